@@ -1,0 +1,33 @@
+# Two set-up commands for a fresh Debian machine: `make run` and `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build run test bench format clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# The build folder is the program folder: Taborin.ini, data.mdb and Porocila live beside the program.
+run: build
+	$(BUILD)/Taborin
+
+test: build
+	@scripts/run-tests $(BUILD)
+
+bench: build
+	$(BUILD)/bench/taborin-bench
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Values fixed for a delivery, read from Taborin.deploy.ini beside the program. Nothing here is
+// built into the code; an empty value means the delivery does without that endpoint.
+struct DeploySettings {
+    QString default_recipient; // the insurer's submission mailbox
+    QString ftp_addr;          // update server host; empty: no update check
+    QString ftp_user;
+    QString ftp_pass;
+    QString ftp_path;
+    QString preset_smtp_host;        // the preset mail account offered to companies
+    QString preset_smtp_former_host; // the host the preset account used before
+    QString preset_smtp_user;
+    QString preset_smtp_password;
+    QString instructions_url;
+    QString publisher_key; // Ed25519 public key (PEM or base64) that signs update files
+    QString ca_file;       // extra trusted CA certificates (tests)
+
+    // Reads the file; a missing or unreadable file gives empty values.
+    static DeploySettings load(const QString &path);
+
+    // The settings of this run: loaded by the program at start, replaced by tests.
+    static const DeploySettings &current();
+    static void setCurrent(DeploySettings settings);
+};

@@ -1,0 +1,45 @@
+#include "sporocila.h"
+
+namespace {
+// Until the program installs its message boxes, messages are recorded and questions say No.
+ScriptedSporocila &privzeta() {
+    static ScriptedSporocila s;
+    return s;
+}
+Sporocila *g_trenutna = nullptr;
+} // namespace
+
+Sporocila &sporocila() { return g_trenutna ? *g_trenutna : privzeta(); }
+
+Sporocila *namestiSporocila(Sporocila *nova) {
+    Sporocila *prejsnja = g_trenutna;
+    g_trenutna = nova;
+    return prejsnja;
+}
+
+void ScriptedSporocila::zapisi_(Zapis z) {
+    zapisi.push_back(std::move(z));
+    if (obZapisu)
+        obZapisu(zapisi.back());
+}
+
+void ScriptedSporocila::sporocilo(const QString &besedilo) {
+    zapisi_({false, VrstaVprasanja::Informacija, besedilo});
+}
+
+bool ScriptedSporocila::vprasanje(VrstaVprasanja vrsta, const QString &besedilo) {
+    bool odgovor = privzetOdgovor;
+    if (!odgovori.empty()) {
+        odgovor = odgovori.front();
+        odgovori.pop_front();
+    }
+    zapisi_({true, vrsta, besedilo});
+    return odgovor;
+}
+
+QStringList ScriptedSporocila::besedila() const {
+    QStringList out;
+    for (const auto &z : zapisi)
+        out << z.besedilo;
+    return out;
+}

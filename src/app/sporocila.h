@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+// The icon a question is shown with.
+enum class VrstaVprasanja { Potrditev, Informacija, Opozorilo };
+
+// Every message box and question of the program goes through this interface, so tests can
+// answer questions and read the exact texts.
+class Sporocila {
+public:
+    virtual ~Sporocila() = default;
+    // Plain message: caption "Taborin", no icon, one OK button.
+    virtual void sporocilo(const QString &besedilo) = 0;
+    // Question with an icon and the buttons Yes and No; true means Yes.
+    virtual bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) = 0;
+};
+
+// The interface in force; the program installs the message-box one at start.
+Sporocila &sporocila();
+// Installs another one (tests); returns the previous one. Not owned.
+Sporocila *namestiSporocila(Sporocila *nova);
+
+// Records every message and answers questions from a script: for tests and batch use.
+class ScriptedSporocila : public Sporocila {
+public:
+    struct Zapis {
+        bool jeVprasanje;
+        VrstaVprasanja vrsta;
+        QString besedilo;
+    };
+
+    void sporocilo(const QString &besedilo) override;
+    bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) override;
+
+    // Answers given in order; when they run out, `privzetOdgovor` answers.
+    std::deque<bool> odgovori;
+    bool privzetOdgovor = false;
+    // Called after each record, e.g. to close a dialog the message interrupted.
+    std::function<void(const Zapis &)> obZapisu;
+
+    std::vector<Zapis> zapisi;
+    QStringList besedila() const;
+
+private:
+    void zapisi_(Zapis z);
+};
+
+// Installs another interface for one scope and restores the previous interface afterwards.
+class ScopedSporocila {
+public:
+    explicit ScopedSporocila(Sporocila *nova) : m_prejsnja(namestiSporocila(nova)) {}
+    ~ScopedSporocila() { namestiSporocila(m_prejsnja); }
+    ScopedSporocila(const ScopedSporocila &) = delete;
+    ScopedSporocila &operator=(const ScopedSporocila &) = delete;
+
+private:
+    Sporocila *m_prejsnja;
+};

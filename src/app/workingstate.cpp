@@ -1,0 +1,6 @@
+#include "workingstate.h"
+
+#include "inifile.h"
+
+WorkingState::WorkingState() = default;
+WorkingState::~WorkingState() = default;
