@@ -1,5 +1,6 @@
 #include "makereport.h"
 
+#include "listformat.h"
 #include "windows1250.h"
 #include "workingstate.h"
 
@@ -85,19 +86,6 @@ private:
 };
 
 } // namespace
-
-QString placnikBesedilo(qint32 placnik) {
-    switch (placnik) {
-    case 0:
-        return QStringLiteral("delodajalec");
-    case 1:
-        return QStringLiteral("odtegljaj od bruto plače");
-    case 2:
-        return QStringLiteral("odtegljaj od neto plače (posameznik)");
-    default:
-        return {};
-    }
-}
 
 QString neberljivZnesekBesedilo() {
     return QStringLiteral("Znesek ni zapisan kot število, zato ni vštet v skupni znesek.");
@@ -212,7 +200,7 @@ ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODev
         .ascii("<br>")
         .konecVrstice();
     p.markup(u"Vrsta plačila: ")
-        .besedilo(placnikBesedilo(glava.placnik))
+        .besedilo(besediloPlacnika(glava.placnik))
         .ascii("<br>")
         .konecVrstice();
     p.markup(u"Davčna številka: ").besedilo(glava.davcna).ascii("<br>").konecVrstice();

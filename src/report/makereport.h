@@ -13,9 +13,6 @@ class WorkingState;
 // The report of a processed list: an HTML document naming the company and the payment, one row
 // per payment line with its errors, and the sum of all amounts. Windows-1250, CR LF line ends.
 
-// The payer kind as the report names it; empty for a value outside 0 to 2.
-QString placnikBesedilo(qint32 placnik);
-
 // Attaches the first message of every error block in `napake` to its line of `izpis`, as ";" and
 // the text. Stops at the first block that names a line beyond the end of `izpis`.
 void pripniNapake(QStringList &izpis, const QStringList &napake);
