@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 // The parts of one payment line of izpis: tax number, amount and the attached error texts.
@@ -39,29 +41,41 @@ Vrstica razdeli(QStringView line) {
 // list of a million rows never has its whole report in memory.
 class Pisec {
 public:
-    explicit Pisec(QIODevice &out) : m_out(out) { m_buf.reserve(Velikost + 4096); }
+    explicit Pisec(QIODevice &out) : m_out(out), m_buf(Velikost, Qt::Uninitialized) {}
 
     Pisec &markup(QStringView s) {
-        windows1250::appendHtml(m_buf, s);
+        if (prostor(s.size()))
+            m_pos = windows1250::writeHtml(m_pos, s);
+        else
+            zunaj(s, false);
         return *this;
     }
-    Pisec &ascii(const char *s) {
-        m_buf.append(s);
+    template <size_t N> Pisec &ascii(const char (&s)[N]) {
+        if (prostor(N))
+            m_pos = std::copy_n(s, N - 1, m_pos);
         return *this;
     }
     Pisec &besedilo(QStringView s) {
-        windows1250::appendHtmlText(m_buf, s);
+        if (prostor(s.size()))
+            m_pos = windows1250::writeHtmlText(m_pos, s);
+        else
+            zunaj(s, true);
         return *this;
     }
     Pisec &stevilo(qsizetype n) {
-        m_buf.append(QByteArray::number(n));
+        if (prostor(1)) {
+            char cifre[24];
+            int k = 0;
+            do {
+                cifre[k++] = char('0' + n % 10);
+                n /= 10;
+            } while (n > 0);
+            while (k > 0)
+                *m_pos++ = cifre[--k];
+        }
         return *this;
     }
-    void konecVrstice() {
-        m_buf.append("\r\n");
-        if (m_buf.size() >= Velikost)
-            izprazni();
-    }
+    void konecVrstice() { ascii("\r\n"); }
     void vrstica(QStringView s) {
         markup(s);
         konecVrstice();
@@ -73,15 +87,38 @@ public:
 
 private:
     static constexpr qsizetype Velikost = 1 << 20;
+    // Room for literal text and numbers beyond what the texts take.
+    static constexpr qsizetype Rezerva = 256;
 
+    // Makes room for `znakov` units of text; false when they cannot fit even in an empty buffer.
+    bool prostor(qsizetype znakov) {
+        const qsizetype treba = znakov * windows1250::NajvecNaZnak + Rezerva;
+        if (m_pos + treba > m_buf.data() + m_buf.size())
+            izprazni();
+        return treba <= m_buf.size();
+    }
+    // A text too long for the buffer is encoded on its own.
+    void zunaj(QStringView s, bool besedilo) {
+        QByteArray b;
+        if (besedilo)
+            windows1250::appendHtmlText(b, s);
+        else
+            windows1250::appendHtml(b, s);
+        izprazni();
+        pisi(b.constData(), b.size());
+    }
     void izprazni() {
-        if (m_ok && !m_buf.isEmpty())
-            m_ok = m_out.write(m_buf) == m_buf.size();
-        m_buf.clear();
+        pisi(m_buf.constData(), m_pos - m_buf.constData());
+        m_pos = m_buf.data();
+    }
+    void pisi(const char *data, qsizetype n) {
+        if (m_ok && n > 0)
+            m_ok = m_out.write(data, n) == n;
     }
 
     QIODevice &m_out;
     QByteArray m_buf;
+    char *m_pos = m_buf.data();
     bool m_ok = true;
 };
 
@@ -247,8 +284,11 @@ ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODev
             .konecVrstice();
         p.ascii("    <td width=\"55\">&nbsp;</td>").konecVrstice();
         p.ascii("    <td width=\"420\">").besedilo(v.napaka);
-        if (!berljiv)
-            p.ascii(v.napaka.isEmpty() ? "" : ";").besedilo(neberljiv);
+        if (!berljiv) {
+            if (!v.napaka.isEmpty())
+                p.ascii(";");
+            p.besedilo(neberljiv);
+        }
         p.ascii("</td>").konecVrstice();
         p.ascii("  </tr>").konecVrstice();
     }

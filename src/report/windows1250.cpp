@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <cstring>
 
 namespace windows1250 {
 namespace {
@@ -32,11 +33,27 @@ const std::array<char, 0x10000> &bytes() {
     return t.bytes;
 }
 
-void appendReference(QByteArray &out, char32_t cp) {
-    out.append("&#").append(QByteArray::number(quint32(cp))).append(';');
+char *writeLiteral(char *out, const char *s, size_t n) {
+    std::memcpy(out, s, n);
+    return out + n;
 }
 
-template <bool Escape> void append(QByteArray &out, QStringView text) {
+char *writeReference(char *out, char32_t cp) {
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + cp % 10);
+        cp /= 10;
+    } while (cp != 0);
+    *out++ = '&';
+    *out++ = '#';
+    while (n > 0)
+        *out++ = digits[--n];
+    *out++ = ';';
+    return out;
+}
+
+template <bool Escape> char *write(char *out, QStringView text) {
     const auto &table = bytes();
     const qsizetype n = text.size();
     const char16_t *p = text.utf16();
@@ -46,26 +63,26 @@ template <bool Escape> void append(QByteArray &out, QStringView text) {
             if constexpr (Escape) {
                 switch (c) {
                 case u'&':
-                    out.append("&amp;");
+                    out = writeLiteral(out, "&amp;", 5);
                     continue;
                 case u'<':
-                    out.append("&lt;");
+                    out = writeLiteral(out, "&lt;", 4);
                     continue;
                 case u'>':
-                    out.append("&gt;");
+                    out = writeLiteral(out, "&gt;", 4);
                     continue;
                 case u'"':
-                    out.append("&quot;");
+                    out = writeLiteral(out, "&quot;", 6);
                     continue;
                 default:
                     break;
                 }
             }
-            out.append(char(c));
+            *out++ = char(c);
             continue;
         }
         if (const char b = table[c]; b != 0) {
-            out.append(b);
+            *out++ = b;
             continue;
         }
         char32_t cp = c;
@@ -75,8 +92,16 @@ template <bool Escape> void append(QByteArray &out, QStringView text) {
         } else if (QChar::isSurrogate(c)) {
             cp = QChar::ReplacementCharacter; // half a pair is no character
         }
-        appendReference(out, cp);
+        out = writeReference(out, cp);
     }
+    return out;
+}
+
+template <bool Escape> void append(QByteArray &out, QStringView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * NajvecNaZnak);
+    char *end = write<Escape>(out.data() + start, text);
+    out.truncate(end - out.constData());
 }
 
 } // namespace
@@ -88,9 +113,15 @@ char byteFor(char16_t c) {
 void appendHtml(QByteArray &out, QStringView markup) {
     append<false>(out, markup);
 }
-
 void appendHtmlText(QByteArray &out, QStringView text) {
     append<true>(out, text);
+}
+
+char *writeHtml(char *out, QStringView markup) {
+    return write<false>(out, markup);
+}
+char *writeHtmlText(char *out, QStringView text) {
+    return write<true>(out, text);
 }
 
 } // namespace windows1250
