@@ -209,7 +209,7 @@ RazclenjeniUkaz razcleniUkaz(const QStringList &argumenti) {
     return r;
 }
 
-int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola) {
+int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState &stanje) {
     auto sporoci = [&](const QString &besedilo) { pisi(konzola.napake, besedilo + u'\n'); };
 
     const QFileInfo vhod(m.seznam);
@@ -244,7 +244,6 @@ int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola) {
         }
     }
 
-    WorkingState stanje;
     stanje.davcna = m.davcna;
     stanje.pogodba = m.pogodba;
     stanje.naziv = m.naziv;
@@ -339,7 +338,7 @@ int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola) {
     return Uspeh;
 }
 
-int zazeni(const QStringList &argumenti, const Konzola &konzola) {
+int zazeni(const QStringList &argumenti, const Konzola &konzola, WorkingState &stanje) {
     const RazclenjeniUkaz r = razcleniUkaz(argumenti);
     if (r.pomoc) {
         pisi(konzola.izhod, besediloPomoci());
@@ -349,5 +348,5 @@ int zazeni(const QStringList &argumenti, const Konzola &konzola) {
         pisi(konzola.napake, r.napaka + QStringLiteral("\nZa pomoč: taborin-cli --help\n"));
         return NapacnaRaba;
     }
-    return obdelajUkaz(*r.moznosti, konzola);
+    return obdelajUkaz(*r.moznosti, konzola, stanje);
 }

@@ -51,8 +51,10 @@ struct Konzola {
     std::function<std::optional<QString>()> preberiVrstico;
 };
 
-// Runs one check; the result is the exit status.
-int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola);
+class WorkingState;
+
+// Runs one check in `stanje` (a fresh state); the result is the exit status.
+int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState &stanje);
 
 // The whole program: parses `argumenti` (without the program name) and runs.
-int zazeni(const QStringList &argumenti, const Konzola &konzola);
+int zazeni(const QStringList &argumenti, const Konzola &konzola, WorkingState &stanje);
