@@ -80,6 +80,8 @@ private Q_SLOTS:
     void stoppedByNo();
     void noTerminalAnswersNo();
     void lastAnswerRepeats();
+    void terminalIsAsked_data();
+    void terminalIsAsked();
     void wrongUsage_data();
     void wrongUsage();
     void invalidInput_data();
@@ -249,6 +251,37 @@ void TestCli::lastAnswerRepeats() {
     QCOMPARE(preberi(m_izhod + QStringLiteral("/brez.csv")),
              crlf({"QXZ;12345678;15022018;01;F;0088123456789", "POD;11111111;40,00;03",
                    "POD;22222222;5,00;03", "POD;33333333;12,00;03", "POD;44444444;7,00;03"}));
+}
+
+void TestCli::terminalIsAsked_data() {
+    QTest::addColumn<QByteArray>("vnos");
+    QTest::addColumn<int>("koda");
+    QTest::newRow("yes") << QByteArray("da\n") << 0;
+    QTest::newRow("no after an answer that is neither") << QByteArray("morda\nne\n") << 2;
+}
+
+void TestCli::terminalIsAsked() {
+    QFETCH(QByteArray, vnos);
+    QFETCH(int, koda);
+    // script(1) gives the program a terminal of its own and passes our input to it.
+    const QString script = QStringLiteral("/usr/bin/script");
+    if (!QFile::exists(script))
+        QSKIP("script(1) is not installed");
+    const QString pot =
+        vhod("tuj.csv", crlf({"QXZ;12345679;15022018;01;F;0088123456789", "87654321;40,00"}));
+    QString ukaz = QStringLiteral("'%1'").arg(QStringLiteral(TABORIN_CLI));
+    for (const QString &a : QStringList{"obdelaj", pot, "--izhod", m_izhod} + Podjetje)
+        ukaz += QStringLiteral(" '%1'").arg(a);
+
+    QProcess p;
+    p.start(script, {"-qec", ukaz, "/dev/null"});
+    QVERIFY(p.waitForStarted());
+    p.write(vnos);
+    QVERIFY(p.waitForFinished(30000));
+    const QString izpis = QString::fromUtf8(p.readAll());
+    QCOMPARE(p.exitCode(), koda);
+    QCOMPARE(izpis.count(QStringLiteral("Odgovor (da/ne): ")), vnos.count('\n'));
+    QCOMPARE(QFile::exists(m_izhod + QStringLiteral("/tuj.csv")), koda == 0);
 }
 
 void TestCli::wrongUsage_data() {
