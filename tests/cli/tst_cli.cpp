@@ -89,6 +89,8 @@ private Q_SLOTS:
     void refusesToOverwriteInput_data();
     void refusesToOverwriteInput();
     void outputFolderIsMade();
+    void outputCannotBeWritten_data();
+    void outputCannotBeWritten();
 };
 
 Izid TestCli::zazeni(const QStringList &argumenti, const QByteArray &stdinBajti) {
@@ -372,6 +374,27 @@ void TestCli::outputFolderIsMade() {
     QCOMPARE(i.koda, 0);
     QCOMPARE(preberi(mapa + QStringLiteral("/Seznam.csv")), crlf(PopravljenPrimer));
     QVERIFY(QFile::exists(mapa + QStringLiteral("/Report.htm")));
+}
+
+void TestCli::outputCannotBeWritten_data() {
+    QTest::addColumn<QString>("izhod"); // relative to the output folder
+    QTest::addColumn<int>("koda");
+    QTest::newRow("a file, not a folder") << "datoteka" << 64;
+    QTest::newRow("a folder under a file") << "datoteka/mapa" << 73;
+}
+
+void TestCli::outputCannotBeWritten() {
+    QFETCH(QString, izhod);
+    QFETCH(int, koda);
+    QVERIFY(zapisi(m_izhod + QStringLiteral("/datoteka"), "x"));
+    const QString pot = vhod("Seznam.csv", crlf(PrimerCSV));
+    const Izid i =
+        zazeni(QStringList{"obdelaj", pot, "--izhod", m_izhod + u'/' + izhod, "--odgovori", "da"} +
+               Podjetje);
+    QCOMPARE(i.koda, koda);
+    QVERIFY(!i.napake.isEmpty());
+    QCOMPARE(QDir(m_izhod).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"datoteka"});
 }
 
 QTEST_GUILESS_MAIN(TestCli)
