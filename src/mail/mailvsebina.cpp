@@ -49,9 +49,9 @@ QStringList teloSeznama(const WorkingState &s) {
     QStringList t;
     t << QStringLiteral("Kontaktna oseba")
       << QStringLiteral("Ime in priimek: ") + s.k_ime + kBlank + s.k_priimek
-      << QStringLiteral("Telefonska številka: ") + s.k_tel << kBlank
-      << QStringLiteral("Podjetje ") << QStringLiteral("Naziv: ") + s.naziv
-      << QStringLiteral("Naslov: ") + s.naslov << QStringLiteral("Davčna številka: ") + s.davcna
+      << QStringLiteral("Telefonska številka: ") + s.k_tel << kBlank << QStringLiteral("Podjetje ")
+      << QStringLiteral("Naziv: ") + s.naziv << QStringLiteral("Naslov: ") + s.naslov
+      << QStringLiteral("Davčna številka: ") + s.davcna
       << QStringLiteral("Številka pogodbe: ") + s.pogodba << kBlank
       << QStringLiteral("Verzija programa: ") + s.appVersion << kBlank << kBlank << kBlank;
     t += s.napake;
@@ -86,7 +86,8 @@ MailSporocilo testniMail(const WorkingState &s, const QDateTime &datum, const QS
     m.od = s.email;
     m.prejemnik = s.email;
     m.zadeva = QStringLiteral("Testna pošta iz Taborin aplikacije");
-    m.telo = {QStringLiteral("Test pošiljanja elektronske pošte iz aplikacije Taborin je uspešen.")};
+    m.telo = {
+        QStringLiteral("Test pošiljanja elektronske pošte iz aplikacije Taborin je uspešen.")};
     m.datum = datum;
     m.messageId = messageId;
     return m;
@@ -98,9 +99,10 @@ QByteArray datumGlave(const QDateTime &cas) {
     const int absOdmik = odmik < 0 ? -odmik : odmik;
     const QString besedilo =
         QLocale::c().toString(lokalni, QStringLiteral("ddd, d MMM yyyy HH:mm:ss ")) +
-        (odmik < 0 ? u'-' : u'+') + QStringLiteral("%1%2")
-                                          .arg(absOdmik / 60, 2, 10, QChar(u'0'))
-                                          .arg(absOdmik % 60, 2, 10, QChar(u'0'));
+        (odmik < 0 ? u'-' : u'+') +
+        QStringLiteral("%1%2")
+            .arg(absOdmik / 60, 2, 10, QChar(u'0'))
+            .arg(absOdmik % 60, 2, 10, QChar(u'0'));
     return besedilo.toLatin1();
 }
 

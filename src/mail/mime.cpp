@@ -8,9 +8,9 @@ namespace mime {
 
 namespace {
 
-constexpr qsizetype kDolzinaVrstice = 76;    // longest line we write
-constexpr qsizetype kDolzinaBesede = 75;     // longest RFC 2047 encoded word
-constexpr qsizetype kNajdaljsaBeseda = 60;   // longer plain words are encoded so they can fold
+constexpr qsizetype kDolzinaVrstice = 76;  // longest line we write
+constexpr qsizetype kDolzinaBesede = 75;   // longest RFC 2047 encoded word
+constexpr qsizetype kNajdaljsaBeseda = 60; // longer plain words are encoded so they can fold
 constexpr char kZacetekBesede[] = "=?windows-1250?Q?";
 constexpr qsizetype kOkvirBesede = sizeof(kZacetekBesede) - 1 + 2; // prefix + "?="
 
