@@ -54,9 +54,10 @@ QByteArray qZnak(uchar b) {
     return out;
 }
 
-// The bytes as encoded words, the first no longer than `prvaDolzina`, the others no longer
-// than kDolzinaBesede. Words end on whole characters (windows-1250 has one byte per character).
-QList<QByteArray> kodiraneBesede(const QByteArray &bytes, qsizetype prvaDolzina) {
+// The bytes as encoded words, the first no longer than `prvaDolzina`, the others no longer than
+// `ostaleDolzine`. Words end on whole characters (windows-1250 has one byte per character).
+QList<QByteArray> kodiraneBesede(const QByteArray &bytes, qsizetype prvaDolzina,
+                                 qsizetype ostaleDolzine = kDolzinaBesede) {
     QList<QByteArray> besede;
     QByteArray trenutna;
     qsizetype meja = prvaDolzina;
@@ -65,7 +66,7 @@ QList<QByteArray> kodiraneBesede(const QByteArray &bytes, qsizetype prvaDolzina)
         if (!trenutna.isEmpty() && kOkvirBesede + trenutna.size() + z.size() > meja) {
             besede.append(kZacetekBesede + trenutna + "?=");
             trenutna.clear();
-            meja = kDolzinaBesede;
+            meja = ostaleDolzine;
         }
         trenutna += z;
     }
@@ -201,10 +202,13 @@ QByteArray glava(QByteArrayView ime, const QString &vrednost) {
 }
 
 QByteArray parameterIme(const QString &vrednost) {
+    // The value follows ` name="` on its line and the closing quote follows the last word.
+    constexpr qsizetype kZacetek = 8;
     const QString cisto = brezPrelomov(vrednost);
-    if (jePlainAscii(cisto))
+    if (jePlainAscii(cisto) && cisto.size() + kZacetek + 1 <= kDolzinaVrstice)
         return navedeno(cisto);
-    const QList<QByteArray> besede = kodiraneBesede(windows1250(cisto), kDolzinaBesede);
+    const QList<QByteArray> besede =
+        kodiraneBesede(windows1250(cisto), kDolzinaVrstice - kZacetek, kDolzinaVrstice - 2);
     return '"' + besede.join("\r\n ") + '"';
 }
 
