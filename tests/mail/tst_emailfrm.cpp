@@ -1,5 +1,7 @@
+#include "baza.h"
 #include "beri_mail.h"
 #include "emailfrm.h"
+#include "gesloshramba.h"
 #include "mailposiljanje.h"
 #include "poslji.h"
 #include "smtptestserver.h"
@@ -11,6 +13,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -21,10 +25,37 @@ const QString kPrejemnik = QStringLiteral("prijava@zavarovalnica.test");
 const QString kNapakaSeznama = QStringLiteral("Prišlo je do napake pri pošiljanju seznama!");
 const QString kPreverite = QStringLiteral("Prosim preverite in popravite nastavitve.");
 
-struct Vrstica {
-    QString davcna;
-    QString datum;
+// No credential store: the register does not need one.
+class BrezShrambe : public GesloShramba {
+public:
+    bool dosegljiva() override { return false; }
+    Branje preberi(const QString &) override { return {}; }
+    bool shrani(const QString &, const QString &) override { return false; }
+    bool izbrisi(const QString &) override { return false; }
 };
+
+// An empty company database file with both tables, as the program ships it.
+bool ustvariBazo(const QString &pot) {
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "ustvari");
+        db.setDatabaseName(pot);
+        ok = db.open();
+        QSqlQuery q(db);
+        ok = ok &&
+             q.exec("CREATE TABLE podjetja (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                    "ime nvarchar(100), naslov nvarchar(100), e_mail nvarchar(60), "
+                    "davcna nvarchar(8), pogodba nvarchar(9), k_ime nvarchar(40), "
+                    "k_priimek nvarchar(40), k_tel nvarchar(30), smtp nvarchar(40), "
+                    "user_required bit, username nvarchar(40), pwd nvarchar(30), port smallint, "
+                    "sec_type nvarchar(8) DEFAULT 'BREZ')") &&
+             q.exec("CREATE TABLE datumi (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                    "davcna nvarchar(8), datum nvarchar(10))");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("ustvari");
+    return ok;
+}
 
 QByteArray preberi(const QString &pot) {
     QFile f(pot);
@@ -69,8 +100,10 @@ private:
     std::unique_ptr<TEmailFrm1> m_okno;
     std::unique_ptr<QAction> m_poslji1;
     QStringList m_status1;
-    std::vector<Vrstica> m_register;
-    bool m_registerDeluje = true;
+    BrezShrambe m_shramba;
+    std::unique_ptr<BazaPodjetij> m_baza;
+    // Rows of the payment-date register for the list's company and date.
+    int vrsticRegistra() { return m_baza->steviloDatumov(m_s->datum, m_s->davcna).value_or(-1); }
 };
 
 void TestEmailFrm::init() {
@@ -100,13 +133,12 @@ void TestEmailFrm::init() {
     EmailFrm1 = m_okno.get();
     m_okno->default_recipient = kPrejemnik;
     m_okno->nastaviStanje(&s);
-    m_register.clear();
-    m_registerDeluje = true;
+    const QString pot = s.pathName + "data.mdb";
+    QVERIFY(ustvariBazo(pot));
+    m_baza = std::make_unique<BazaPodjetij>(&m_shramba);
+    QVERIFY(m_baza->odpri(pot, NacinOdpiranja::Izkljucno));
     m_okno->nastaviZapisDatuma([this](const QString &davcna, const QString &datum) {
-        if (!m_registerDeluje)
-            return false;
-        m_register.push_back({davcna, datum});
-        return true;
+        return m_baza->dodajDatum(davcna, datum);
     });
     m_status1.clear();
     connect(&m_okno->posiljanje(), &MailPosiljanje::status1, this,
@@ -119,6 +151,7 @@ void TestEmailFrm::init() {
 void TestEmailFrm::cleanup() {
     EmailFrm1 = nullptr;
     m_okno.reset();
+    m_baza.reset();
 }
 
 std::unique_ptr<SmtpTestServer> TestEmailFrm::streznik(SmtpTestServer::Options o) {
@@ -207,12 +240,21 @@ void TestEmailFrm::uspesenSeznam() {
     QCOMPARE(p.value("filename").toString(), QStringLiteral("12345678_junij.csv"));
     QCOMPARE(QByteArray::fromBase64(p.value("data").toString().toLatin1()), seznam);
 
-    QCOMPARE(m_register.size(), size_t(1));
-    QCOMPARE(m_register[0].davcna, m_s->davcna);
-    QCOMPARE(m_register[0].datum, m_s->datum);
+    QCOMPARE(vrsticRegistra(), 1);
     QCOMPARE(preberi(m_s->pathName + "Porocila/15.01.2018 (01) - junij.htm"),
              QByteArray("<html>porocilo</html>"));
     QCOMPARE(QDir(m_temp->path()).entryList(QDir::Files), QStringList{"Report.htm"});
+
+    // The same list processed and sent again: a second row, a second archived report.
+    pripraviSeznam("junij.dat", seznam);
+    m_s->index = QStringLiteral("2");
+    QVERIFY(zapisi(m_s->tempPath + "Report.htm", "<html>drugic</html>"));
+    m_poslji1->setEnabled(true);
+    QCOMPARE(posljiInZapri().first, QStringLiteral("Poslano."));
+    QCOMPARE(vrsticRegistra(), 2);
+    QCOMPARE(preberi(m_s->pathName + "Porocila/15.01.2018 (02) - junij.htm"),
+             QByteArray("<html>drugic</html>"));
+    QCOMPARE(server->messages().size(), 2);
 }
 
 void TestEmailFrm::neuspesenSeznam_data() {
@@ -255,7 +297,7 @@ void TestEmailFrm::neuspesenSeznam() {
     QVERIFY(!m_status1.contains("Povezava zaključena"));
     QVERIFY(!m_poslji1->isEnabled());
     QVERIFY(!m_okno->uspeh());
-    QVERIFY(m_register.empty());
+    QCOMPARE(vrsticRegistra(), 0);
     QCOMPARE(QDir(m_s->pathName + "Porocila").entryList(QDir::Files), QStringList());
     QVERIFY(QFile::exists(m_s->tempPath + ostane));
     QVERIFY(QFile::exists(m_s->tempPath + "Report.htm"));
@@ -269,7 +311,7 @@ void TestEmailFrm::napakaZapisaVRegister() {
     auto server = streznik();
     QVERIFY(server);
     pripraviSeznam("junij.csv", "H;12345678;15012018;F;0088;012345678;01\r\n");
-    m_registerDeluje = false;
+    m_baza->zapri(); // the row cannot be saved
     const auto [status1, status2] = posljiInZapri();
     QCOMPARE(status1, kNapakaSeznama);
     QCOMPARE(status2, kPreverite);
@@ -318,7 +360,7 @@ void TestEmailFrm::testniMail() {
     }
     QCOMPARE(m_status1.first(), QStringLiteral("Vzpostavljanje povezave...."));
     QVERIFY(!m_status1.contains("Povezava zaključena"));
-    QVERIFY(m_register.empty());
+    QCOMPARE(vrsticRegistra(), 0);
     QVERIFY(QFile::exists(m_s->tempPath + "junij.csv"));
     QCOMPARE(QDir(m_s->pathName + "Porocila").entryList(QDir::Files), QStringList());
 
