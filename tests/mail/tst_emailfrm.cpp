@@ -1,5 +1,6 @@
 #include "baza.h"
 #include "beri_mail.h"
+#include "deploysettings.h"
 #include "emailfrm.h"
 #include "gesloshramba.h"
 #include "mailposiljanje.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -87,6 +89,8 @@ private Q_SLOTS:
     void napakaZapisaVRegister();
     void testniMail_data();
     void testniMail();
+    void varnost_data();
+    void varnost();
 
 private:
     // The window shown modally through the "Pošlji" command, closed with "Zapri" as soon as
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<QAction> m_poslji1;
     QStringList m_status1;
     BrezShrambe m_shramba;
+    std::unique_ptr<TestCertificates> m_certifikati; // made once, for the TLS servers
     std::unique_ptr<BazaPodjetij> m_baza;
     // Rows of the payment-date register for the list's company and date.
     int vrsticRegistra() { return m_baza->steviloDatumov(m_s->datum, m_s->davcna).value_or(-1); }
@@ -289,6 +294,8 @@ void TestEmailFrm::neuspesenSeznam() {
     if (kako == "none")
         server.reset(); // the port is free again: nothing answers there
     pripraviSeznam(datoteka, "H;12345678;15012018;F;0088;012345678;01\r\n");
+    if (kako == "nofile")
+        QVERIFY(QFile::remove(m_s->tempPath + datoteka));
 
     const auto [status1, status2] = posljiInZapri();
     QCOMPARE(status1, kNapakaSeznama);
@@ -299,7 +306,8 @@ void TestEmailFrm::neuspesenSeznam() {
     QVERIFY(!m_okno->uspeh());
     QCOMPARE(vrsticRegistra(), 0);
     QCOMPARE(QDir(m_s->pathName + "Porocila").entryList(QDir::Files), QStringList());
-    QVERIFY(QFile::exists(m_s->tempPath + ostane));
+    if (!ostane.isEmpty())
+        QVERIFY(QFile::exists(m_s->tempPath + ostane));
     QVERIFY(QFile::exists(m_s->tempPath + "Report.htm"));
     if (server)
         QCOMPARE(server->messages().size(), 0);
@@ -368,6 +376,77 @@ void TestEmailFrm::testniMail() {
     QVERIFY(!m_okno->isVisible());
     QCOMPARE(m_okno->Status1->text(), QString());
     QCOMPARE(m_okno->Status2->text(), QString());
+}
+
+void TestEmailFrm::varnost_data() {
+    QTest::addColumn<QString>("secType");
+    QTest::addColumn<bool>("userRequired");
+    QTest::addColumn<QString>("geslo");
+    QTest::addColumn<int>("streznikTls"); // SmtpTestServer::Tls
+    QTest::addColumn<QStringList>("mehanizmi");
+    QTest::addColumn<bool>("poslano");
+    QTest::addColumn<QStringList>("prijave"); // AUTH mechanisms the server saw
+    const QStringList plainLogin{"PLAIN", "LOGIN"};
+    const int plain = int(SmtpTestServer::Tls::Plain);
+    const int starttls = int(SmtpTestServer::Tls::StartTls);
+    const int implicit = int(SmtpTestServer::Tls::Implicit);
+    QTest::newRow("BREZ without login")
+        << "BREZ" << false << "secret" << plain << QStringList() << true << QStringList();
+    QTest::newRow("BREZ with login data: no AUTH")
+        << "BREZ" << true << "secret" << plain << plainLogin << true << QStringList();
+    QTest::newRow("unknown kind as BREZ")
+        << "" << true << "secret" << plain << plainLogin << true << QStringList();
+    QTest::newRow("STARTTLS with login")
+        << "STARTTLS" << true << "secret" << starttls << plainLogin << true << QStringList{"PLAIN"};
+    QTest::newRow("SSL/TLS with login")
+        << "SSL/TLS" << true << "secret" << implicit << plainLogin << true << QStringList{"PLAIN"};
+    QTest::newRow("SSL/TLS wrong password")
+        << "SSL/TLS" << true << "napacno" << implicit << QStringList{"PLAIN"} << false
+        << QStringList{"PLAIN"};
+    QTest::newRow("SSL/TLS, login not required: no user name for PLAIN or LOGIN")
+        << "SSL/TLS" << false << "secret" << implicit << plainLogin << false << QStringList();
+}
+
+// The company's security kind and login reach the connection.
+void TestEmailFrm::varnost() {
+    QFETCH(QString, secType);
+    QFETCH(bool, userRequired);
+    QFETCH(QString, geslo);
+    QFETCH(int, streznikTls);
+    QFETCH(QStringList, mehanizmi);
+    QFETCH(bool, poslano);
+    QFETCH(QStringList, prijave);
+
+    QString napaka;
+    if (!m_certifikati)
+        m_certifikati = TestCertificates::make({"127.0.0.1"}, &napaka);
+    const TestCertificates *certifikati = m_certifikati.get();
+    QVERIFY2(certifikati, qPrintable(napaka));
+    DeploySettings nastavitve = DeploySettings::current();
+    const DeploySettings prej = nastavitve;
+    nastavitve.ca_file = certifikati->caFile();
+    DeploySettings::setCurrent(nastavitve);
+    const auto obnovi = qScopeGuard([&] { DeploySettings::setCurrent(prej); });
+
+    SmtpTestServer::Options o;
+    o.tls = SmtpTestServer::Tls(streznikTls);
+    o.certFile = certifikati->certFile();
+    o.keyFile = certifikati->keyFile();
+    o.mechs = mehanizmi;
+    auto server = std::make_unique<SmtpTestServer>(o);
+    QVERIFY2(server->start(), qPrintable(server->errorText()));
+    m_s->email_port = server->port();
+    m_s->email_sec_type = secType;
+    m_s->email_user_required = userRequired;
+    m_s->email_username = QStringLiteral("user");
+    m_s->email_password = geslo;
+    pripraviSeznam("junij.csv", "H;12345678;15012018;F;0088;012345678;01\r\n");
+
+    const auto [status1, status2] = posljiInZapri();
+    QCOMPARE(status1, poslano ? QStringLiteral("Poslano.") : kNapakaSeznama);
+    QCOMPARE(server->messages().size(), poslano ? 1 : 0);
+    QCOMPARE(server->authMechanisms(), prijave);
+    QCOMPARE(vrsticRegistra(), poslano ? 1 : 0);
 }
 
 QTEST_MAIN(TestEmailFrm)
