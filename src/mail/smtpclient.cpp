@@ -132,6 +132,7 @@ private:
     void startAuth();
     void tryNextMechanism();
     void sendMailFrom();
+    void sendQuit();
 
     void note(const QString &text);
     void fail(SmtpError error, int code, const QString &detail);
@@ -510,7 +511,7 @@ void SmtpSession::handleReply(const Reply &reply) {
         Q_EMIT q->accepted();
         if (!alive || m_finishing)
             return;
-        return sendCommand("QUIT", Step::Quit);
+        return sendQuit();
     }
     case Step::Quit:
         return closeConnection(false);
@@ -625,11 +626,42 @@ void SmtpSession::note(const QString &text) {
 void SmtpSession::fail(SmtpError error, int code, const QString &detail) {
     if (m_finishing || !m_busy)
         return;
+    if (m_step == Step::Quit) {
+        // Ending anyway: whatever goes wrong now leaves the outcome as it was.
+        closeConnection(false);
+        return;
+    }
     if (!m_result.ok) // after acceptance the outcome stays a success
         m_result = SmtpResult{false, error, code, detail};
-    // After a refusal the dialogue is intact and ends politely; otherwise the line is cut.
-    const bool dialogueIntact = code >= 400 && code != 421 && error != SmtpError::ProtocolError;
-    closeConnection(dialogueIntact);
+    // After a refusal the dialogue is intact and ends with QUIT; otherwise the line is cut.
+    bool polite = false;
+    switch (error) {
+    case SmtpError::GreetingRefused:
+    case SmtpError::HeloRefused:
+    case SmtpError::StartTlsUnavailable:
+    case SmtpError::StartTlsRefused:
+    case SmtpError::NoAuthMechanism:
+    case SmtpError::AuthFailed:
+    case SmtpError::SenderRefused:
+    case SmtpError::RecipientRefused:
+    case SmtpError::DataRefused:
+    case SmtpError::MessageRefused:
+        polite = code != 421 && connected();
+        break;
+    default:
+        break;
+    }
+    if (!polite) {
+        closeConnection(false);
+        return;
+    }
+    sendQuit();
+}
+
+void SmtpSession::sendQuit() {
+    // The server's goodbye is awaited only briefly: nothing depends on it any more.
+    sendCommand("QUIT", Step::Quit);
+    m_replyTimer.start(std::min(m_replyTimer.interval(), kCloseGraceMs));
 }
 
 void SmtpSession::closeConnection(bool sendQuit) {

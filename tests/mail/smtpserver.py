@@ -4,7 +4,7 @@
 Listens on 127.0.0.1 on a free port, prints "PORT <n>" on its first output line once it
 accepts connections, and runs until its standard input closes (so it never outlives the test
 that started it). Every event worth asserting is appended to the --log file as one JSON object
-per line:
+per line (the log may be emptied between connections):
   {"event": "command", "name": "EHLO"}             each command line received (verb only)
   {"event": "auth", "mechanism": "PLAIN", "login": "u", "ok": true}
   {"event": "message", "from": "...", "to": [...], "data": "<base64 of the received content>"}
@@ -263,20 +263,32 @@ def main():
     p.add_argument("--refuse-message", action="store_true")
     p.add_argument("--hang", default="", help="commands never answered, comma separated")
     p.add_argument("--log", default="")
-    opts = p.parse_args()
-    opts.mechs = parse_list(opts.mechs)
-    opts.refuse_mechs = parse_list(opts.refuse_mechs)
-    opts.hang = parse_list(opts.hang)
+    p.add_argument("--config", default="",
+                   help="JSON file of option overrides, read anew for every connection, so "
+                        "one server can play several roles (all but --tls, --cert, --key)")
+    base = p.parse_args()
 
-    log = EventLog(opts.log)
-    handler = Handler(opts, log)
+    log = EventLog(base.log)
     builtin = {"PLAIN", "LOGIN"}
     custom = {"CRAM-MD5", "CRAM-SHA1", "DIGEST-MD5"}
-    exclude = sorted((builtin | custom) - set(opts.mechs))
-    starttls_ctx = tls_context(opts) if opts.tls == "starttls" else None
-    implicit_ctx = tls_context(opts) if opts.tls == "implicit" else None
+    starttls_ctx = tls_context(base) if base.tls == "starttls" else None
+    implicit_ctx = tls_context(base) if base.tls == "implicit" else None
+
+    def connection_options():
+        opts = argparse.Namespace(**vars(base))
+        if base.config and os.path.exists(base.config):
+            with open(base.config, encoding="utf-8") as f:
+                for key, value in json.load(f).items():
+                    setattr(opts, key.replace("-", "_"), value)
+        opts.mechs = parse_list(opts.mechs)
+        opts.refuse_mechs = parse_list(opts.refuse_mechs)
+        opts.hang = parse_list(opts.hang)
+        return opts
 
     def factory():
+        opts = connection_options()
+        handler = Handler(opts, log)
+        exclude = sorted((builtin | custom) - set(opts.mechs))
         return Server(handler, opts, log,
                       hostname=opts.hostname,
                       tls_context=starttls_ctx,

@@ -61,6 +61,10 @@ public:
 
     // Starts the server and waits until it listens. False on failure (see errorText()).
     bool start();
+    // Gives the running server new options for the connections that follow (all but tls,
+    // certFile, keyFile and extraArgs, which stay as started) and empties its event log, so
+    // one process can serve many test cases.
+    bool reconfigure(const Options &options);
     quint16 port() const { return m_port; }
     QString errorText() const { return m_error; }
 
