@@ -108,6 +108,30 @@ class Handler:
     async def auth_CRAM__SHA1(self, server, args):
         return await self._cram(server, "CRAM-SHA1", hashlib.sha1)
 
+    # OTP and S/KEY: the server's challenge and the one answer it takes are given as options
+    # (published test values), so the client's computation is checked against them.
+
+    async def _one_time(self, server, args, mechanism, challenge, expected):
+        login = ""
+        if len(args) > 1:
+            initial = base64.b64decode(args[1]) if args[1] != "=" else b""
+            login = initial.split(b"\0")[-1].decode("utf-8", "replace")
+        answer = await server.challenge_auth(challenge)
+        if not isinstance(answer, bytes):
+            return AuthResult(success=False, handled=True)
+        self.log.write(event="auth-response", mechanism=mechanism,
+                       response=answer.decode("utf-8", "replace"))
+        ok = self.credentials_ok(mechanism, login, self.opts.password) and answer == expected.encode()
+        return AuthResult(success=ok, handled=False)
+
+    async def auth_OTP(self, server, args):
+        return await self._one_time(server, args, "OTP", self.opts.otp_challenge,
+                                    self.opts.otp_expect)
+
+    async def auth_SKEY(self, server, args):
+        return await self._one_time(server, args, "SKEY", self.opts.skey_challenge,
+                                    self.opts.skey_expect)
+
     async def auth_DIGEST__MD5(self, server, args):
         realm = self.opts.realm
         nonce = base64.b64encode(secrets.token_bytes(12)).decode()
@@ -255,6 +279,10 @@ def main():
     p.add_argument("--digest-host", default="127.0.0.1",
                    help="host expected in the DIGEST-MD5 digest-uri")
     p.add_argument("--refuse-mechs", default="", help="mechanisms that always fail")
+    p.add_argument("--otp-challenge", default="otp-md5 0 TeSt ext")
+    p.add_argument("--otp-expect", default="word:INCH SEA ANNE LONG AHEM TOUR")
+    p.add_argument("--skey-challenge", default="0 test")
+    p.add_argument("--skey-expect", default="ROME MUG FRED SCAN LIVE LACE")
     p.add_argument("--refuse-ehlo", action="store_true")
     p.add_argument("--refuse-starttls", action="store_true")
     p.add_argument("--refuse-mail", action="store_true")
@@ -270,7 +298,7 @@ def main():
 
     log = EventLog(base.log)
     builtin = {"PLAIN", "LOGIN"}
-    custom = {"CRAM-MD5", "CRAM-SHA1", "DIGEST-MD5"}
+    custom = {"CRAM-MD5", "CRAM-SHA1", "DIGEST-MD5", "OTP", "SKEY"}
     starttls_ctx = tls_context(base) if base.tls == "starttls" else None
     implicit_ctx = tls_context(base) if base.tls == "implicit" else None
 

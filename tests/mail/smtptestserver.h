@@ -51,6 +51,12 @@ public:
         bool refuseMessage = false;                       // 554 after the message content
         QStringList hang;                                 // commands never answered (e.g. "EHLO")
         QString digestHost = QStringLiteral("127.0.0.1"); // expected in DIGEST-MD5's digest-uri
+        // OTP and S/KEY: the challenge sent and the only answer taken (the defaults are the
+        // published values for the pass phrase "This is a test.").
+        QString otpChallenge = QStringLiteral("otp-md5 0 TeSt ext");
+        QString otpExpect = QStringLiteral("word:INCH SEA ANNE LONG AHEM TOUR");
+        QString skeyChallenge = QStringLiteral("0 test");
+        QString skeyExpect = QStringLiteral("ROME MUG FRED SCAN LIVE LACE");
         QStringList extraArgs;
     };
 

@@ -1,3 +1,4 @@
+#include "sasl.h"
 #include "smtpclient.h"
 #include "smtptestserver.h"
 
@@ -172,6 +173,10 @@ void TestSmtpClient::successfulSends_data() {
     QTest::newRow("CRAM-SHA1") << Tls::Implicit << SmtpSecurity::ImplicitTls
                                << QStringList{"CRAM-SHA1"} << "user" << QStringList{"CRAM-SHA1"}
                                << implicitCommands;
+    QTest::newRow("OTP") << Tls::Implicit << SmtpSecurity::ImplicitTls << QStringList{"OTP"}
+                         << "user" << QStringList{"OTP"} << implicitCommands;
+    QTest::newRow("SKEY") << Tls::Implicit << SmtpSecurity::ImplicitTls << QStringList{"SKEY"}
+                          << "user" << QStringList{"SKEY"} << implicitCommands;
     QTest::newRow("DIGEST-MD5") << Tls::StartTls << SmtpSecurity::StartTls
                                 << QStringList{"DIGEST-MD5"} << "user" << QStringList{"DIGEST-MD5"}
                                 << starttlsCommands;
@@ -191,14 +196,18 @@ void TestSmtpClient::successfulSends() {
     QFETCH(SmtpSecurity, security);
     QFETCH(QStringList, mechs);
     QFETCH(QString, username);
+    // The one-time mechanisms check against published values made with this pass phrase.
+    const QString password = QStringLiteral("This is a test.");
     SmtpTestServer::Options o;
     o.tls = tls;
     o.mechs = mechs;
     o.user = username;
+    o.password = password;
     const auto server = startServer(o);
     QVERIFY(server);
     SmtpSettings s = settings(*server, security);
     s.username = username;
+    s.password = password;
     SmtpClient client;
     const SmtpResult r = client.sendAndWait(kMessage, kFrom, kTo, s);
     QVERIFY2(r.ok, qPrintable(r.detail));
@@ -322,11 +331,19 @@ void TestSmtpClient::mechanismOrder_data() {
         << QStringList{"PLAIN"} << QStringList{"PLAIN", "LOGIN"};
     QTest::newRow("then DIGEST-MD5")
         << QStringList{"PLAIN", "LOGIN"} << QStringList{"PLAIN", "LOGIN", "DIGEST-MD5"};
-    QTest::newRow("then CRAM-MD5") << QStringList{"PLAIN", "LOGIN", "DIGEST-MD5"}
-                                   << QStringList{"PLAIN", "LOGIN", "DIGEST-MD5", "CRAM-MD5"};
+    QTest::newRow("then OTP") << QStringList{"PLAIN", "LOGIN", "DIGEST-MD5"}
+                              << QStringList{"PLAIN", "LOGIN", "DIGEST-MD5", "OTP"};
+    QTest::newRow("then SKEY") << QStringList{"PLAIN", "LOGIN", "DIGEST-MD5", "OTP"}
+                               << QStringList{"PLAIN", "LOGIN", "DIGEST-MD5", "OTP", "SKEY"};
+    QTest::newRow("then CRAM-MD5")
+        << QStringList{"PLAIN", "LOGIN", "DIGEST-MD5", "OTP", "SKEY"}
+        << QStringList{"PLAIN", "LOGIN", "DIGEST-MD5", "OTP", "SKEY", "CRAM-MD5"};
     QTest::newRow("CRAM-SHA1 last")
-        << QStringList{"PLAIN", "LOGIN", "DIGEST-MD5", "CRAM-MD5"}
-        << QStringList{"PLAIN", "LOGIN", "DIGEST-MD5", "CRAM-MD5", "CRAM-SHA1"};
+        << QStringList{"PLAIN", "LOGIN", "DIGEST-MD5", "OTP", "SKEY", "CRAM-MD5"}
+        << QStringList{"PLAIN", "LOGIN", "DIGEST-MD5", "OTP", "SKEY", "CRAM-MD5", "CRAM-SHA1"};
+    QTest::newRow("all refused fails")
+        << QStringList{"PLAIN", "LOGIN", "DIGEST-MD5", "OTP", "SKEY", "CRAM-MD5", "CRAM-SHA1"}
+        << QStringList{"PLAIN", "LOGIN", "DIGEST-MD5", "OTP", "SKEY", "CRAM-MD5", "CRAM-SHA1"};
 }
 
 void TestSmtpClient::mechanismOrder() {
@@ -334,15 +351,21 @@ void TestSmtpClient::mechanismOrder() {
     SmtpTestServer::Options o;
     o.tls = Tls::Implicit;
     // Offered in an order of the server's own; the client's order must win.
-    o.mechs = {"CRAM-SHA1", "CRAM-MD5", "LOGIN", "DIGEST-MD5", "PLAIN"};
+    o.mechs = {"CRAM-SHA1", "SKEY", "CRAM-MD5", "LOGIN", "OTP", "DIGEST-MD5", "PLAIN"};
     o.refuseMechs = refused;
+    o.password = QStringLiteral("This is a test.");
     const auto server = startServer(o);
     QVERIFY(server);
     SmtpClient client;
-    const SmtpResult r =
-        client.sendAndWait(kMessage, kFrom, kTo, settings(*server, SmtpSecurity::ImplicitTls));
-    QVERIFY2(r.ok, qPrintable(r.detail));
+    SmtpSettings s = settings(*server, SmtpSecurity::ImplicitTls);
+    s.password = o.password;
+    const SmtpResult r = client.sendAndWait(kMessage, kFrom, kTo, s);
+    const bool allRefused = refused.size() == saslMechanismOrder().size();
+    QCOMPARE(r.ok, !allRefused);
+    if (allRefused)
+        QCOMPARE(r.error, SmtpError::AuthFailed);
     QTEST(server->authMechanisms(), "expectedAuth");
+    QCOMPARE(server->messages().size(), allRefused ? 0 : 1);
 }
 
 void TestSmtpClient::plainSendsNoCredentials() {
