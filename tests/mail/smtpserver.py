@@ -260,6 +260,8 @@ class Server(SMTP):
 def tls_context(opts):
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(opts.cert, opts.key)
+    if opts.tls_max == "1.2":
+        ctx.maximum_version = ssl.TLSVersion.TLSv1_2
     return ctx
 
 
@@ -269,6 +271,7 @@ def main():
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--hostname", default="mail.test")
+    p.add_argument("--tls-max", default="", help="highest TLS version offered, e.g. 1.2")
     p.add_argument("--mechs", default="PLAIN,LOGIN",
                    help="AUTH mechanisms offered, comma separated; empty: no AUTH line")
     p.add_argument("--auth-in-plain", action="store_true",

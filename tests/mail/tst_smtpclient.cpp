@@ -1,3 +1,4 @@
+#include "deploysettings.h"
 #include "sasl.h"
 #include "smtpclient.h"
 #include "smtptestserver.h"
@@ -73,6 +74,9 @@ private Q_SLOTS:
     void mechanismOrder_data();
     void mechanismOrder();
 
+    void trustedAuthorities_data();
+    void trustedAuthorities();
+    void tls12Server();
     void plainSendsNoCredentials();
     void ehloRefusedFallsBackToHelo();
     void dotStuffingKeepsLinesIntact();
@@ -366,6 +370,56 @@ void TestSmtpClient::mechanismOrder() {
         QCOMPARE(r.error, SmtpError::AuthFailed);
     QTEST(server->authMechanisms(), "expectedAuth");
     QCOMPARE(server->messages().size(), allRefused ? 0 : 1);
+}
+
+void TestSmtpClient::trustedAuthorities_data() {
+    QTest::addColumn<bool>("fromDeploySettings");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("CA from the deployment settings") << true << true;
+    QTest::newRow("system authorities only") << false << false;
+}
+
+void TestSmtpClient::trustedAuthorities() {
+    QFETCH(bool, fromDeploySettings);
+    SmtpTestServer::Options o;
+    o.tls = Tls::Implicit;
+    const auto server = startServer(o);
+    QVERIFY(server);
+    DeploySettings deploy;
+    deploy.ca_file = fromDeploySettings ? m_certs->caFile() : QString();
+    DeploySettings::setCurrent(deploy);
+    SmtpSettings s = settings(*server, SmtpSecurity::ImplicitTls);
+    s.caFile.clear();
+    SmtpClient client;
+    const SmtpResult r = client.sendAndWait(kMessage, kFrom, kTo, s);
+    DeploySettings::setCurrent({});
+    QTEST(r.ok, "ok");
+    if (!r.ok) {
+        QCOMPARE(r.error, SmtpError::TlsFailed);
+        QCOMPARE(server->commands(), QStringList{});
+    }
+}
+
+void TestSmtpClient::tls12Server() {
+    // A server that speaks TLS 1.2 and nothing newer.
+    SmtpTestServer::Options o;
+    o.tls = Tls::StartTls;
+    o.certFile = m_certs->certFile();
+    o.keyFile = m_certs->keyFile();
+    o.extraArgs = {QStringLiteral("--tls-max=1.2")};
+    SmtpTestServer server(o);
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    SmtpClient client;
+    QStringList notes;
+    connect(&client, &SmtpClient::stage, this, [&notes](SmtpStage stage, const QString &text) {
+        if (stage == SmtpStage::Text)
+            notes << text;
+    });
+    const SmtpResult r =
+        client.sendAndWait(kMessage, kFrom, kTo, settings(server, SmtpSecurity::StartTls));
+    QVERIFY2(r.ok, qPrintable(r.detail));
+    QVERIFY2(notes.contains(QStringLiteral("TLS established (TLSv1.2)")),
+             qPrintable(notes.join(u'|')));
 }
 
 void TestSmtpClient::plainSendsNoCredentials() {
