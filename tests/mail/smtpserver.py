@@ -21,6 +21,7 @@ import secrets
 import ssl
 import sys
 import threading
+import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
@@ -266,6 +267,8 @@ def tls_context(opts):
 
 
 def main():
+    # aiosmtpd warns about its own deprecated attributes on every login; tests read the log.
+    warnings.simplefilter("ignore")
     p = argparse.ArgumentParser()
     p.add_argument("--tls", choices=["plain", "starttls", "implicit"], default="plain")
     p.add_argument("--cert")
