@@ -94,7 +94,7 @@ public:
 private:
     enum class Step {
         Idle,
-        Connect,      // waiting for the TCP connection (and the TLS handshake for implicit TLS)
+        Connect,      // resolving and connecting
         Greeting,     // 220
         Ehlo,         // 250
         Helo,         // 250
@@ -136,7 +136,7 @@ private:
 
     void note(const QString &text);
     void fail(SmtpError error, int code, const QString &detail);
-    void closeConnection(bool sendQuit);
+    void closeConnection();
     void finalize();
 
     SmtpClient *q;
@@ -368,7 +368,7 @@ void SmtpSession::onReplyTimeout() {
         fail(m_step == Step::TlsHandshake ? SmtpError::TlsFailed : SmtpError::ReplyTimeout, 0,
              QStringLiteral("no answer from the server within %1 ms").arg(m_replyTimer.interval()));
     } else {
-        closeConnection(false);
+        closeConnection();
     }
 }
 
@@ -514,7 +514,7 @@ void SmtpSession::handleReply(const Reply &reply) {
         return sendQuit();
     }
     case Step::Quit:
-        return closeConnection(false);
+        return closeConnection();
     case Step::Idle:
     case Step::Connect:
     case Step::TlsHandshake:
@@ -628,7 +628,7 @@ void SmtpSession::fail(SmtpError error, int code, const QString &detail) {
         return;
     if (m_step == Step::Quit) {
         // Ending anyway: whatever goes wrong now leaves the outcome as it was.
-        closeConnection(false);
+        closeConnection();
         return;
     }
     if (!m_result.ok) // after acceptance the outcome stays a success
@@ -652,7 +652,7 @@ void SmtpSession::fail(SmtpError error, int code, const QString &detail) {
         break;
     }
     if (!polite) {
-        closeConnection(false);
+        closeConnection();
         return;
     }
     sendQuit();
@@ -664,7 +664,7 @@ void SmtpSession::sendQuit() {
     m_replyTimer.start(std::min(m_replyTimer.interval(), kCloseGraceMs));
 }
 
-void SmtpSession::closeConnection(bool sendQuit) {
+void SmtpSession::closeConnection() {
     m_finishing = true;
     m_waiting = false;
     m_replyTimer.stop();
@@ -684,8 +684,6 @@ void SmtpSession::closeConnection(bool sendQuit) {
         m_disconnectingEmitted = true;
         Q_EMIT q->stage(SmtpStage::Disconnecting, QStringLiteral("Disconnecting"));
     }
-    if (sendQuit)
-        m_socket.write("QUIT\r\n");
     m_closeTimer.start(kCloseGraceMs);
     m_socket.disconnectFromHost();
 }

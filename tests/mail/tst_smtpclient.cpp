@@ -86,6 +86,7 @@ private Q_SLOTS:
     void closedPortFailsToConnect();
     void unsafeAddressNeverConnects();
     void asynchronousSendReportsOnce();
+    void oneClientManySends();
 
 private:
     SmtpSettings settings(const SmtpTestServer &server, SmtpSecurity security) const;
@@ -551,6 +552,40 @@ void TestSmtpClient::asynchronousSendReportsOnce() {
     QCOMPARE(finished.size(), 1);
     QVERIFY(finished.at(0).at(0).value<SmtpResult>().ok);
     QCOMPARE(server->messages().size(), 1);
+}
+
+void TestSmtpClient::oneClientManySends() {
+    // The mail window keeps one client for the whole run: nothing of one send may leak into
+    // the next, whatever the security kinds and outcomes.
+    struct Step {
+        Tls tls;
+        bool otherHost;
+        SmtpSecurity security;
+        bool ok;
+    };
+    const Step steps[] = {
+        {Tls::Implicit, false, SmtpSecurity::ImplicitTls, true},
+        {Tls::Plain, false, SmtpSecurity::None, true},
+        {Tls::StartTls, true, SmtpSecurity::StartTls, false},
+        {Tls::StartTls, false, SmtpSecurity::StartTls, true},
+        {Tls::Implicit, true, SmtpSecurity::ImplicitTls, false},
+        {Tls::Plain, false, SmtpSecurity::None, true},
+        {Tls::Implicit, false, SmtpSecurity::ImplicitTls, true},
+    };
+    SmtpClient client;
+    int i = 0;
+    for (const Step &step : steps) {
+        SmtpTestServer::Options o;
+        o.tls = step.tls;
+        const auto server = startServer(o, step.otherHost);
+        QVERIFY(server);
+        const SmtpResult r =
+            client.sendAndWait(kMessage, kFrom, kTo, settings(*server, step.security));
+        QVERIFY2(r.ok == step.ok, qPrintable(QStringLiteral("send %1: %2").arg(i).arg(r.detail)));
+        QCOMPARE(server->messages().size(), step.ok ? 1 : 0);
+        QVERIFY(!client.isConnected());
+        ++i;
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSmtpClient)
