@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <map>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void stageSequenceOfRefusedSend();
     void silentServerTimesOut();
     void closedPortFailsToConnect();
+    void connectTimeout();
     void unsafeAddressNeverConnects();
     void asynchronousSendReportsOnce();
     void oneClientManySends();
@@ -522,6 +524,27 @@ void TestSmtpClient::closedPortFailsToConnect() {
     const SmtpResult r = client.sendAndWait(kMessage, kFrom, kTo, s);
     QCOMPARE(r.error, SmtpError::ConnectFailed);
     // No connection was made, so none is reported closed.
+    QCOMPARE(rec.events, (QStringList{"resolving", "connecting", "finished failed"}));
+}
+
+void TestSmtpClient::connectTimeout() {
+    // A listener whose queue is full and which accepts nobody: the kernel drops further
+    // connection attempts, so connecting hangs until the client gives up.
+    QTcpServer full;
+    full.setListenBacklogSize(0);
+    QVERIFY(full.listen(QHostAddress::LocalHost));
+    full.pauseAccepting();
+    QTcpSocket filler;
+    filler.connectToHost(QHostAddress::LocalHost, full.serverPort());
+    QVERIFY(filler.waitForConnected(2000));
+    SmtpSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = full.serverPort();
+    s.connectTimeoutMs = 300;
+    SmtpClient client;
+    Recorder rec(client);
+    const SmtpResult r = client.sendAndWait(kMessage, kFrom, kTo, s);
+    QCOMPARE(r.error, SmtpError::ConnectTimeout);
     QCOMPARE(rec.events, (QStringList{"resolving", "connecting", "finished failed"}));
 }
 
