@@ -1,5 +1,6 @@
 #include "emailfrm.h"
 
+#include "baza.h"
 #include "deploysettings.h"
 #include "mailposiljanje.h"
 #include "mainfrm.h"
@@ -39,14 +40,13 @@ TEmailFrm1::TEmailFrm1(QWidget *parent)
     connect(m_posiljanje, &MailPosiljanje::status2, this,
             [this](const QString &t) { nastaviStatus(Status2, t); });
 
+    m_posiljanje->zapisDatuma = [this](const QString &davcna, const QString &datum) {
+        return m_baza && m_baza->odprta() && m_baza->dodajDatum(davcna, datum);
+    };
     default_recipient = DeploySettings::current().default_recipient;
 }
 
 TEmailFrm1::~TEmailFrm1() = default;
-
-void TEmailFrm1::nastaviZapisDatuma(std::function<bool(const QString &, const QString &)> zapis) {
-    m_posiljanje->zapisDatuma = std::move(zapis);
-}
 
 WorkingState &TEmailFrm1::stanje() {
     return m_stanje ? *m_stanje : *MainFrm1;

@@ -142,9 +142,7 @@ void TestEmailFrm::init() {
     QVERIFY(ustvariBazo(pot));
     m_baza = std::make_unique<BazaPodjetij>(&m_shramba);
     QVERIFY(m_baza->odpri(pot, NacinOdpiranja::Izkljucno));
-    m_okno->nastaviZapisDatuma([this](const QString &davcna, const QString &datum) {
-        return m_baza->dodajDatum(davcna, datum);
-    });
+    m_okno->nastaviBazo(m_baza.get());
     m_status1.clear();
     connect(&m_okno->posiljanje(), &MailPosiljanje::status1, this,
             [this](const QString &t) { m_status1 << t; });
