@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -64,6 +65,9 @@ void TEmailFrm1::nastaviStatus(QLabel *label, const QString &besedilo) {
 
 void TEmailFrm1::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
+    // Centred on the screen rather than over the window that opened it.
+    if (const QScreen *zaslon = screen())
+        move(zaslon->availableGeometry().center() - rect().center());
     OKBtn1->setEnabled(false);
     m_posiljanje->ponastavi();
     m_posilja = true;
