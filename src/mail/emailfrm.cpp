@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -65,6 +66,9 @@ void TEmailFrm1::nastaviStatus(QLabel *label, const QString &besedilo) {
 
 void TEmailFrm1::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
+    // A window brought back from the task bar is not a new showing and sends nothing.
+    if (e->spontaneous())
+        return;
     // Centred on the screen rather than over the window that opened it.
     if (const QScreen *zaslon = screen())
         move(zaslon->availableGeometry().center() - rect().center());
