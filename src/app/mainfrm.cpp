@@ -5,6 +5,7 @@
 #include "inifile.h"
 #include "izbirafrm.h"
 #include "nastavitvefrm.h"
+#include "poslji.h"
 #include "proxy.h"
 #include "sporocila.h"
 #include "updatefrm.h"
@@ -425,13 +426,13 @@ void TMainFrm1::dropEvent(QDropEvent *event) {
 
 // Commands that other parts of the program fill in. Until then they do nothing.
 
-void TMainFrm1::Izberipodjetje1Click() {}
-
 void TMainFrm1::Uvozi1Click() {}
 
 void TMainFrm1::RocniVnos1Click() {}
 
-void TMainFrm1::Poslji1Click() {}
+void TMainFrm1::Poslji1Click() {
+    posljiSeznam(*this, Poslji1);
+}
 
 void TMainFrm1::Report1Click() {}
 
