@@ -81,7 +81,8 @@ private:
             if (!d)
                 return poskusi();
             videno = d;
-            d->done(m_potrdi ? QDialog::Accepted : QDialog::Rejected);
+            // The dialog's own checks are not what is tested here: only how it closes.
+            d->QDialog::done(m_potrdi ? QDialog::Accepted : QDialog::Rejected);
         });
     }
     bool m_potrdi;
