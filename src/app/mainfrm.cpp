@@ -2,6 +2,7 @@
 
 #include "aplikacija.h"
 #include "deploysettings.h"
+#include "emailfrm.h"
 #include "inifile.h"
 #include "izbirafrm.h"
 #include "nastavitvefrm.h"
@@ -283,7 +284,8 @@ void TMainFrm1::prviPrikaz() {
 
 void TMainFrm1::FormShow() {
     reboot_required = false;
-    // The mail window's test flag starts cleared with the window itself.
+    if (EmailFrm1)
+        EmailFrm1->send_test = false;
 
     // Without an update server this delivery has no update check.
     if (!DeploySettings::current().ftp_addr.isEmpty())
