@@ -52,6 +52,10 @@ DeploySettings DeploySettings::load(const QString &path) {
     return d;
 }
 
-const DeploySettings &DeploySettings::current() { return g_current(); }
+const DeploySettings &DeploySettings::current() {
+    return g_current();
+}
 
-void DeploySettings::setCurrent(DeploySettings settings) { g_current() = std::move(settings); }
+void DeploySettings::setCurrent(DeploySettings settings) {
+    g_current() = std::move(settings);
+}

@@ -1,13 +1,65 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
-// Sectioned settings file (Taborin.ini). The full rules come with the settings work.
+#include <optional>
+#include <stdexcept>
+
+// A write to the settings file that did not reach the disk. It ends the step that wrote; the
+// step's boundary catches it, so it never reaches the event loop.
+class IniWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads an integer the way the settings file and the proxy text write them: decimal with an
+// optional sign, or hexadecimal after "0x" or "$" (up to 8 digits, taken as 32 bits). Anything
+// else, including an empty text, gives no value.
+std::optional<qint32> celoStevilo(QStringView besedilo);
+
+// The sectioned settings file Taborin.ini. Section and key names match without regard to case.
+// Every operation reads the file anew and every write goes straight to the file, so two objects
+// on the same file never lose each other's settings. Lines the program does not touch (other
+// sections, keys, comments, their order) are kept byte for byte.
 class IniFile {
 public:
     explicit IniFile(QString path) : m_path(std::move(path)) {}
     const QString &path() const { return m_path; }
 
+    // Creates the file with zero bytes when it does not exist; false when it cannot.
+    bool createIfMissing() const;
+
+    bool sectionExists(const QString &section) const;
+    bool valueExists(const QString &section, const QString &key) const;
+    // A missing key or a value that is not an integer gives the default; other integers are
+    // true unless 0 (so "True" and "False" both read as the default).
+    bool readBool(const QString &section, const QString &key, bool def) const;
+    qint32 readInteger(const QString &section, const QString &key, qint32 def) const;
+    QString readString(const QString &section, const QString &key, const QString &def) const;
+
+    // Throw IniWriteError when the file cannot be written.
+    void writeBool(const QString &section, const QString &key, bool value);
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void eraseSection(const QString &section);
+    // Fail silently: a key that cannot be deleted stays.
+    void deleteKey(const QString &section, const QString &key);
+    // Asks the system to write out what it still caches of the file; fails silently.
+    void updateFile();
+
 private:
+    struct Vsebina {
+        QList<QByteArray> vrstice;
+        QByteArray konecVrstice = "\n";
+    };
+    Vsebina beri() const;
+    bool shrani(const Vsebina &v) const;
+    std::optional<QByteArray> vrednost(const QString &section, const QString &key) const;
+
     QString m_path;
 };
+
+// Brings a settings file of an earlier version up to date: the old mail section goes, the FTP
+// section with passive mode is added when missing, and the file is flushed.
+void upgrade_INI(IniFile &ini);

@@ -1,23 +1,49 @@
 #include "aboutfrm.h"
+#include "aplikacija.h"
+#include "deploysettings.h"
 #include "emailfrm.h"
+#include "enainstanca.h"
 #include "izbirafrm.h"
 #include "mainfrm.h"
 #include "napakefrm.h"
 #include "nastavitvefrm.h"
 #include "obdelavafrm.h"
+#include "okolje.h"
 #include "pogojifrm.h"
 #include "reportviewfrm.h"
+#include "sporocilaokna.h"
 #include "updatefrm.h"
 #include "vnosfrm.h"
 
-#include <QApplication>
+#include <QDir>
+
+#include <chrono>
 
 int main(int argc, char *argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Taborin"));
+    // One instance per desktop. A second one ends here: no window, its argument unused. A
+    // restart started by the program itself waits for the ending instance to let go.
+    const bool ponovni = qEnvironmentVariableIsSet(ponovniZagonSpremenljivka);
+    qunsetenv(ponovniZagonSpremenljivka);
+    const auto zaklep =
+        EnaInstanca::zakleni(mapaZaklepa() + QStringLiteral("Taborin.lock"),
+                             ponovni ? std::chrono::seconds(10) : std::chrono::seconds(0));
+    if (!zaklep)
+        return 0;
+
+    TaborinApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Taborin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TABORIN_VERSION));
+
+    SporocilaOkna okna;
+    const ScopedSporocila sporocila(&okna);
+    DeploySettings::setCurrent(
+        DeploySettings::load(QDir(QCoreApplication::applicationDirPath())
+                                 .filePath(QStringLiteral("Taborin.deploy.ini"))));
+
     MainFrm1 = new TMainFrm1;
     UpdateFrm1 = new TUpdateFrm1(MainFrm1);
     NastavitveFrm1 = new TNastavitveFrm1(MainFrm1);
+    NastavitveFrm1->nastaviBazo(&MainFrm1->baza);
     AboutFrm1 = new TAboutFrm1(MainFrm1);
     ObdelavaFrm1 = new TObdelavaFrm1(MainFrm1);
     IzbiraFrm1 = new TIzbiraFrm1(MainFrm1);
@@ -26,8 +52,13 @@ int main(int argc, char *argv[]) {
     EmailFrm1 = new TEmailFrm1(MainFrm1);
     PogojiFrm1 = new TPogojiFrm1(MainFrm1);
     ReportViewFrm1 = new TReportViewFrm1(MainFrm1);
+
+    // Closing the main window ends the run, whatever other window is still open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(MainFrm1, &TMainFrm1::zaprto, &app, &QCoreApplication::quit);
     MainFrm1->show();
-    const int rc = app.exec();
+    const int rc = QApplication::exec();
     delete MainFrm1;
+    MainFrm1 = nullptr;
     return rc;
 }

@@ -1,5 +1,451 @@
 #include "mainfrm.h"
 
+#include "aplikacija.h"
+#include "deploysettings.h"
+#include "inifile.h"
+#include "izbirafrm.h"
+#include "nastavitvefrm.h"
+#include "poslji.h"
+#include "proxy.h"
+#include "sporocila.h"
+#include "updatefrm.h"
+#include "verzija.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
 TMainFrm1 *MainFrm1 = nullptr;
 
-TMainFrm1::TMainFrm1(QWidget *parent) : QMainWindow(parent) { setWindowTitle(QStringLiteral("Taborin")); }
+namespace {
+
+const QString kAgreement = QStringLiteral("Agreement");
+const QString kShow = QStringLiteral("show");
+
+// The program's emblem: a fortified camp on a hill, drawn so it needs no picture file.
+class Logo1 : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        const QColor modra(0x1f, 0x4e, 0x8c);
+        const QColor zelena(0x3f, 0x8f, 0x4f);
+
+        // Hill.
+        QPainterPath hrib;
+        hrib.moveTo(r.left() + 40, r.top() + 250);
+        hrib.cubicTo(r.left() + 140, r.top() + 170, r.right() - 140, r.top() + 170, r.right() - 40,
+                     r.top() + 250);
+        hrib.closeSubpath();
+        p.fillPath(hrib, zelena);
+
+        // Wall with battlements and a gate.
+        const qreal x0 = r.center().x() - 110, y0 = r.top() + 120, w = 220, h = 80;
+        QPainterPath zid;
+        zid.addRect(x0, y0, w, h);
+        for (int i = 0; i < 6; ++i)
+            zid.addRect(x0 + i * (w / 5.5), y0 - 18, w / 11, 18);
+        // Tower.
+        zid.addRect(r.center().x() - 25, y0 - 70, 50, 70);
+        for (int i = 0; i < 3; ++i)
+            zid.addRect(r.center().x() - 25 + i * 20, y0 - 85, 10, 15);
+        p.fillPath(zid, modra);
+        QPainterPath vrata;
+        vrata.addRoundedRect(r.center().x() - 16, y0 + h - 44, 32, 44, 14, 14);
+        p.fillPath(vrata, Qt::white);
+
+        QFont pisava = font();
+        pisava.setPointSize(28);
+        pisava.setBold(true);
+        p.setFont(pisava);
+        p.setPen(modra);
+        p.drawText(QRectF(r.left(), r.top() + 262, r.width(), 60), Qt::AlignCenter,
+                   QStringLiteral("Taborin"));
+    }
+};
+
+QAction *ukaz(QMenu *meni, const QString &ime, const QString &napis) {
+    QAction *a = meni->addAction(napis);
+    a->setObjectName(ime);
+    return a;
+}
+
+} // namespace
+
+TMainFrm1::TMainFrm1(QWidget *parent, const QString &programFile)
+    : QMainWindow(parent),
+      m_programFile(programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile) {
+    zgradiOkno();
+    argumenti = QCoreApplication::arguments().mid(1);
+    // Errors during creation are shown with their own message; the window is still created.
+    try {
+        FormCreate();
+    } catch (const std::exception &e) {
+        sporocila().napaka(QString::fromLocal8Bit(e.what()));
+    }
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::focusWindowChanged, this, &TMainFrm1::obSpremembiFokusa);
+}
+
+TMainFrm1::~TMainFrm1() {
+    brezNapak([this] { FormDestroy(); });
+}
+
+void TMainFrm1::zgradiOkno() {
+    setObjectName(QStringLiteral("MainFrm1"));
+    setWindowTitle(QStringLiteral("Taborin"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    QPalette bela = palette();
+    bela.setColor(QPalette::Window, Qt::white);
+    setPalette(bela);
+
+    auto *povrsina = new QWidget(this);
+    povrsina->setObjectName(QStringLiteral("Povrsina1"));
+    povrsina->setAutoFillBackground(true);
+    auto *logo = new Logo1(povrsina);
+    logo->setObjectName(QStringLiteral("Logo1"));
+    logo->setGeometry(40, 107, 426, 351);
+    setCentralWidget(povrsina);
+
+    zgradiMeni();
+
+    StatusBar1 = statusBar();
+    StatusBar1->setSizeGripEnabled(false);
+    const int sirine[] = {200, 100, 50};
+    for (int i = 0; i < 3; ++i) {
+        Panels[i] = new QLabel(StatusBar1);
+        Panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        Panels[i]->setFixedWidth(sirine[i]);
+        Panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusBar1->addWidget(Panels[i]);
+    }
+
+    // The client area below the menu bar is 506 x 564 and cannot be resized.
+    setFixedSize(506, menuBar()->sizeHint().height() + 564);
+}
+
+void TMainFrm1::zgradiMeni() {
+    QMenuBar *mb = menuBar();
+
+    Datoteka1 = mb->addMenu(QStringLiteral("&Datoteka"));
+    Datoteka1->setObjectName(QStringLiteral("Datoteka1"));
+    Izberipodjetje1 =
+        ukaz(Datoteka1, QStringLiteral("Izberipodjetje1"), QStringLiteral("Izberi &podjetje"));
+    Uvozi1 = ukaz(Datoteka1, QStringLiteral("Uvozi1"), QStringLiteral("&Uvozi"));
+    Uvozi1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Uvozi1->setStatusTip(QStringLiteral("Uvozi seznam v *.csv ali *.dat formatu"));
+    Datoteka1->addSeparator();
+    RocniVnos1 =
+        ukaz(Datoteka1, QStringLiteral("RocniVnos1"), QStringLiteral("Ročni vnos podatkov"));
+    Datoteka1->addSeparator();
+    Poslji1 = ukaz(Datoteka1, QStringLiteral("Poslji1"), QStringLiteral("Pošlji"));
+    Poslji1->setEnabled(false);
+    Datoteka1->addSeparator();
+    Izhod1 = ukaz(Datoteka1, QStringLiteral("Izhod1"), QStringLiteral("&Izhod"));
+    Izhod1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+
+    Porocilo1 = mb->addMenu(QStringLiteral("&Poročilo"));
+    Porocilo1->setObjectName(QStringLiteral("Porocilo1"));
+    Report1 = ukaz(Porocilo1, QStringLiteral("Report1"), QStringLiteral("Poročilo"));
+    Report1->setEnabled(false);
+    Porocilo1->addSeparator();
+    SeznamPorocil1 =
+        ukaz(Porocilo1, QStringLiteral("SeznamPorocil1"), QStringLiteral("Seznam poročil"));
+
+    Nastavitve1 = mb->addAction(QStringLiteral("&Nastavitve"));
+    Nastavitve1->setObjectName(QStringLiteral("Nastavitve1"));
+    Nastavitve1->setShortcut(QKeySequence(Qt::Key_F2));
+
+    Pomoc1 = mb->addMenu(QStringLiteral("Pomoč"));
+    Pomoc1->setObjectName(QStringLiteral("Pomoc1"));
+    // The key sits on the menu title, which has no command of its own.
+    Pomoc1->menuAction()->setShortcut(QKeySequence(Qt::Key_F1));
+    Navodila1 = ukaz(Pomoc1, QStringLiteral("Navodila1"), QStringLiteral("Navodila"));
+    SplosniPogoji1 =
+        ukaz(Pomoc1, QStringLiteral("SplosniPogoji1"), QStringLiteral("Splošni pogoji"));
+    Oprogramu2 = ukaz(Pomoc1, QStringLiteral("Oprogramu2"), QStringLiteral("O programu"));
+    Pomoc1->addSeparator();
+    updateMenu1 =
+        ukaz(Pomoc1, QStringLiteral("updateMenu1"), QStringLiteral("Preveri posodobitev"));
+
+    // Each command is one user action: an error it does not handle ends it here.
+    const auto povezi = [this](QAction *a, auto ukaz) {
+        connect(a, &QAction::triggered, this,
+                [this, ukaz] { brezNapak([&] { (this->*ukaz)(); }); });
+    };
+    povezi(Izberipodjetje1, &TMainFrm1::Izberipodjetje1Click);
+    povezi(Uvozi1, &TMainFrm1::Uvozi1Click);
+    povezi(RocniVnos1, &TMainFrm1::RocniVnos1Click);
+    povezi(Poslji1, &TMainFrm1::Poslji1Click);
+    povezi(Izhod1, &TMainFrm1::Izhod1Click);
+    povezi(Report1, &TMainFrm1::Report1Click);
+    povezi(SeznamPorocil1, &TMainFrm1::SeznamPorocil1Click);
+    povezi(Nastavitve1, &TMainFrm1::Nastavitve1Click);
+    povezi(Navodila1, &TMainFrm1::Navodila1Click);
+    povezi(SplosniPogoji1, &TMainFrm1::SplosniPogoji1Click);
+    povezi(Oprogramu2, &TMainFrm1::Oprogramu2Click);
+    povezi(updateMenu1, &TMainFrm1::updateMenu1Click);
+}
+
+void TMainFrm1::FormCreate() {
+    je_izbrano_Podjetje = false;
+    zapri = false;
+    pHost.clear();
+    pPort = 0;
+    pEnabled = false;
+    getProxy(pHost, pPort, pEnabled);
+
+    tempPath = zacasnaMapa(qEnvironmentVariableIsSet("TEMP")
+                               ? std::optional<QString>(qEnvironmentVariable("TEMP"))
+                               : std::nullopt);
+
+    m_program = programskaDatoteka(m_programFile);
+    completeName = m_program.completeName;
+    pathName = m_program.pathName;
+    fileExt = m_program.fileExt;
+    fileName = m_program.fileName;
+
+    ini = std::make_unique<IniFile>(pathName + QStringLiteral("Taborin.ini"));
+    ini->createIfMissing();
+
+    je_privzeta_posta =
+        ini->readInteger(QStringLiteral("e-mail"), QStringLiteral("Default"), 0) == 1;
+
+    izbrisiOstanke(*this, m_program);
+
+    naziv.clear();
+    naslov.clear();
+    email.clear();
+    davcna.clear();
+    pogodba.clear();
+    k_ime.clear();
+    k_priimek.clear();
+    k_tel.clear();
+    firmaTxt.clear();
+
+    seznam.clear();
+    napake.clear();
+    izpis.clear();
+
+    izbira = true;
+
+    if (QFile::exists(pathName + QStringLiteral("data.mdb")))
+        odpriBazoObUstvarjanju();
+
+    setAcceptDrops(true);
+
+    QDir().mkpath(pathName + QStringLiteral("Porocila"));
+
+    index.clear();
+}
+
+void TMainFrm1::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (m_prikazano)
+        return;
+    m_prikazano = true;
+    if (const QScreen *zaslon = screen())
+        move(zaslon->availableGeometry().center() - frameGeometry().center() + pos());
+    // The first showing and the first activation run once the window is on the screen.
+    QTimer::singleShot(0, this, &TMainFrm1::prviPrikaz);
+}
+
+void TMainFrm1::prviPrikaz() {
+    brezNapak([this] { FormShow(); });
+    m_prvaAktivacija = true;
+    m_prejsnjeModalno.reset();
+    brezNapak([this] { FormActivate(); });
+}
+
+void TMainFrm1::FormShow() {
+    reboot_required = false;
+    // The mail window's test flag starts cleared with the window itself.
+
+    // Without an update server this delivery has no update check.
+    if (!DeploySettings::current().ftp_addr.isEmpty())
+        updateMenu1Click();
+
+    if (reboot_required) {
+        sporocila().sporocilo(QStringLiteral("Datoteke za pravilno delovanje programa so "
+                                             "posodobljene. Program se bo ponovno zagnal."));
+        zapri = true;
+        close();
+        ponovniZagon(completeName);
+    }
+}
+
+// Qt reports every focus change of the program's windows. An activation counts when the main
+// window gets the focus from a window of ours that was shown without being modal; the return
+// from a modal dialog, switching programs and menus opening do not count.
+void TMainFrm1::obSpremembiFokusa(QWindow *okno) {
+    if (!okno)
+        return; // another program has the focus; what was active before still counts
+    if (okno == windowHandle()) {
+        const bool steje = m_prvaAktivacija && m_prejsnjeModalno.has_value() &&
+                           !*m_prejsnjeModalno && !QGuiApplication::modalWindow();
+        m_prejsnjeModalno.reset();
+        if (steje)
+            brezNapak([this] { FormActivate(); });
+        return;
+    }
+    if (okno->type() != Qt::Window && okno->type() != Qt::Dialog)
+        return;
+    m_prejsnjeModalno = okno->modality() != Qt::NonModal || QGuiApplication::modalWindow();
+}
+
+void TMainFrm1::FormActivate() {
+    appVersion = appVersionIz(verzijaPrograma());
+    pokojninski_nacrt.clear();
+    if (zapri)
+        close();
+    if (!ini)
+        return;
+    upgrade_INI();
+    if (!ini->sectionExists(kAgreement))
+        ini->writeBool(kAgreement, kShow, true);
+    ini->updateFile();
+    if (zapri)
+        return;
+
+    showAgreement = ini->readBool(kAgreement, kShow, true);
+    if (showAgreement)
+        SplosniPogoji1Click();
+
+    izbiraObZagonu();
+}
+
+// The start-up choice runs once per run, decided by the number of command-line arguments.
+void TMainFrm1::izbiraObZagonu() {
+    // zapri is also set when the terms were refused and the window closed.
+    if (!izbira || zapri || m_izbiraTece)
+        return;
+    m_izbiraTece = true;
+    const struct Konec {
+        bool &tece;
+        ~Konec() { tece = false; }
+    } konec{m_izbiraTece};
+
+    if (argumenti.isEmpty()) {
+        if (!odpriBazoObAktivaciji())
+            return;
+        if (steviloPodjetij() == 0) {
+            if (NastavitveFrm1 && NastavitveFrm1->exec() == QDialog::Accepted)
+                Izberipodjetje1Click();
+        } else {
+            Izberipodjetje1Click();
+        }
+        izbira = false;
+    } else if (argumenti.size() == 1) {
+        if (!odpriBazoObAktivaciji())
+            return;
+        // The company choice alone, without the readiness check.
+        if (IzbiraFrm1 && IzbiraFrm1->exec() == QDialog::Accepted)
+            fileIsSelected(argumenti.front());
+        izbira = false;
+    }
+}
+
+void TMainFrm1::closeEvent(QCloseEvent *event) {
+    zapri = true;
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT zaprto();
+}
+
+void TMainFrm1::FormDestroy() {
+    izbrisiVmesneDatoteke(*this);
+    zapriBazo();
+    seznam.clear();
+    napake.clear();
+    izpis.clear();
+    ini.reset();
+}
+
+void TMainFrm1::Izhod1Click() {
+    close();
+}
+
+void TMainFrm1::Nastavitve1Click() {
+    if (NastavitveFrm1 && NastavitveFrm1->exec() == QDialog::Accepted)
+        Izberipodjetje1Click();
+}
+
+void TMainFrm1::updateMenu1Click() {
+    if (UpdateFrm1)
+        UpdateFrm1->exec();
+}
+
+void TMainFrm1::upgrade_INI() {
+    if (ini)
+        ::upgrade_INI(*ini);
+}
+
+bool TMainFrm1::getProxy(QString &Host, qint32 &Port, bool &ProxyEnabled) {
+    return ::getProxy(proxyIzOkolja(QProcessEnvironment::systemEnvironment()), Host, Port,
+                      ProxyEnabled);
+}
+
+void TMainFrm1::dragEnterEvent(QDragEnterEvent *event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainFrm1::dropEvent(QDropEvent *event) {
+    QStringList poti;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            poti << url.toLocalFile();
+    event->acceptProposedAction();
+    if (!poti.isEmpty())
+        brezNapak([&] { AcceptFiles(poti); });
+}
+
+// Commands that other parts of the program fill in. Until then they do nothing.
+
+void TMainFrm1::Uvozi1Click() {}
+
+void TMainFrm1::RocniVnos1Click() {}
+
+void TMainFrm1::Poslji1Click() {
+    posljiSeznam(*this, Poslji1);
+}
+
+void TMainFrm1::Report1Click() {}
+
+void TMainFrm1::SeznamPorocil1Click() {}
+
+void TMainFrm1::Navodila1Click() {}
+
+// Shows the terms of use while they are not accepted; the terms window decides and writes
+// Agreement/show (and closes the program when they are refused).
+void TMainFrm1::SplosniPogoji1Click() {}
+
+void TMainFrm1::Oprogramu2Click() {}
+
+bool TMainFrm1::fileIsSelected(const QString &) {
+    return false;
+}
+
+void TMainFrm1::AcceptFiles(const QStringList &) {}

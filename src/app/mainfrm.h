@@ -1,13 +1,126 @@
 #pragma once
 
+#include "baza.h"
+#include "okolje.h"
 #include "workingstate.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
 
+#include <array>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QWindow;
+
+// The main window: menu, status bar and the start-up sequence. It inherits the shared working
+// state, so other windows read `MainFrm1->seznam` and the logic takes it as WorkingState&.
 class TMainFrm1 : public QMainWindow, public WorkingState {
     Q_OBJECT
 public:
-    explicit TMainFrm1(QWidget *parent = nullptr);
+    // `programFile` stands for the running program file (tests give one in a folder of their
+    // own); empty means the real one.
+    explicit TMainFrm1(QWidget *parent = nullptr, const QString &programFile = {});
+    ~TMainFrm1() override;
+
+    // Menu "&Datoteka".
+    QMenu *Datoteka1 = nullptr;
+    QAction *Izberipodjetje1 = nullptr;
+    QAction *Uvozi1 = nullptr;
+    QAction *RocniVnos1 = nullptr;
+    QAction *Poslji1 = nullptr;
+    QAction *Izhod1 = nullptr;
+    // Menu "&Poročilo".
+    QMenu *Porocilo1 = nullptr;
+    QAction *Report1 = nullptr;
+    QAction *SeznamPorocil1 = nullptr;
+    // "&Nastavitve" is a command on the menu bar itself.
+    QAction *Nastavitve1 = nullptr;
+    // Menu "Pomoč".
+    QMenu *Pomoc1 = nullptr;
+    QAction *Navodila1 = nullptr;
+    QAction *SplosniPogoji1 = nullptr;
+    QAction *Oprogramu2 = nullptr;
+    QAction *updateMenu1 = nullptr;
+
+    // Status bar panels: 0 kind of the open list file, 1 its name, 2 the selected company.
+    QStatusBar *StatusBar1 = nullptr;
+    std::array<QLabel *, 3> Panels{};
+
+    // The command-line arguments after the program name; they decide the start-up choice.
+    QStringList argumenti;
+
+    // Window events.
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormDestroy();
+
+    // Menu commands.
+    virtual void Izberipodjetje1Click();
+    void Uvozi1Click();
+    void RocniVnos1Click();
+    void Poslji1Click();
+    void Izhod1Click();
+    void Report1Click();
+    void SeznamPorocil1Click();
+    void Nastavitve1Click();
+    void Navodila1Click();
+    virtual void SplosniPogoji1Click();
+    void Oprogramu2Click();
+    void updateMenu1Click();
+
+    // Opens a list file for processing; the drop and the command line ignore the result.
+    virtual bool fileIsSelected(const QString &path);
+    // Files dropped on the window, local paths in the order given.
+    virtual void AcceptFiles(const QStringList &paths);
+
+    // Settings file and proxy.
+    void upgrade_INI();
+    bool getProxy(QString &Host, qint32 &Port, bool &ProxyEnabled);
+
+    // The company database (mainfrm_baza.cpp).
+    // Opens it at creation for exclusive use; called only when pathName + "data.mdb" exists.
+    // A failure shows an error box and the program goes on without a database.
+    virtual bool odpriBazoObUstvarjanju();
+    // Opens it for reading and writing at the start-up choice unless it is open; false when
+    // it cannot be opened (the start-up choice then waits for a later activation).
+    virtual bool odpriBazoObAktivaciji();
+    virtual bool bazaOdprta() const;
+    virtual int steviloPodjetij();
+    virtual void zapriBazo();
+    // The connection with the company table and the payment-date register.
+    BazaPodjetij baza;
+
+Q_SIGNALS:
+    // The window was closed: the run ends.
+    void zaprto();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void zgradiOkno();
+    void zgradiMeni();
+    void prviPrikaz();
+    void izbiraObZagonu();
+    void obSpremembiFokusa(QWindow *okno);
+
+    QString m_programFile;
+    ProgramskaDatoteka m_program;
+    bool m_prikazano = false;
+    bool m_prvaAktivacija = false;
+    bool m_izbiraTece = false;
+    // Whether the last other window of ours that had the focus was modal; nothing when the
+    // main window had it last. Decides which activations count.
+    std::optional<bool> m_prejsnjeModalno;
 };
 
 extern TMainFrm1 *MainFrm1;

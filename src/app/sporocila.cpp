@@ -9,7 +9,9 @@ ScriptedSporocila &privzeta() {
 Sporocila *g_trenutna = nullptr;
 } // namespace
 
-Sporocila &sporocila() { return g_trenutna ? *g_trenutna : privzeta(); }
+Sporocila &sporocila() {
+    return g_trenutna ? *g_trenutna : privzeta();
+}
 
 Sporocila *namestiSporocila(Sporocila *nova) {
     Sporocila *prejsnja = g_trenutna;

@@ -19,6 +19,9 @@ public:
     virtual void sporocilo(const QString &besedilo) = 0;
     // Question with an icon and the buttons Yes and No; true means Yes.
     virtual bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) = 0;
+    // Error box (caption "Taborin", error icon, OK) for the few failures shown with the failing
+    // layer's own message, such as an error while the main window is being created.
+    virtual void napaka(const QString &besedilo) { sporocilo(besedilo); }
 };
 
 // The interface in force; the program installs the message-box one at start.

@@ -64,6 +64,6 @@ public:
     bool reboot_required = false;
     bool je_izbrano_Podjetje = false;
     bool je_privzeta_posta = false;
-    QString appVersion; // "major.minor.release"
+    QString appVersion;        // "major.minor.release"
     QString pokojninski_nacrt; // "01" or "03"
 };

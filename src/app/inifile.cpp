@@ -1,0 +1,273 @@
+#include "inifile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <limits>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The value of a hexadecimal digit, or -1.
+int hexCifra(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+// A section header "[name]" gives the name; any other line gives nothing.
+std::optional<QByteArray> imeRazdelka(const QByteArray &vrstica) {
+    const QByteArray t = vrstica.trimmed();
+    if (!t.startsWith('['))
+        return std::nullopt;
+    const qsizetype konec = t.indexOf(']');
+    if (konec < 0)
+        return std::nullopt;
+    return t.mid(1, konec - 1).trimmed();
+}
+
+// A "key=value" line gives the key; comments and other lines give nothing.
+std::optional<QByteArray> imeKljuca(const QByteArray &vrstica) {
+    const QByteArray t = vrstica.trimmed();
+    if (t.isEmpty() || t.startsWith(';') || t.startsWith('#') || t.startsWith('['))
+        return std::nullopt;
+    const qsizetype eq = t.indexOf('=');
+    if (eq <= 0)
+        return std::nullopt;
+    return t.left(eq).trimmed();
+}
+
+bool enakoIme(const QByteArray &a, const QString &b) {
+    return QString::fromLatin1(a).compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Lines [zacetek, konec) of a section: its header line and the lines up to the next header.
+struct Obseg {
+    qsizetype zacetek = -1;
+    qsizetype konec = -1;
+};
+
+Obseg najdiRazdelek(const QList<QByteArray> &vrstice, const QString &section) {
+    Obseg o;
+    for (qsizetype i = 0; i < vrstice.size(); ++i) {
+        const auto ime = imeRazdelka(vrstice[i]);
+        if (!ime)
+            continue;
+        if (o.zacetek >= 0) {
+            o.konec = i;
+            return o;
+        }
+        if (enakoIme(*ime, section))
+            o.zacetek = i;
+    }
+    if (o.zacetek >= 0)
+        o.konec = vrstice.size();
+    return o;
+}
+
+qsizetype najdiKljuc(const QList<QByteArray> &vrstice, Obseg o, const QString &key) {
+    for (qsizetype i = o.zacetek + 1; i < o.konec; ++i) {
+        const auto ime = imeKljuca(vrstice[i]);
+        if (ime && enakoIme(*ime, key))
+            return i;
+    }
+    return -1;
+}
+
+QByteArray ascii(const QString &s) {
+    return s.toLatin1();
+}
+
+} // namespace
+
+std::optional<qint32> celoStevilo(QStringView besedilo) {
+    QStringView s = besedilo.trimmed();
+    bool negativno = false;
+    if (!s.isEmpty() && (s[0] == u'-' || s[0] == u'+')) {
+        negativno = s[0] == u'-';
+        s = s.mid(1);
+    }
+    if (s.startsWith(u'$') || s.startsWith(u"0x", Qt::CaseInsensitive)) {
+        s = s.mid(s.startsWith(u'$') ? 1 : 2);
+        if (s.isEmpty() || s.size() > 8)
+            return std::nullopt;
+        quint32 v = 0;
+        for (QChar c : s) {
+            const int d = hexCifra(c);
+            if (d < 0)
+                return std::nullopt;
+            v = v * 16 + static_cast<quint32>(d);
+        }
+        const auto r = static_cast<qint32>(v);
+        return negativno ? static_cast<qint32>(0u - v) : r;
+    }
+    if (s.isEmpty())
+        return std::nullopt;
+    qint64 v = 0;
+    for (QChar c : s) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        v = v * 10 + (c.unicode() - u'0');
+        if (v > qint64(1) << 31)
+            return std::nullopt;
+    }
+    if (negativno)
+        v = -v;
+    if (v > std::numeric_limits<qint32>::max() || v < std::numeric_limits<qint32>::min())
+        return std::nullopt;
+    return static_cast<qint32>(v);
+}
+
+IniFile::Vsebina IniFile::beri() const {
+    Vsebina v;
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return v;
+    QByteArray vse = f.readAll();
+    if (vse.contains("\r\n"))
+        v.konecVrstice = "\r\n";
+    vse.replace("\r\n", "\n");
+    if (vse.isEmpty())
+        return v;
+    if (vse.endsWith('\n'))
+        vse.chop(1);
+    v.vrstice = vse.split('\n');
+    return v;
+}
+
+bool IniFile::shrani(const Vsebina &v) const {
+    QSaveFile f(m_path);
+    // A file in a folder we may not create files in is still written in place.
+    f.setDirectWriteFallback(true);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    for (const QByteArray &vrstica : v.vrstice) {
+        f.write(vrstica);
+        f.write(v.konecVrstice);
+    }
+    return f.commit();
+}
+
+bool IniFile::createIfMissing() const {
+    if (QFile::exists(m_path))
+        return true;
+    QFile f(m_path);
+    return f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+}
+
+std::optional<QByteArray> IniFile::vrednost(const QString &section, const QString &key) const {
+    const Vsebina v = beri();
+    const Obseg o = najdiRazdelek(v.vrstice, section);
+    if (o.zacetek < 0)
+        return std::nullopt;
+    const qsizetype i = najdiKljuc(v.vrstice, o, key);
+    if (i < 0)
+        return std::nullopt;
+    const QByteArray &vrstica = v.vrstice[i];
+    QByteArray val = vrstica.mid(vrstica.indexOf('=') + 1).trimmed();
+    if (val.size() >= 2 && (val.front() == '"' || val.front() == '\'') && val.back() == val.front())
+        val = val.mid(1, val.size() - 2);
+    return val;
+}
+
+bool IniFile::sectionExists(const QString &section) const {
+    return najdiRazdelek(beri().vrstice, section).zacetek >= 0;
+}
+
+bool IniFile::valueExists(const QString &section, const QString &key) const {
+    return vrednost(section, key).has_value();
+}
+
+qint32 IniFile::readInteger(const QString &section, const QString &key, qint32 def) const {
+    const auto v = vrednost(section, key);
+    if (!v)
+        return def;
+    return celoStevilo(QString::fromLatin1(*v)).value_or(def);
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool def) const {
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &def) const {
+    const auto v = vrednost(section, key);
+    return v ? QString::fromLatin1(*v) : def;
+}
+
+void IniFile::writeBool(const QString &section, const QString &key, bool value) {
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value) {
+    Vsebina v = beri();
+    const QByteArray nova = ascii(key) + '=' + ascii(value);
+    const Obseg o = najdiRazdelek(v.vrstice, section);
+    if (o.zacetek < 0) {
+        if (!v.vrstice.isEmpty() && !v.vrstice.back().trimmed().isEmpty())
+            v.vrstice.append(QByteArray());
+        v.vrstice.append('[' + ascii(section) + ']');
+        v.vrstice.append(nova);
+    } else if (const qsizetype i = najdiKljuc(v.vrstice, o, key); i >= 0) {
+        // Keep the key as it was spelt in the file.
+        const QByteArray &stara = v.vrstice[i];
+        v.vrstice[i] = stara.left(stara.indexOf('=')).trimmed() + '=' + ascii(value);
+    } else {
+        // A new key goes after the section's last non-empty line, before any blank lines.
+        qsizetype za = o.konec;
+        while (za - 1 > o.zacetek && v.vrstice[za - 1].trimmed().isEmpty())
+            --za;
+        v.vrstice.insert(za, nova);
+    }
+    if (!shrani(v))
+        throw IniWriteError("Cannot write " + m_path.toStdString());
+}
+
+void IniFile::eraseSection(const QString &section) {
+    Vsebina v = beri();
+    const Obseg o = najdiRazdelek(v.vrstice, section);
+    if (o.zacetek < 0)
+        return;
+    v.vrstice.remove(o.zacetek, o.konec - o.zacetek);
+    if (!shrani(v))
+        throw IniWriteError("Cannot write " + m_path.toStdString());
+}
+
+void IniFile::deleteKey(const QString &section, const QString &key) {
+    Vsebina v = beri();
+    const Obseg o = najdiRazdelek(v.vrstice, section);
+    if (o.zacetek < 0)
+        return;
+    const qsizetype i = najdiKljuc(v.vrstice, o, key);
+    if (i < 0)
+        return;
+    v.vrstice.removeAt(i);
+    shrani(v);
+}
+
+void IniFile::updateFile() {
+    const QByteArray pot = QFile::encodeName(m_path);
+    const int fd = ::open(pot.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void upgrade_INI(IniFile &ini) {
+    const QString email = QStringLiteral("e-mail");
+    if (ini.sectionExists(email)) {
+        for (const char *key : {"Default", "Host", "UName", "Pwd"})
+            ini.deleteKey(email, QLatin1String(key));
+        ini.eraseSection(email);
+    }
+    if (!ini.sectionExists(QStringLiteral("FTP")))
+        ini.writeString(QStringLiteral("FTP"), QStringLiteral("passive"), QStringLiteral("True"));
+    ini.updateFile();
+}

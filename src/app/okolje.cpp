@@ -1,0 +1,115 @@
+#include "okolje.h"
+
+#include "workingstate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QString sKoncnico(QString mapa) {
+    if (!mapa.endsWith(u'/'))
+        mapa += u'/';
+    return mapa;
+}
+
+// True when the folder is ours alone: a real folder (not a link), owned by us, mode 0700.
+bool lastnaMapa(const QByteArray &pot) {
+    struct stat st {};
+    if (::lstat(pot.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 0077) != 0 && ::chmod(pot.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+} // namespace
+
+QString tempPathIz(const QString &temp) {
+    QString t = temp;
+    if (t.endsWith(u'/'))
+        t.chop(1);
+    return t + u'/';
+}
+
+QString privatnaZacasnaMapa() {
+    const QString osnova = QDir::tempPath();
+    const QString mapa = osnova + QStringLiteral("/taborin-") + QString::number(::getuid());
+    const QByteArray pot = QFile::encodeName(mapa);
+    if ((::mkdir(pot.constData(), 0700) == 0 || errno == EEXIST) && lastnaMapa(pot))
+        return mapa + u'/';
+    // Someone else holds the name: take a fresh folder of our own for this run.
+    QByteArray vzorec = QFile::encodeName(osnova + QStringLiteral("/taborin-XXXXXX"));
+    if (::mkdtemp(vzorec.data()))
+        return QFile::decodeName(vzorec) + u'/';
+    return sKoncnico(QDir::homePath());
+}
+
+QString zacasnaMapa(const std::optional<QString> &temp) {
+    if (temp && !temp->isEmpty())
+        return tempPathIz(*temp);
+    return privatnaZacasnaMapa();
+}
+
+ProgramskaDatoteka programskaDatoteka(const QString &programFile) {
+    ProgramskaDatoteka p;
+    const QFileInfo fi(programFile);
+    p.completeName = fi.absoluteFilePath();
+    p.imeDatoteke = fi.fileName();
+    p.mapaPrograma = sKoncnico(fi.absolutePath());
+    const qsizetype pika = p.imeDatoteke.lastIndexOf(u'.');
+    p.fileExt = pika > 0 ? p.imeDatoteke.mid(pika) : QString();
+    p.fileName = p.imeDatoteke;
+    if (!p.fileExt.isEmpty())
+        p.fileName.remove(p.fileName.indexOf(p.fileExt), p.fileExt.size());
+
+    if (QFileInfo(p.mapaPrograma).isWritable()) {
+        p.pathName = p.mapaPrograma;
+    } else {
+        const QString podatki =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QStringLiteral("/Taborin");
+        QDir().mkpath(podatki);
+        p.pathName = sKoncnico(podatki);
+    }
+    return p;
+}
+
+void izbrisiOstanke(const WorkingState &s, const ProgramskaDatoteka &program) {
+    for (const char *ime :
+         {"ver.dat", "rocni_vnos.csv", "rocni_vnos_F.csv", "rocni_vnos_P.csv", "Report.htm"})
+        QFile::remove(s.tempPath + QLatin1String(ime));
+    QFile::remove(s.tempPath + program.imeDatoteke + QStringLiteral(".new"));
+    QFile::remove(s.pathName + program.imeDatoteke + QStringLiteral(".old"));
+    if (program.mapaPrograma != s.pathName)
+        QFile::remove(program.mapaPrograma + program.imeDatoteke + QStringLiteral(".old"));
+}
+
+void izbrisiVmesneDatoteke(const WorkingState &s) {
+    for (const char *ime : {"rocni_vnos.csv", "rocni_vnos_F.csv", "rocni_vnos_P.csv"})
+        QFile::remove(s.tempPath + QLatin1String(ime));
+    // An empty name would point at the folder itself.
+    if (!s.seznamFileName.isEmpty())
+        QFile::remove(s.tempPath + s.seznamFileName);
+}
+
+QString mapaZaklepa() {
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && QFileInfo(xdg).isDir())
+        return sKoncnico(xdg);
+    return privatnaZacasnaMapa();
+}
+
+bool ponovniZagon(const QString &programFile) {
+    QProcess proces;
+    proces.setProgram(programFile);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(ponovniZagonSpremenljivka), QStringLiteral("1"));
+    proces.setProcessEnvironment(env);
+    return proces.startDetached();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class WorkingState;
+
+// The value of TEMP as the temporary folder: one trailing '/' removed if present, then one added.
+QString tempPathIz(const QString &temp);
+
+// A per-user folder (mode 0700) under the system temp location, with a trailing '/'. Used when
+// TEMP is unset, so no intermediate file ever lands under a fixed name in a shared folder.
+QString privatnaZacasnaMapa();
+
+// The temporary folder of this run: TEMP when set and not empty, else the private folder.
+QString zacasnaMapa(const std::optional<QString> &temp);
+
+// The program file's names as the main window keeps them.
+struct ProgramskaDatoteka {
+    QString completeName; // full path
+    QString pathName;     // folder for Taborin.ini, data.mdb and Porocila, with a trailing '/'
+    QString fileName;     // name without folder and extension
+    QString fileExt;      // extension with its point, or empty
+    QString imeDatoteke;  // name with extension, as on disk
+    QString mapaPrograma; // the folder the program file is in, with a trailing '/'
+};
+
+// pathName is the program's own folder when it is writable, else the per-user data folder
+// (~/.local/share/Taborin/), created when missing.
+ProgramskaDatoteka programskaDatoteka(const QString &programFile);
+
+// Deletes what earlier runs may have left: the intermediate files in tempPath, and the program
+// file kept aside by an update. Files that cannot be deleted stay.
+void izbrisiOstanke(const WorkingState &s, const ProgramskaDatoteka &program);
+
+// Deletes the manual-entry files and the working copy of the current list from tempPath.
+void izbrisiVmesneDatoteke(const WorkingState &s);
+
+// The folder of the single-instance lock: XDG_RUNTIME_DIR, else the private temporary folder.
+QString mapaZaklepa();
+
+// Marks a program started by the program itself, so it waits for the lock of the instance
+// that is still ending instead of being turned away.
+inline constexpr char ponovniZagonSpremenljivka[] = "TABORIN_RESTARTED";
+
+// Starts the program file anew, without arguments, marked as a restart. False when it could not
+// be started.
+bool ponovniZagon(const QString &programFile);

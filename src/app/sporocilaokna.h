@@ -1,0 +1,11 @@
+#pragma once
+
+#include "sporocila.h"
+
+// The message interface as the user meets it: modal message boxes over the active window.
+class SporocilaOkna : public Sporocila {
+public:
+    void sporocilo(const QString &besedilo) override;
+    bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) override;
+    void napaka(const QString &besedilo) override;
+};
