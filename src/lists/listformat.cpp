@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <array>
+
 namespace {
 
 struct Oznaka {
@@ -34,13 +36,86 @@ const Oznaka *oznakaZa(KodiranjeSeznama k) {
 
 QStringDecoder dekoder(KodiranjeSeznama k) {
     const Oznaka *o = oznakaZa(k);
-    // The mark is cut off beforehand; a second one is text and stays.
-    return QStringDecoder(o ? o->ime : "windows-1250", QStringConverter::Flag::ConvertInitialBom);
+    // The mark is cut off beforehand; a second one is text and stays. The whole file is decoded
+    // at once, so a sequence cut short at its end must show as a replacement character.
+    return QStringDecoder(o ? o->ime : "windows-1250", QStringConverter::Flag::ConvertInitialBom |
+                                                           QStringConverter::Flag::Stateless);
 }
 
 QStringEncoder koder(KodiranjeSeznama k) {
     const Oznaka *o = oznakaZa(k);
-    return QStringEncoder(o ? o->ime : "windows-1250", QStringConverter::Flag::Default);
+    return QStringEncoder(o ? o->ime : "windows-1250", QStringConverter::Flag::Stateless);
+}
+
+// windows-1250 is a single-byte code page: each byte decodes on its own, so a table taken once
+// from the system's converter decodes a long list far faster than the converter itself.
+const std::array<char16_t, 256> &tabela1250() {
+    static const std::array<char16_t, 256> tabela = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            QStringDecoder dec("windows-1250", QStringConverter::Flag::Stateless);
+            const char bajt = static_cast<char>(b);
+            const QString z = dec.decode(QByteArrayView(&bajt, 1));
+            t[static_cast<size_t>(b)] = z.size() == 1 ? z.at(0).unicode() : char16_t(0xFFFD);
+        }
+        return t;
+    }();
+    return tabela;
+}
+
+// Decodes and splits in one pass, without holding the whole text decoded.
+QStringList vrstice1250(QByteArrayView bajti) {
+    const std::array<char16_t, 256> &t = tabela1250();
+    const auto *b = reinterpret_cast<const unsigned char *>(bajti.data());
+    const qsizetype n = bajti.size();
+    QStringList vrstice;
+    vrstice.reserve(n / 24 + 1);
+    auto dodaj = [&](qsizetype od, qsizetype do_) {
+        QString v(do_ - od, Qt::Uninitialized);
+        char16_t *d = reinterpret_cast<char16_t *>(v.data());
+        for (qsizetype i = od; i < do_; ++i)
+            *d++ = t[b[i]];
+        vrstice.append(std::move(v));
+    };
+    qsizetype zacetek = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = b[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        dodaj(zacetek, i);
+        if (c == '\r' && i + 1 < n && b[i + 1] == '\n')
+            ++i;
+        zacetek = i + 1;
+    }
+    if (zacetek < n)
+        dodaj(zacetek, n);
+    return vrstice;
+}
+
+// Appends a line in windows-1250: ASCII directly, other characters through the converter.
+void dodaj1250(QStringView v, QByteArray &out, QStringEncoder &enc) {
+    const QChar *z = v.data();
+    const qsizetype n = v.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && z[j].unicode() < 0x80)
+            ++j;
+        if (j > i) {
+            const qsizetype prej = out.size();
+            out.resize(prej + (j - i));
+            char *d = out.data() + prej;
+            for (qsizetype k = i; k < j; ++k)
+                *d++ = static_cast<char>(z[k].unicode());
+            i = j;
+        }
+        while (j < n && z[j].unicode() >= 0x80)
+            ++j;
+        if (j > i) {
+            out.append(enc.encode(v.sliced(i, j - i)));
+            i = j;
+        }
+    }
 }
 
 // Encodes lines in slices so that a long list is never held as one large text.
@@ -53,6 +128,20 @@ bool kodirajVrstice(const QStringList &vrstice, KodiranjeSeznama k, Izhod &&izho
     if (!enc.isValid())
         return false;
     constexpr qsizetype rezina = 1 << 16;
+    if (k == KodiranjeSeznama::Windows1250) {
+        QByteArray kos;
+        kos.reserve(rezina + 256);
+        for (const QString &v : vrstice) {
+            dodaj1250(v, kos, enc);
+            kos.append("\r\n", 2);
+            if (kos.size() >= rezina) {
+                if (!izhod(QByteArrayView(kos)))
+                    return false;
+                kos.resize(0);
+            }
+        }
+        return kos.isEmpty() || izhod(QByteArrayView(kos));
+    }
     QString kos;
     kos.reserve(rezina + 256);
     auto izprazni = [&]() -> bool {
@@ -150,9 +239,13 @@ PrebraniSeznam razberiSeznam(QByteArrayView bajti) {
     r.kodiranje = kodiranjeOznake(bajti);
     if (const Oznaka *o = oznakaZa(r.kodiranje))
         bajti = bajti.sliced(o->bajti.size());
-    QStringDecoder dec = dekoder(r.kodiranje);
-    const QString besedilo = dec.decode(bajti);
-    r.vrstice = razdeliVrstice(besedilo);
+    if (r.kodiranje == KodiranjeSeznama::Windows1250) {
+        r.vrstice = vrstice1250(bajti);
+    } else {
+        QStringDecoder dec = dekoder(r.kodiranje);
+        const QString besedilo = dec.decode(bajti);
+        r.vrstice = razdeliVrstice(besedilo);
+    }
     return r;
 }
 

@@ -179,14 +179,21 @@ QString znesekVStotinih(QStringView znesek) {
     return r;
 }
 
-// Cents as euros with a comma and two digits of cents.
-QString evriInStotini(qint64 stotini) {
+// Appends cents as euros, a comma and two digits of cents, written straight into the row.
+void dodajEvre(QString &vrstica, qint64 stotini) {
+    char16_t evri[24];
+    int n = 0;
+    qint64 e = stotini / 100;
+    do {
+        evri[n++] = static_cast<char16_t>(u'0' + e % 10);
+        e /= 10;
+    } while (e > 0);
+    while (n > 0)
+        vrstica += QChar(evri[--n]);
     const qint64 centi = stotini % 100;
-    QString r = QString::number(stotini / 100);
-    r += u',';
-    r += QChar(u'0' + static_cast<char16_t>(centi / 10));
-    r += QChar(u'0' + static_cast<char16_t>(centi % 10));
-    return r;
+    vrstica += u',';
+    vrstica += QChar(static_cast<char16_t>(u'0' + centi / 10));
+    vrstica += QChar(static_cast<char16_t>(u'0' + centi % 10));
 }
 
 // Cents written as up to 15 decimal digits; nullopt when anything else stands there.
@@ -254,14 +261,8 @@ QString urediPodpicja(const QString &what) {
     return r;
 }
 
-QList<VrsticaMreze> vrsticeMreze(const QStringList &seznam) {
-    QList<VrsticaMreze> mreza;
-    if (seznam.size() < 2)
-        return mreza;
-    mreza.reserve(seznam.size() - 1);
-    for (qsizetype i = 1; i < seznam.size(); ++i)
-        mreza.append(VrsticaMreze{seznam[i], seznam[i].indexOf(u';')});
-    return mreza;
+MrezaVnosa vrsticeMreze(const QStringList &seznam) {
+    return MrezaVnosa(seznam);
 }
 
 RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
@@ -278,8 +279,11 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
     }
 
     QStringList &seznam = s.seznam;
-    for (QString &v : seznam)
-        v = urediPodpicja(v);
+    for (QString &v : seznam) {
+        QString cist = urediPodpicja(v);
+        if (cist.constData() != v.constData())
+            v = std::move(cist);
+    }
 
     // Lines of 8 characters or fewer are no records; compacting in one pass keeps this linear.
     qsizetype w = 1;
@@ -301,7 +305,7 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
     for (qsizetype j = 1; j < vseh; ++j) {
         Blok blok;
         blok.vrstica = j;
-        const QString vrstica = seznam[j];
+        QString &vrstica = seznam[j];
         const QStringView v(vrstica);
 
         // Tax number, after an optional "POD" field.
@@ -392,15 +396,24 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
                 pn >= 0 && jeNacrt01(nacrt) ? QStringLiteral("01") : QStringLiteral("03");
         }
 
-        // The row keeps the tax number and the amount only; reuse the line when it is that already.
-        if (!(davcna.data() == v.data() && davcna.size() + 1 + koncni.size() == v.size() &&
-              koncni.data() == v.data() + davcna.size() + 1)) {
+        // The row keeps the tax number and the amount only. When both stand in the line as
+        // "tax;amount" already, the line is cut in place instead of built anew.
+        const QChar *zacetek = v.data();
+        const bool vVrstici = davcnaVelika.isNull() && !davcna.isNull() && !popraviti &&
+                              !koncni.isNull() &&
+                              koncni.data() == davcna.data() + davcna.size() + 1;
+        if (vVrstici) {
+            const qsizetype od = davcna.data() - zacetek;
+            const qsizetype do_ = koncni.data() + koncni.size() - zacetek;
+            vrstica.truncate(do_);
+            vrstica.remove(0, od);
+        } else {
             QString nova;
             nova.reserve(davcna.size() + 1 + koncni.size());
             nova += davcna;
             nova += u';';
             nova += koncni;
-            seznam[j] = std::move(nova);
+            vrstica = std::move(nova);
         }
 
         if (!blok.prazen())
@@ -478,7 +491,7 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
             if (ostanek.size() > 18)
                 stevke = stevke.right(15);
             if (const std::optional<qint64> stotini = preberiStotine(stevke)) {
-                vrstica += evriInStotini(*stotini);
+                dodajEvre(vrstica, *stotini);
                 if (ostanek.size() != 18)
                     blok.dodaj(napakaDolzine);
             } else {

@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <utility>
 
 class WorkingState;
 
@@ -45,11 +46,28 @@ struct VrsticaMreze {
     }
 };
 
+// The rows of the manual entry grid, one per payment line of a processed list (grid row i + 1 is
+// element i). It shares the lines with `seznam`, so handing it out copies nothing.
+class MrezaVnosa {
+public:
+    MrezaVnosa() = default;
+    explicit MrezaVnosa(QStringList seznam) : m_seznam(std::move(seznam)) {}
+    qsizetype size() const { return m_seznam.isEmpty() ? 0 : m_seznam.size() - 1; }
+    bool isEmpty() const { return size() == 0; }
+    VrsticaMreze operator[](qsizetype i) const {
+        const QString &v = m_seznam.at(i + 1);
+        return VrsticaMreze{v, v.indexOf(u';')};
+    }
+
+private:
+    QStringList m_seznam;
+};
+
 struct RezultatObdelave {
     bool error = false;  // a row needs manual correction
     bool doExit = false; // the user answered No, or the list was refused: nothing is to be saved
-    // Grid rows 1..n, one per payment line of the processed `seznam`; empty when doExit.
-    QList<VrsticaMreze> mreza;
+    // Grid rows, one per payment line of the processed `seznam`; empty when doExit.
+    MrezaVnosa mreza;
 };
 
 // Reads `seznam`, `davcna`, `pogodba`, `datum` ("dd.MM.yyyy") and `placnik` of the state; rewrites
@@ -68,7 +86,7 @@ RezultatObdelave obdelajSeznam(WorkingState &stanje, const ParametriObdelave &pa
 QString urediPodpicja(const QString &what);
 
 // The grid rows for the payment lines of a processed list.
-QList<VrsticaMreze> vrsticeMreze(const QStringList &seznam);
+MrezaVnosa vrsticeMreze(const QStringList &seznam);
 
 // Texts of the refusals.
 namespace besedila {

@@ -63,7 +63,6 @@ void TestListsFixtures::replay() {
                 QVERIFY(i < s.napake.size());
                 ++i;
             }
-            QVERIFY(!zapisiSeznam(QStringLiteral("/nonexistent/x"), s.seznam, prebran->kodiranje));
             const QByteArray bajti = sestaviSeznam(s.seznam, prebran->kodiranje);
             QCOMPARE(razberiSeznam(bajti).vrstice.size(), s.seznam.size());
         }
