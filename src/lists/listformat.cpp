@@ -52,7 +52,10 @@ QStringEncoder koder(KodiranjeSeznama k) {
 const std::array<char16_t, 256> &tabela1250() {
     static const std::array<char16_t, 256> tabela = [] {
         std::array<char16_t, 256> t{};
-        for (int b = 0; b < 256; ++b) {
+        // The lower half is ASCII; only the upper half needs the converter.
+        for (int b = 0; b < 0x80; ++b)
+            t[static_cast<size_t>(b)] = static_cast<char16_t>(b);
+        for (int b = 0x80; b < 256; ++b) {
             QStringDecoder dec("windows-1250", QStringConverter::Flag::Stateless);
             const char bajt = static_cast<char>(b);
             const QString z = dec.decode(QByteArrayView(&bajt, 1));

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void encodingsOnDisk_data();
     void encodingsOnDisk();
     void manualListIsAlwaysWindows1250();
+    void sequenceCutShortAtTheEnd_data();
+    void sequenceCutShortAtTheEnd();
     void markMessage_data();
     void markMessage();
     void csvHeader_data();
@@ -161,6 +163,30 @@ void TestListFormat::manualListIsAlwaysWindows1250() {
     // An existing file of that name is replaced.
     QVERIFY(zapisiSeznam(pot, {QStringLiteral("x")}, KodiranjeSeznama::Windows1250));
     QCOMPARE(preberiDatoteko(pot), QByteArray("x\r\n"));
+}
+
+void TestListFormat::sequenceCutShortAtTheEnd_data() {
+    QTest::addColumn<QByteArray>("bajti");
+    QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF"
+                                         "a\r\nb\xC4");
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE"
+                                             "a\x00\r\x00\n\x00"
+                                             "b\x00\x01",
+                                             11);
+    QTest::newRow("UTF-32 BE") << QByteArray("\x00\x00\xFE\xFF"
+                                             "\x00\x00\x00"
+                                             "a\x00\x00\x00\n\x00\x00\x00"
+                                             "b\x00\x00",
+                                             18);
+}
+
+// A file that ends inside a character keeps a visible trace of it instead of losing it.
+void TestListFormat::sequenceCutShortAtTheEnd() {
+    QFETCH(QByteArray, bajti);
+    const PrebraniSeznam r = razberiSeznam(bajti);
+    QCOMPARE(r.vrstice.size(), 2);
+    QCOMPARE(r.vrstice[0], QStringLiteral("a"));
+    QCOMPARE(r.vrstice[1], QStringLiteral("b") + QChar(QChar::ReplacementCharacter));
 }
 
 void TestListFormat::markMessage_data() {
