@@ -1,9 +1,11 @@
 #include "makereport.h"
+#include "windows1250.h"
 #include "workingstate.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +60,7 @@ private Q_SLOTS:
     void payerKind();
     void amountReading_data();
     void amountReading();
+    void codePageTableMatchesCodec();
     void writtenFile();
     void fileKeepsCharactersOutsideCodePage();
     void unwritableFolder();
@@ -348,6 +351,26 @@ void TestMakeReport::amountReading() {
     QCOMPARE(z.has_value(), berljiv);
     if (berljiv)
         QCOMPARE(*z, vrednost);
+}
+
+void TestMakeReport::codePageTableMatchesCodec() {
+    // The fast table must give exactly the bytes of the system's windows-1250 codec, and refuse
+    // what the codec cannot write.
+    int razlik = 0;
+    QString prva;
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        QStringEncoder enc("windows-1250");
+        const QByteArray b = enc.encode(QString(QChar(char16_t(c))));
+        const char pricakovan = enc.hasError() || b.size() != 1 ? '\0' : b.at(0);
+        if (windows1250::byteFor(char16_t(c)) != pricakovan && ++razlik == 1)
+            prva = QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0'));
+    }
+    QVERIFY2(razlik == 0,
+             qPrintable(QStringLiteral("%1 differences, first %2").arg(razlik).arg(prva)));
+    QCOMPARE(windows1250::byteFor(u'č'), '\xe8');
+    QCOMPARE(windows1250::byteFor(u'Ž'), '\x8e');
 }
 
 void TestMakeReport::writtenFile() {
