@@ -11,6 +11,9 @@
 #include <string>
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <sys/auxv.h>
+#endif
 
 namespace {
 
@@ -20,6 +23,9 @@ namespace {
 // faults are dear (virtual machines). glibc reads this switch only from the environment at start,
 // so the program starts itself once more with it set. Without /proc it runs on as it is.
 void zacniZVelikimiStranmi(char **argv) {
+    // A privileged start may have its environment filtered; never loop on it.
+    if (::getauxval(AT_SECURE) != 0)
+        return;
     const char *prej = std::getenv("GLIBC_TUNABLES");
     if (prej && std::strstr(prej, "glibc.malloc.hugetlb"))
         return;

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -152,8 +153,9 @@ void pripniNapake(QStringList &izpis, const QStringList &napake) {
 }
 
 std::optional<qint64> preberiZnesek(QStringView znesek) {
-    // Up to 15 digits of euros keep every sum of a list far from the limits of 64 bits.
-    constexpr int NajvecCelih = 15;
+    // Eleven digits of euros are far beyond any premium and keep one amount far below the limit
+    // of 64 bits; the sum is checked on its own.
+    constexpr int NajvecCelih = 11;
     constexpr int Decimalke = 4;
     qsizetype i = 0;
     bool negativno = false;
@@ -208,12 +210,18 @@ ReportGlava reportGlava(const WorkingState &state, const QDate &danes) {
 
 ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODevice &out) {
     ReportIzid izid;
+    // Rows whose amount is left out of the sum, in ascending order: not a number, or so large
+    // that the sum would no longer be exact.
+    std::vector<qsizetype> izpusceni;
     for (qsizetype r = 1; r < izpis.size(); ++r) {
-        if (const auto z = preberiZnesek(razdeli(izpis.at(r)).znesek))
-            izid.skupaj += *z;
+        const auto z = preberiZnesek(razdeli(izpis.at(r)).znesek);
+        qint64 vsota = 0;
+        if (z && !__builtin_add_overflow(izid.skupaj, *z, &vsota))
+            izid.skupaj = vsota;
         else
-            ++izid.neberljivihZneskov;
+            izpusceni.push_back(r);
     }
+    izid.neberljivihZneskov = int(izpusceni.size());
 
     Pisec p(out);
     p.vrstica(u"<html>");
@@ -262,9 +270,12 @@ ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODev
               u"class=\"fontsize\">");
 
     const QString neberljiv = neberljivZnesekBesedilo();
+    auto naslednjiIzpusceni = izpusceni.cbegin();
     for (qsizetype r = 1; r < izpis.size(); ++r) {
         const Vrstica v = razdeli(izpis.at(r));
-        const bool berljiv = preberiZnesek(v.znesek).has_value();
+        const bool berljiv = naslednjiIzpusceni == izpusceni.end() || *naslednjiIzpusceni != r;
+        if (!berljiv)
+            ++naslednjiIzpusceni;
         const bool napaka = !v.napaka.isEmpty() || !berljiv;
         const bool senceno = r % 2 == 1;
 

@@ -25,7 +25,8 @@ std::optional<qint64> preberiZnesek(QStringView znesek);
 // zero: 1406000 gives "140,60".
 QString zapisiZnesek(qint64 desettisocinke);
 
-// Text added to the row of an amount that is not a number; such an amount is left out of the sum.
+// Text added to the row of an amount that is not a number (or would carry the sum beyond what it
+// can hold exactly); such an amount is left out of the sum.
 QString neberljivZnesekBesedilo();
 
 // What the header block of the report shows.
@@ -41,7 +42,7 @@ struct ReportGlava {
 struct ReportIzid {
     bool zapisano = false;      // the whole document reached the device
     qint64 skupaj = 0;          // the sum, in ten-thousandths
-    int neberljivihZneskov = 0; // rows whose amount is not a number
+    int neberljivihZneskov = 0; // rows whose amount is left out of the sum
 };
 
 // Writes the document for `izpis` (error texts already attached) to `out`.

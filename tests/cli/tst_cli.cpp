@@ -269,6 +269,12 @@ void TestCli::terminalIsAsked() {
     const QString script = QStringLiteral("/usr/bin/script");
     if (!QFile::exists(script))
         QSKIP("script(1) is not installed");
+    {
+        QProcess proba;
+        proba.start(script, {"-qec", "true", "/dev/null"});
+        if (!proba.waitForFinished(10000) || proba.exitCode() != 0)
+            QSKIP("no pseudo-terminal can be opened here");
+    }
     const QString pot =
         vhod("tuj.csv", crlf({"QXZ;12345679;15022018;01;F;0088123456789", "87654321;40,00"}));
     QString ukaz = QStringLiteral("'%1'").arg(QStringLiteral(TABORIN_CLI));

@@ -1,8 +1,11 @@
 #include "makereport.h"
+#include "windows1250.h"
 #include "workingstate.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,11 +54,13 @@ private Q_SLOTS:
     void total_data();
     void total();
     void unreadableAmount();
+    void sumBeyondItsLimit();
     void escaping();
     void payerKind_data();
     void payerKind();
     void amountReading_data();
     void amountReading();
+    void codePageTableMatchesCodec();
     void writtenFile();
     void fileKeepsCharactersOutsideCodePage();
     void unwritableFolder();
@@ -254,6 +259,30 @@ void TestMakeReport::unreadableAmount() {
              QStringLiteral("    <td width=\"420\">prvo;%1</td>").arg(neberljivZnesekBesedilo()));
 }
 
+void TestMakeReport::sumBeyondItsLimit() {
+    // 9223 of the largest amounts still fit the exact sum; the next two do not and are left out.
+    QStringList izpis{Glava};
+    for (int i = 0; i < 9225; ++i)
+        izpis << QStringLiteral("87654321;99999999999,9999");
+    QByteArray doc;
+    QBuffer buffer(&doc);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    ReportGlava glava;
+    glava.danes = Danes;
+    const ReportIzid izid = pisiReport(glava, izpis, buffer);
+    QVERIFY(izid.zapisano);
+    QCOMPARE(izid.neberljivihZneskov, 2);
+    QCOMPARE(izid.skupaj, Q_INT64_C(9222999999999990777));
+    const QStringList lines = vrstice(doc);
+    QCOMPARE(lines.at(20), QStringLiteral("<br><b>Skupni znesek: 922299999999999,08</b>"));
+    const QString brez = QStringLiteral("    <td width=\"420\"></td>");
+    const QString z =
+        QStringLiteral("    <td width=\"420\">%1</td>").arg(neberljivZnesekBesedilo());
+    QCOMPARE(lines.at(33 + 9222 * 7 + 5), brez);
+    QCOMPARE(lines.at(33 + 9223 * 7 + 5), z);
+    QCOMPARE(lines.at(33 + 9224 * 7 + 5), z);
+}
+
 void TestMakeReport::escaping() {
     WorkingState s;
     napolni(s, {Glava, "1<2>&\"x;4<0,00;a & b <i>\"c\""});
@@ -310,7 +339,8 @@ void TestMakeReport::amountReading_data() {
     QTest::newRow("decimal point") << "40.00" << false << qint64(0);
     QTest::newRow("letters") << "4a,00" << false << qint64(0);
     QTest::newRow("blank") << "40,00 " << false << qint64(0);
-    QTest::newRow("too many digits") << "1234567890123456,00" << false << qint64(0);
+    QTest::newRow("eleven digits of euros") << "99999999999,99" << true << qint64(999999999999900);
+    QTest::newRow("twelve digits of euros") << "123456789012,00" << false << qint64(0);
 }
 
 void TestMakeReport::amountReading() {
@@ -321,6 +351,26 @@ void TestMakeReport::amountReading() {
     QCOMPARE(z.has_value(), berljiv);
     if (berljiv)
         QCOMPARE(*z, vrednost);
+}
+
+void TestMakeReport::codePageTableMatchesCodec() {
+    // The fast table must give exactly the bytes of the system's windows-1250 codec, and refuse
+    // what the codec cannot write.
+    int razlik = 0;
+    QString prva;
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        QStringEncoder enc("windows-1250");
+        const QByteArray b = enc.encode(QString(QChar(char16_t(c))));
+        const char pricakovan = enc.hasError() || b.size() != 1 ? '\0' : b.at(0);
+        if (windows1250::byteFor(char16_t(c)) != pricakovan && ++razlik == 1)
+            prva = QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0'));
+    }
+    QVERIFY2(razlik == 0,
+             qPrintable(QStringLiteral("%1 differences, first %2").arg(razlik).arg(prva)));
+    QCOMPARE(windows1250::byteFor(u'č'), '\xe8');
+    QCOMPARE(windows1250::byteFor(u'Ž'), '\x8e');
 }
 
 void TestMakeReport::writtenFile() {
