@@ -5,6 +5,7 @@
 #include "inifile.h"
 #include "izbirafrm.h"
 #include "nastavitvefrm.h"
+#include "poslji.h"
 #include "proxy.h"
 #include "sporocila.h"
 #include "updatefrm.h"
@@ -427,7 +428,9 @@ void TMainFrm1::Uvozi1Click() {}
 
 void TMainFrm1::RocniVnos1Click() {}
 
-void TMainFrm1::Poslji1Click() {}
+void TMainFrm1::Poslji1Click() {
+    posljiSeznam(*this, Poslji1);
+}
 
 void TMainFrm1::Report1Click() {}
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -28,6 +29,8 @@ const QString presetHost = QStringLiteral("posta.zavarovalnica.test");
 const QString formerHost = QStringLiteral("smtp.stara-zavarovalnica.test");
 const QString presetUser = QStringLiteral("taborinus");
 const QString presetPass = QStringLiteral("Pr3dN@staVljeno#Geslo");
+// A local port where nothing listens: a test mail to it fails at once.
+int g_zaprtaVrata = 0;
 
 Podjetje podjetje(const QString &ime) {
     Podjetje p;
@@ -39,8 +42,8 @@ Podjetje podjetje(const QString &ime) {
     p.k_ime = QStringLiteral("Ana");
     p.k_priimek = QStringLiteral("Novak");
     p.k_tel = QStringLiteral("01 234 56 78");
-    p.smtp = QStringLiteral("mail.podjetje.test");
-    p.port = 587;
+    p.smtp = QStringLiteral("127.0.0.1");
+    p.port = g_zaprtaVrata;
     p.sec_type = QStringLiteral("STARTTLS");
     p.user_required = true;
     p.username = QStringLiteral("ana");
@@ -88,6 +91,7 @@ private Q_SLOTS:
     void privzetaNastavitev();
     void testnaPosta_data();
     void testnaPosta();
+    void postnoOknoObModalnemDialogu();
     void enterPremakne_data();
     void enterPremakne();
     void kliki();
@@ -101,6 +105,7 @@ private:
     QByteArray surovPwd(qint64 id);
     void zamenjaj(QLineEdit *polje, const QString &besedilo);
 
+    std::unique_ptr<QTemporaryDir> m_programskaMapa;
     std::unique_ptr<QTemporaryDir> m_mapa;
     std::unique_ptr<BazaPodjetij> m_baza;
     std::unique_ptr<ScriptedSporocila> m_sporocila;
@@ -111,13 +116,21 @@ private:
 void TstNastavitveFrm::initTestCase() {
     // No Secret Service: passwords go into the `pwd` column, where the test can read them.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    {
+        QTcpServer s;
+        QVERIFY(s.listen(QHostAddress::LocalHost));
+        g_zaprtaVrata = s.serverPort();
+    }
     DeploySettings d;
     d.preset_smtp_host = presetHost;
     d.preset_smtp_former_host = formerHost;
     d.preset_smtp_user = presetUser;
     d.preset_smtp_password = presetPass;
     DeploySettings::setCurrent(d);
-    MainFrm1 = new TMainFrm1;
+    // The main window's program folder is a folder of the test's own.
+    m_programskaMapa = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_programskaMapa->isValid());
+    MainFrm1 = new TMainFrm1(nullptr, m_programskaMapa->filePath(QStringLiteral("Taborin")));
     EmailFrm1 = new TEmailFrm1(MainFrm1);
 }
 
@@ -125,6 +138,7 @@ void TstNastavitveFrm::cleanupTestCase() {
     delete MainFrm1;
     MainFrm1 = nullptr;
     EmailFrm1 = nullptr;
+    m_programskaMapa.reset();
 }
 
 void TstNastavitveFrm::init() {
@@ -571,29 +585,71 @@ void TstNastavitveFrm::testnaPosta() {
     MainFrm1->email_username = QStringLiteral("prejsnji");
     MainFrm1->email_password = QStringLiteral("prejsnje");
     pokazi();
-    zamenjaj(m_dlg->port1, QStringLiteral("465"));
+    const QString vrata = QString::number(g_zaprtaVrata == 465 ? 466 : g_zaprtaVrata);
+    zamenjaj(m_dlg->port1, vrata);
     m_dlg->sec_type1->setCurrentText(QStringLiteral("SSL/TLS"));
     if (!prijava) {
         QTest::mouseClick(m_dlg->user_required1, Qt::LeftButton);
         QVERIFY(!m_dlg->username1->isEnabled());
         QVERIFY(!m_dlg->pass1->isEnabled());
     }
-    QTest::mouseClick(m_dlg->TestBtn1, Qt::LeftButton);
 
+    // What the mail window finds when it is shown.
+    struct ObPrikazu : QObject {
+        bool prikazano = false;
+        bool sendTest = false;
+        bool modalno = true;
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Show) {
+                prikazano = true;
+                sendTest = EmailFrm1->send_test;
+                modalno = EmailFrm1->isModal();
+            }
+            return false;
+        }
+    } ob;
+    EmailFrm1->installEventFilter(&ob);
+    QTest::mouseClick(m_dlg->TestBtn1, Qt::LeftButton);
+    EmailFrm1->removeEventFilter(&ob);
+
+    QVERIFY(ob.prikazano);
+    QVERIFY(ob.sendTest);
+    QVERIFY(!ob.modalno);
     QCOMPARE(MainFrm1->email, QStringLiteral("info@podjetje.test"));
-    QCOMPARE(MainFrm1->email_smtp, QStringLiteral("mail.podjetje.test"));
-    QCOMPARE(MainFrm1->email_port, 465);
+    QCOMPARE(MainFrm1->email_smtp, QStringLiteral("127.0.0.1"));
+    QCOMPARE(MainFrm1->email_port, vrata.toInt());
     QCOMPARE(MainFrm1->email_sec_type, QStringLiteral("SSL/TLS"));
     QCOMPARE(MainFrm1->email_user_required, prijava);
     QCOMPARE(MainFrm1->email_username, prijava ? QStringLiteral("ana") : QString());
     QCOMPARE(MainFrm1->email_password, prijava ? QStringLiteral("Skrivnost€1") : QString());
-    QVERIFY(EmailFrm1->send_test);
-    QVERIFY(EmailFrm1->isVisible());
-    QVERIFY(!EmailFrm1->isModal());
     QVERIFY(m_dlg->isVisible());
-    // Nothing was saved by the test.
-    QCOMPARE(m_baza->preberiVse()->front().port, 587);
+    // The test saved nothing; the dialog's values stay as they are.
+    QCOMPARE(m_baza->preberiVse()->front().sec_type, QStringLiteral("STARTTLS"));
+    QCOMPARE(m_dlg->sec_type1->currentText(), QStringLiteral("SSL/TLS"));
+    QCOMPARE(m_dlg->stanje(), StanjeVrstice::Urejanje);
     EmailFrm1->hide();
+}
+
+// While this dialog runs modally, the mail window it shows takes the user's clicks.
+void TstNastavitveFrm::postnoOknoObModalnemDialogu() {
+    dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
+    auto *gumb = new QPushButton(QStringLiteral("Zapri"), EmailFrm1);
+    const std::unique_ptr<QPushButton> pospravi(gumb);
+    int klikov = 0;
+    connect(gumb, &QPushButton::clicked, this, [&] { ++klikov; });
+    bool prikazano = false;
+    QTimer::singleShot(0, m_dlg, [&] {
+        QTest::mouseClick(m_dlg->TestBtn1, Qt::LeftButton);
+        prikazano = EmailFrm1->isVisible();
+        // Through the window system, where a window blocked by a modal dialog gets no clicks.
+        QTest::mouseClick(EmailFrm1->windowHandle(), Qt::LeftButton, {},
+                          gumb->mapTo(EmailFrm1, gumb->rect().center()));
+        EmailFrm1->hide();
+        QTest::mouseClick(m_dlg->OKBtn1, Qt::LeftButton);
+    });
+    QCOMPARE(m_dlg->exec(), int(QDialog::Accepted));
+    QVERIFY(prikazano);
+    QCOMPARE(klikov, 1);
 }
 
 void TstNastavitveFrm::enterPremakne_data() {

@@ -1,0 +1,203 @@
+#include "mailposiljanje.h"
+
+#include "mailvsebina.h"
+#include "workingstate.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kRocniVnos = QStringLiteral("rocni_vnos.csv");
+
+const QString kNapakaSeznama = QStringLiteral("Prišlo je do napake pri pošiljanju seznama!");
+const QString kNapakaTesta = QStringLiteral("Prišlo je do napake pri pošiljanju testne el. pošte!");
+const QString kPreverite = QStringLiteral("Prosim preverite in popravite nastavitve.");
+
+// Renames `od` to `na`, replacing a file of that name. Nothing happens when `od` is missing.
+void preimenujZamenjaj(const QString &od, const QString &na) {
+    if (!QFile::exists(od))
+        return;
+    QFile::remove(na);
+    QFile::rename(od, na);
+}
+
+} // namespace
+
+QString zamenjajKoncnico(const QString &ime, const QString &koncnica) {
+    const qsizetype pika = ime.lastIndexOf(u'.');
+    return (pika >= 0 ? ime.left(pika) : ime) + koncnica;
+}
+
+void preimenujDatVCsv(const WorkingState &s) {
+    if (!s.seznamFileName.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive))
+        return;
+    preimenujZamenjaj(s.tempPath + s.seznamFileName,
+                      s.tempPath + zamenjajKoncnico(s.seznamFileName, QStringLiteral(".csv")));
+}
+
+QString pripraviDatotekoPriponke(const WorkingState &s) {
+    if (s.seznamFileName != kRocniVnos)
+        return s.tempPath + zamenjajKoncnico(s.seznamFileName, QStringLiteral(".csv"));
+    QString pripona;
+    if (s.placnik == 0 || s.placnik == 1)
+        pripona = QStringLiteral("_F");
+    else if (s.placnik == 2)
+        pripona = QStringLiteral("_P");
+    const QString cilj =
+        s.tempPath + QStringLiteral("rocni_vnos") + pripona + QStringLiteral(".csv");
+    if (cilj != s.tempPath + kRocniVnos)
+        preimenujZamenjaj(s.tempPath + kRocniVnos, cilj);
+    return cilj;
+}
+
+QString imeArhiva(const QString &datum, const QString &index, const QString &seznamFileName) {
+    bool ok = false;
+    const int n = index.trimmed().toInt(&ok);
+    const QString stevilka = ok ? QString::number(n) : index.trimmed();
+    return datum + QStringLiteral(" (0") + stevilka + QStringLiteral(") - ") +
+           zamenjajKoncnico(seznamFileName, QStringLiteral(".htm"));
+}
+
+void arhivirajPorocilo(const WorkingState &s) {
+    const QString cilj =
+        s.pathName + QStringLiteral("Porocila/") + imeArhiva(s.datum, s.index, s.seznamFileName);
+    const QString vir = s.tempPath + QStringLiteral("Report.htm");
+    // Only replace an older copy when there is a report to put in its place.
+    if (!QFile::exists(vir))
+        return;
+    QFile::remove(cilj);
+    QFile::copy(vir, cilj);
+}
+
+void pobrisiVmesneDatoteke(const WorkingState &s) {
+    const QStringList imena = {kRocniVnos, QStringLiteral("rocni_vnos_F.csv"),
+                               QStringLiteral("rocni_vnos_P.csv"), s.seznamFileName,
+                               zamenjajKoncnico(s.seznamFileName, QStringLiteral(".csv"))};
+    for (const QString &ime : imena) {
+        if (!ime.isEmpty())
+            QFile::remove(s.tempPath + ime);
+    }
+}
+
+SmtpSettings pripraviMailNastavitve(const WorkingState &s) {
+    SmtpSettings n;
+    n.host = s.email_smtp;
+    n.port = static_cast<quint16>(s.email_port);
+    n.security = smtpSecurityFromText(s.email_sec_type);
+    if (s.email_user_required) {
+        n.username = s.email_username;
+        n.password = s.email_password;
+    }
+    return n;
+}
+
+MailPosiljanje::MailPosiljanje(QObject *parent) : QObject(parent) {
+    connect(&m_client, &SmtpClient::stage, this,
+            [this](SmtpStage stopnja, const QString &) { naStopnjo(stopnja); });
+    connect(&m_client, &SmtpClient::transferStarted, this, [this] {
+        m_uspeh = false;
+        Q_EMIT status1(QStringLiteral("Pošiljam...."));
+    });
+    // Direct, so the bookkeeping runs before the connection is closed.
+    connect(&m_client, &SmtpClient::accepted, this, &MailPosiljanje::poSprejemu,
+            Qt::DirectConnection);
+}
+
+void MailPosiljanje::naStopnjo(SmtpStage stopnja) {
+    switch (stopnja) {
+    case SmtpStage::Resolving:
+        Q_EMIT status1(QStringLiteral("Iskanje..."));
+        break;
+    case SmtpStage::Connecting:
+        Q_EMIT status1(QStringLiteral("Povezovanje..."));
+        break;
+    case SmtpStage::Connected:
+        Q_EMIT status1(QStringLiteral("Povezava vzpostavljena"));
+        break;
+    case SmtpStage::Disconnecting:
+        if (m_uspeh)
+            Q_EMIT status1(QStringLiteral("Povezava se zaključuje..."));
+        break;
+    case SmtpStage::Disconnected:
+        if (m_uspeh)
+            Q_EMIT status1(QStringLiteral("Povezava zaključena"));
+        break;
+    case SmtpStage::Text:
+        Q_EMIT status1(QStringLiteral("Status"));
+        break;
+    }
+}
+
+void MailPosiljanje::poSprejemu() {
+    if (!m_seznam || !m_stanje)
+        return;
+    const WorkingState &s = *m_stanje;
+    Q_EMIT status1(QStringLiteral("Uspešno poslano."));
+    if (!zapisDatuma || !zapisDatuma(s.davcna, s.datum)) {
+        // The mail went out but is not recorded: report it as a failed send and keep the files.
+        m_napakaZapisa = true;
+        return;
+    }
+    arhivirajPorocilo(s);
+    pobrisiVmesneDatoteke(s);
+    m_uspeh = true;
+}
+
+SmtpResult MailPosiljanje::poslji(const QByteArray &sporocilo, const QString &od,
+                                  const QString &prejemnik, const SmtpSettings &nastavitve) {
+    if (m_client.isBusy())
+        m_client.abort();
+    return m_client.sendAndWait(sporocilo, od, prejemnik, nastavitve);
+}
+
+void MailPosiljanje::posljiMail(WorkingState &s, const QString &prejemnik) {
+    m_uspeh = false;
+    m_seznam = true;
+    m_napakaZapisa = false;
+    m_stanje = &s;
+
+    SmtpSettings nastavitve = pripraviMailNastavitve(s);
+    nastavitve.connectTimeoutMs = 5000;
+    const QString pot = pripraviDatotekoPriponke(s);
+
+    bool ok = false;
+    QFile datoteka(pot);
+    if (datoteka.open(QIODevice::ReadOnly)) {
+        Priponka priponka{imePriponke(s.pogodba, QFileInfo(pot).fileName()), datoteka.readAll()};
+        datoteka.close();
+        const MailSporocilo m =
+            pripraviMailVsebino(s, prejemnik, std::move(priponka), QDateTime::currentDateTime(),
+                                novMessageId(s.email), novaMeja());
+        const SmtpResult izid = poslji(sestaviSporocilo(m), s.email, prejemnik, nastavitve);
+        ok = izid.ok && !m_napakaZapisa;
+    }
+
+    m_stanje = nullptr;
+    m_seznam = false;
+    if (ok) {
+        Q_EMIT status1(QStringLiteral("Poslano."));
+    } else {
+        m_uspeh = false;
+        Q_EMIT status1(kNapakaSeznama);
+        Q_EMIT status2(kPreverite);
+    }
+}
+
+void MailPosiljanje::posljiTestniMail(WorkingState &s) {
+    m_seznam = false;
+    m_stanje = nullptr;
+    const MailSporocilo m = testniMail(s, QDateTime::currentDateTime(), novMessageId(s.email));
+    const SmtpSettings nastavitve = pripraviMailNastavitve(s);
+    Q_EMIT status1(QStringLiteral("Vzpostavljanje povezave...."));
+    const SmtpResult izid = poslji(sestaviSporocilo(m), s.email, s.email, nastavitve);
+    if (izid.ok) {
+        Q_EMIT status1(QStringLiteral("Poslano. Prosim preverite za testno el. pošto na"));
+        Q_EMIT status2(s.email);
+    } else {
+        Q_EMIT status1(kNapakaTesta);
+        Q_EMIT status2(kPreverite);
+    }
+}

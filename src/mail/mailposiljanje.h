@@ -1,0 +1,78 @@
+#pragma once
+
+#include "smtpclient.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class WorkingState;
+
+// `ime` with its extension (from the last point on) replaced by `koncnica`, which includes its
+// point; a name without a point gets it appended.
+QString zamenjajKoncnico(const QString &ime, const QString &koncnica);
+
+// A list that came as a .dat file is sent under the same name with ".csv". Renames the working
+// copy in the temporary folder; a file of the new name left from an earlier list is replaced,
+// so that the list just processed is the one sent.
+void preimenujDatVCsv(const WorkingState &s);
+
+// The file the list mail attaches (full path). A hand-entered list "rocni_vnos.csv" is renamed
+// first to "rocni_vnos_F.csv" or "rocni_vnos_P.csv" by payer kind.
+QString pripraviDatotekoPriponke(const WorkingState &s);
+
+// The name of the archived report: date, " (0", the submission number, ") - " and the list's
+// file name with ".htm".
+QString imeArhiva(const QString &datum, const QString &index, const QString &seznamFileName);
+
+// Copies the report into the archive folder under its archive name, replacing an older copy.
+// Failures are not reported: the submission counts all the same.
+void arhivirajPorocilo(const WorkingState &s);
+
+// Deletes the intermediate files of the sent list from the temporary folder.
+void pobrisiVmesneDatoteke(const WorkingState &s);
+
+// The connection settings from the company's mail fields.
+SmtpSettings pripraviMailNastavitve(const WorkingState &s);
+
+// One send of the list mail or the test mail, with the status texts the mail window shows.
+// Runs to its end inside posljiMail()/posljiTestniMail() (a local event loop serves the socket).
+class MailPosiljanje : public QObject {
+    Q_OBJECT
+public:
+    explicit MailPosiljanje(QObject *parent = nullptr);
+
+    // Records the sent list in the payment-date register; false when the row could not be
+    // saved. Set by the owner; unset, the send counts as failed after acceptance.
+    std::function<bool(const QString &davcna, const QString &datum)> zapisDatuma;
+
+    // The list mail to `prejemnik`; after the server accepted it (before the connection
+    // closes): register row, archived report, intermediate files deleted, uspeh().
+    void posljiMail(WorkingState &s, const QString &prejemnik);
+    // The one-line test mail to the company's own address; no bookkeeping.
+    void posljiTestniMail(WorkingState &s);
+
+    // The list mail has been accepted and recorded.
+    bool uspeh() const { return m_uspeh; }
+    void ponastavi() { m_uspeh = false; }
+
+    SmtpClient &client() { return m_client; }
+
+Q_SIGNALS:
+    void status1(const QString &besedilo);
+    void status2(const QString &besedilo);
+
+private:
+    void naStopnjo(SmtpStage stopnja);
+    void poSprejemu();
+    SmtpResult poslji(const QByteArray &sporocilo, const QString &od, const QString &prejemnik,
+                      const SmtpSettings &nastavitve);
+
+    SmtpClient m_client;
+    bool m_uspeh = false;
+    bool m_seznam = false;       // the send under way is the list mail
+    bool m_napakaZapisa = false; // the register row failed after acceptance
+    WorkingState *m_stanje = nullptr;
+};

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The security of the connection to the company's mail server.
+enum class SmtpSecurity {
+    None,        // "BREZ": plain text, no login at all
+    StartTls,    // "STARTTLS": plain greeting, STARTTLS, TLS, EHLO again, SASL login
+    ImplicitTls, // "SSL/TLS": TLS from the first byte, SASL login
+};
+
+// Maps the company's `email_sec_type`; any other text (also an empty one from an old company
+// row) is treated as "BREZ", so an unknown value never reuses the choices of an earlier send.
+SmtpSecurity smtpSecurityFromText(const QString &secType);
+
+// Everything the client needs for one send. Set anew before every send.
+struct SmtpSettings {
+    QString host; // `email_smtp`: connected to and matched against the server certificate
+    quint16 port = 25;
+    SmtpSecurity security = SmtpSecurity::None;
+    // SASL credentials; both empty when the company needs no login. Never used with
+    // SmtpSecurity::None.
+    QString username;
+    QString password;
+    // Gives up connecting (resolving plus TCP connect) after this many ms; 0 = no limit of our
+    // own (the system's applies). The list mail uses 5000, the test mail 0.
+    int connectTimeoutMs = 0;
+    // Longest wait for any single reply of the server or for the TLS handshake, so a silent
+    // server never blocks the program for good.
+    int replyTimeoutMs = 60000;
+    // Extra trusted CA certificates (PEM) besides the system's. Empty: the deployment
+    // setting `ca_file` is used when it names a file.
+    QString caFile;
+    // Name given in EHLO/HELO; empty: the local host name.
+    QString heloName;
+};
+
+// A connection stage, one to one with the mail window's status lines.
+enum class SmtpStage {
+    Resolving,     // looking up the host name
+    Connecting,    // TCP connect in progress
+    Connected,     // TCP connection up
+    Disconnecting, // closing the connection (only after Connected)
+    Disconnected,  // connection closed (only after Connected)
+    Text,          // any other progress note of the client (its text is informative only)
+};
+
+enum class SmtpError {
+    None,
+    InvalidArguments,    // empty host or an address that cannot go on the SMTP command line
+    HostNotFound,        // name resolution failed
+    ConnectFailed,       // refused, unreachable, ...
+    ConnectTimeout,      // connectTimeoutMs ran out
+    ReplyTimeout,        // replyTimeoutMs ran out waiting for the server
+    ConnectionLost,      // the server closed the connection or a socket error mid-dialogue
+    TlsFailed,           // handshake failed or the certificate did not verify for the host
+    ProtocolError,       // a malformed reply
+    GreetingRefused,     // the server's greeting was not 220
+    HeloRefused,         // neither EHLO nor HELO was answered with 250
+    StartTlsUnavailable, // STARTTLS asked for but not offered by the server
+    StartTlsRefused,     // the server answered STARTTLS with an error
+    NoAuthMechanism,     // no usable login mechanism offered (or no user name for them)
+    AuthFailed,          // every mechanism tried was refused
+    SenderRefused,       // MAIL FROM refused
+    RecipientRefused,    // RCPT TO refused
+    DataRefused,         // DATA not answered with 354
+    MessageRefused,      // the message content was refused after it went out
+};
+
+// The outcome of one send. `ok` is true exactly when the server accepted the message; a
+// failure after that (QUIT refused, connection lost while closing) does not undo it.
+struct SmtpResult {
+    bool ok = false;
+    SmtpError error = SmtpError::None;
+    int replyCode = 0; // the server's reply code behind the error, 0 when none
+    QString detail;    // a technical description for diagnostics; never holds credentials
+};
+
+class SmtpSession;
+
+// An SMTP client on QSslSocket. One send at a time. Asynchronous: send() returns at once and
+// the signals report the dialogue; sendAndWait() runs the same inside a local event loop that
+// ignores user input, for windows that block until the send ends. The connection is always
+// closed before finished() is emitted.
+class SmtpClient : public QObject {
+    Q_OBJECT
+public:
+    explicit SmtpClient(QObject *parent = nullptr);
+    ~SmtpClient() override;
+
+    // Sends `message` (a complete RFC 5322 message; lines ended by CRLF or LF, sent as CRLF,
+    // with dot-stuffing applied here) from envelope sender `envelopeFrom` to `recipient`.
+    // Ignored while a send is running (isBusy()).
+    void send(const QByteArray &message, const QString &envelopeFrom, const QString &recipient,
+              const SmtpSettings &settings);
+
+    // send() and wait for its end in a local event loop (user input excluded; paint events
+    // and the signals are delivered meanwhile).
+    SmtpResult sendAndWait(const QByteArray &message, const QString &envelopeFrom,
+                           const QString &recipient, const SmtpSettings &settings);
+
+    // Ends a running send at once; finished() follows with ConnectionLost.
+    void abort();
+
+    bool isBusy() const;
+    // The connection is up (between Connected and Disconnected).
+    bool isConnected() const;
+
+Q_SIGNALS:
+    // A connection stage; `text` is the client's own description (English, technical).
+    void stage(SmtpStage stage, const QString &text);
+    // DATA was accepted and the message content is about to go out.
+    void transferStarted();
+    // The server accepted the message (its positive reply to the end of the data). Emitted
+    // before the connection is closed; slots connected directly run before QUIT is sent.
+    void accepted();
+    // The send has ended and the connection is closed.
+    void finished(const SmtpResult &result);
+
+private:
+    std::unique_ptr<SmtpSession> m_session;
+};

@@ -1,0 +1,239 @@
+#include "smtptestserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const QString kPython = QStringLiteral("/usr/bin/python3");
+
+bool runOpenssl(const QStringList &args, const QString &workDir, QString *error) {
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    p.start(QStringLiteral("openssl"), args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (error)
+            *error = QStringLiteral("openssl %1: %2")
+                         .arg(args.join(u' '), QString::fromLocal8Bit(p.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+bool writeFile(const QString &path, const QByteArray &data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+} // namespace
+
+std::unique_ptr<TestCertificates> TestCertificates::make(const QStringList &serverNames,
+                                                         QString *error) {
+    std::unique_ptr<TestCertificates> c(new TestCertificates);
+    if (!c->m_dir.isValid())
+        return nullptr;
+    const QString dir = c->m_dir.path();
+    QStringList san;
+    for (const QString &name : serverNames) {
+        const bool ip = !name.isEmpty() && name.at(0).isDigit() && name.contains(u'.');
+        san << (ip ? QStringLiteral("IP:") : QStringLiteral("DNS:")) + name;
+    }
+    const QByteArray ext = "basicConstraints=CA:FALSE\n"
+                           "keyUsage=critical,digitalSignature,keyEncipherment\n"
+                           "extendedKeyUsage=serverAuth\n"
+                           "subjectAltName=" +
+                           san.join(u',').toLatin1() + "\n";
+    if (!writeFile(dir + QStringLiteral("/server.ext"), ext))
+        return nullptr;
+    const QStringList ecKey{
+        QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    const bool ok =
+        runOpenssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey +
+                       QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"),
+                                   QStringLiteral("-out"), QStringLiteral("ca.pem"),
+                                   QStringLiteral("-days"), QStringLiteral("2"),
+                                   QStringLiteral("-subj"), QStringLiteral("/CN=Test CA"),
+                                   QStringLiteral("-addext"),
+                                   QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                                   QStringLiteral("-addext"),
+                                   QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
+                   dir, error) &&
+        runOpenssl(QStringList{QStringLiteral("req")} + ecKey +
+                       QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"),
+                                   QStringLiteral("-out"), QStringLiteral("server.csr"),
+                                   QStringLiteral("-subj"),
+                                   QStringLiteral("/CN=") + serverNames.value(0)},
+                   dir, error) &&
+        runOpenssl(QStringList{QStringLiteral("x509"), QStringLiteral("-req"),
+                               QStringLiteral("-in"), QStringLiteral("server.csr"),
+                               QStringLiteral("-CA"), QStringLiteral("ca.pem"),
+                               QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                               QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
+                               QStringLiteral("server.pem"), QStringLiteral("-days"),
+                               QStringLiteral("2"), QStringLiteral("-extfile"),
+                               QStringLiteral("server.ext")},
+                   dir, error);
+    if (!ok)
+        return nullptr;
+    return c;
+}
+
+QString TestCertificates::caFile() const {
+    return m_dir.filePath(QStringLiteral("ca.pem"));
+}
+QString TestCertificates::certFile() const {
+    return m_dir.filePath(QStringLiteral("server.pem"));
+}
+QString TestCertificates::keyFile() const {
+    return m_dir.filePath(QStringLiteral("server.key"));
+}
+
+SmtpTestServer::SmtpTestServer(Options options) : m_options(std::move(options)) {}
+
+SmtpTestServer::~SmtpTestServer() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.closeWriteChannel(); // the server stops when its input ends
+    if (!m_process.waitForFinished(3000)) {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+}
+
+bool SmtpTestServer::start() {
+    const Options &o = m_options;
+    QStringList args{QStringLiteral(TABORIN_SMTP_SERVER_SCRIPT)};
+    const char *tls = o.tls == Tls::StartTls   ? "starttls"
+                      : o.tls == Tls::Implicit ? "implicit"
+                                               : "plain";
+    args << QStringLiteral("--tls") << QLatin1String(tls);
+    if (o.tls != Tls::Plain)
+        args << QStringLiteral("--cert") << o.certFile << QStringLiteral("--key") << o.keyFile;
+    args << QStringLiteral("--log") << m_dir.filePath(QStringLiteral("events.jsonl"));
+    args << QStringLiteral("--config") << m_dir.filePath(QStringLiteral("config.json"));
+    args << o.extraArgs;
+    if (!reconfigure(o))
+        return false;
+
+    m_process.start(kPython, args);
+    if (!m_process.waitForStarted(10000)) {
+        m_error = m_process.errorString();
+        return false;
+    }
+    while (!m_process.canReadLine()) {
+        if (!m_process.waitForReadyRead(15000)) {
+            m_error = QStringLiteral("the server did not start: ") +
+                      QString::fromLocal8Bit(m_process.readAllStandardError());
+            return false;
+        }
+    }
+    const QByteArray line = m_process.readLine().trimmed();
+    if (!line.startsWith("PORT ")) {
+        m_error = QStringLiteral("unexpected server output: ") + QString::fromLatin1(line);
+        return false;
+    }
+    m_port = quint16(line.mid(5).toUInt());
+    return m_port != 0;
+}
+
+bool SmtpTestServer::reconfigure(const Options &options) {
+    const Tls tls = m_options.tls;
+    const QString cert = m_options.certFile, key = m_options.keyFile;
+    m_options = options;
+    m_options.tls = tls; // fixed for the life of the process
+    m_options.certFile = cert;
+    m_options.keyFile = key;
+    const Options &o = m_options;
+    QJsonObject config{
+        {QStringLiteral("mechs"), o.mechs.join(u',')},
+        {QStringLiteral("user"), o.user},
+        {QStringLiteral("password"), o.password},
+        {QStringLiteral("refuse_mechs"), o.refuseMechs.join(u',')},
+        {QStringLiteral("hang"), o.hang.join(u',')},
+        {QStringLiteral("digest_host"), o.digestHost},
+        {QStringLiteral("otp_challenge"), o.otpChallenge},
+        {QStringLiteral("otp_expect"), o.otpExpect},
+        {QStringLiteral("skey_challenge"), o.skeyChallenge},
+        {QStringLiteral("skey_expect"), o.skeyExpect},
+        {QStringLiteral("auth_in_plain"), o.authInPlain},
+        {QStringLiteral("refuse_ehlo"), o.refuseEhlo},
+        {QStringLiteral("refuse_starttls"), o.refuseStartTls},
+        {QStringLiteral("refuse_mail"), o.refuseMail},
+        {QStringLiteral("refuse_rcpt"), o.refuseRcpt},
+        {QStringLiteral("refuse_data"), o.refuseData},
+        {QStringLiteral("refuse_message"), o.refuseMessage},
+    };
+    QFile::remove(m_dir.filePath(QStringLiteral("events.jsonl")));
+    QFile f(m_dir.filePath(QStringLiteral("config.json")));
+    const QByteArray json = QJsonDocument(config).toJson();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(json) != json.size()) {
+        m_error = QStringLiteral("cannot write the server configuration");
+        return false;
+    }
+    return true;
+}
+
+QList<QJsonObject> SmtpTestServer::events() const {
+    QList<QJsonObject> out;
+    QFile f(m_dir.filePath(QStringLiteral("events.jsonl")));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    while (!f.atEnd()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(f.readLine());
+        if (doc.isObject())
+            out << doc.object();
+    }
+    return out;
+}
+
+QStringList SmtpTestServer::commands() const {
+    QStringList out;
+    for (const QJsonObject &e : events()) {
+        if (e.value(QLatin1String("event")).toString() == QLatin1String("command"))
+            out << e.value(QLatin1String("name")).toString();
+    }
+    return out;
+}
+
+QStringList SmtpTestServer::authMechanisms() const {
+    QStringList out;
+    for (const QJsonObject &e : events()) {
+        if (e.value(QLatin1String("event")).toString() == QLatin1String("command") &&
+            e.value(QLatin1String("name")).toString() == QLatin1String("AUTH"))
+            out << e.value(QLatin1String("mechanism")).toString();
+    }
+    return out;
+}
+
+QList<QByteArray> SmtpTestServer::messages() const {
+    QList<QByteArray> out;
+    for (const QJsonObject &e : events()) {
+        if (e.value(QLatin1String("event")).toString() == QLatin1String("message"))
+            out << QByteArray::fromBase64(e.value(QLatin1String("data")).toString().toLatin1());
+    }
+    return out;
+}
+
+QString SmtpTestServer::lastFrom() const {
+    QString from;
+    for (const QJsonObject &e : events()) {
+        if (e.value(QLatin1String("event")).toString() == QLatin1String("message"))
+            from = e.value(QLatin1String("from")).toString();
+    }
+    return from;
+}
+
+QStringList SmtpTestServer::lastRecipients() const {
+    QStringList to;
+    for (const QJsonObject &e : events()) {
+        if (e.value(QLatin1String("event")).toString() == QLatin1String("message")) {
+            to.clear();
+            for (const QJsonValue &v : e.value(QLatin1String("to")).toArray())
+                to << v.toString();
+        }
+    }
+    return to;
+}

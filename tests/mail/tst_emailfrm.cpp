@@ -1,0 +1,458 @@
+#include "baza.h"
+#include "beri_mail.h"
+#include "deploysettings.h"
+#include "emailfrm.h"
+#include "gesloshramba.h"
+#include "mailposiljanje.h"
+#include "poslji.h"
+#include "smtptestserver.h"
+#include "workingstate.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kPrejemnik = QStringLiteral("prijava@zavarovalnica.test");
+const QString kNapakaSeznama = QStringLiteral("Prišlo je do napake pri pošiljanju seznama!");
+const QString kPreverite = QStringLiteral("Prosim preverite in popravite nastavitve.");
+
+// No credential store: the register does not need one.
+class BrezShrambe : public GesloShramba {
+public:
+    bool dosegljiva() override { return false; }
+    Branje preberi(const QString &) override { return {}; }
+    bool shrani(const QString &, const QString &) override { return false; }
+    bool izbrisi(const QString &) override { return false; }
+};
+
+// An empty company database file with both tables, as the program ships it.
+bool ustvariBazo(const QString &pot) {
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "ustvari");
+        db.setDatabaseName(pot);
+        ok = db.open();
+        QSqlQuery q(db);
+        ok = ok &&
+             q.exec("CREATE TABLE podjetja (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                    "ime nvarchar(100), naslov nvarchar(100), e_mail nvarchar(60), "
+                    "davcna nvarchar(8), pogodba nvarchar(9), k_ime nvarchar(40), "
+                    "k_priimek nvarchar(40), k_tel nvarchar(30), smtp nvarchar(40), "
+                    "user_required bit, username nvarchar(40), pwd nvarchar(30), port smallint, "
+                    "sec_type nvarchar(8) DEFAULT 'BREZ')") &&
+             q.exec("CREATE TABLE datumi (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                    "davcna nvarchar(8), datum nvarchar(10))");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("ustvari");
+    return ok;
+}
+
+QByteArray preberi(const QString &pot) {
+    QFile f(pot);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool zapisi(const QString &pot, const QByteArray &vsebina) {
+    QFile f(pot);
+    return f.open(QIODevice::WriteOnly) && f.write(vsebina) == vsebina.size();
+}
+
+QStringList nizi(const QJsonValue &v) {
+    QStringList out;
+    for (const QJsonValue &x : v.toArray())
+        out << x.toString();
+    return out;
+}
+
+} // namespace
+
+class TestEmailFrm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void uspesenSeznam();
+    void neuspesenSeznam_data();
+    void neuspesenSeznam();
+    void napakaZapisaVRegister();
+    void testniMail_data();
+    void testniMail();
+    void varnost_data();
+    void varnost();
+
+private:
+    // The window shown modally through the "Pošlji" command, closed with "Zapri" as soon as
+    // the send has ended; returns the texts of both status lines at that moment.
+    std::pair<QString, QString> posljiInZapri();
+    void pripraviSeznam(const QString &ime, const QByteArray &vsebina);
+    std::unique_ptr<SmtpTestServer> streznik(SmtpTestServer::Options o = {});
+
+    std::unique_ptr<QTemporaryDir> m_temp, m_program;
+    std::unique_ptr<WorkingState> m_s;
+    std::unique_ptr<TEmailFrm1> m_okno;
+    std::unique_ptr<QAction> m_poslji1;
+    QStringList m_status1;
+    bool m_zapriMedPosiljanjem = false;
+    BrezShrambe m_shramba;
+    std::unique_ptr<TestCertificates> m_certifikati; // made once, for the TLS servers
+    std::unique_ptr<BazaPodjetij> m_baza;
+    // Rows of the payment-date register for the list's company and date.
+    int vrsticRegistra() { return m_baza->steviloDatumov(m_s->datum, m_s->davcna).value_or(-1); }
+};
+
+void TestEmailFrm::init() {
+    m_temp = std::make_unique<QTemporaryDir>();
+    m_program = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir(m_program->path()).mkdir("Porocila"));
+    m_s = std::make_unique<WorkingState>();
+    WorkingState &s = *m_s;
+    s.tempPath = m_temp->path() + '/';
+    s.pathName = m_program->path() + '/';
+    s.email = QStringLiteral("placila@cebelica.test");
+    s.naziv = QStringLiteral("Čebelarstvo Šmarje Žiri d.o.o.");
+    s.naslov = QStringLiteral("Cesta 1, Ljubljana");
+    s.davcna = QStringLiteral("12345678");
+    s.pogodba = QStringLiteral("012345678");
+    s.k_ime = QStringLiteral("Janez");
+    s.k_priimek = QStringLiteral("Novak");
+    s.k_tel = QStringLiteral("041 000 000");
+    s.appVersion = QStringLiteral("1.0.0");
+    s.email_smtp = QStringLiteral("127.0.0.1");
+    s.email_sec_type = QStringLiteral("BREZ");
+    s.placnik = 0;
+    s.datum = QStringLiteral("15.01.2018");
+    s.index = QStringLiteral("1");
+
+    m_okno = std::make_unique<TEmailFrm1>();
+    EmailFrm1 = m_okno.get();
+    m_okno->default_recipient = kPrejemnik;
+    m_okno->nastaviStanje(&s);
+    const QString pot = s.pathName + "data.mdb";
+    QVERIFY(ustvariBazo(pot));
+    m_baza = std::make_unique<BazaPodjetij>(&m_shramba);
+    QVERIFY(m_baza->odpri(pot, NacinOdpiranja::Izkljucno));
+    m_okno->nastaviBazo(m_baza.get());
+    m_status1.clear();
+    connect(&m_okno->posiljanje(), &MailPosiljanje::status1, this, [this](const QString &t) {
+        m_status1 << t;
+        // "Zapri" stays disabled until the send has ended.
+        if (m_okno->OKBtn1->isEnabled())
+            m_zapriMedPosiljanjem = true;
+    });
+    m_zapriMedPosiljanjem = false;
+    m_poslji1 = std::make_unique<QAction>(QStringLiteral("Pošlji"));
+    m_poslji1->setEnabled(true);
+    QVERIFY(zapisi(s.tempPath + "Report.htm", "<html>porocilo</html>"));
+}
+
+void TestEmailFrm::cleanup() {
+    EmailFrm1 = nullptr;
+    m_okno.reset();
+    m_baza.reset();
+}
+
+std::unique_ptr<SmtpTestServer> TestEmailFrm::streznik(SmtpTestServer::Options o) {
+    o.mechs.clear();
+    auto server = std::make_unique<SmtpTestServer>(o);
+    if (!server->start()) {
+        qWarning("%s", qPrintable(server->errorText()));
+        return nullptr;
+    }
+    m_s->email_port = server->port();
+    return server;
+}
+
+void TestEmailFrm::pripraviSeznam(const QString &ime, const QByteArray &vsebina) {
+    m_s->seznamFileName = ime;
+    m_s->seznamFileExt = ime.mid(ime.lastIndexOf('.')).toLower();
+    QVERIFY(zapisi(m_s->tempPath + ime, vsebina));
+}
+
+std::pair<QString, QString> TestEmailFrm::posljiInZapri() {
+    std::pair<QString, QString> izid;
+    bool zaprto = false;
+    QTimer cuvaj;
+    connect(&cuvaj, &QTimer::timeout, this, [&] {
+        if (m_okno->isVisible() && m_okno->OKBtn1->isEnabled()) {
+            izid = {m_okno->Status1->text(), m_okno->Status2->text()};
+            zaprto = true;
+            m_okno->OKBtn1->click();
+        }
+    });
+    cuvaj.start(20);
+    // Gives up, closing the window, when the send never ends.
+    QTimer::singleShot(30000, m_okno.get(), [this] {
+        if (m_okno->isVisible())
+            m_okno->reject();
+    });
+    posljiSeznam(*m_s, m_poslji1.get());
+    [&] { QVERIFY(zaprto); }();
+    return izid;
+}
+
+// The list mail: received as sent, then recorded, archived and cleaned up.
+void TestEmailFrm::uspesenSeznam() {
+    auto server = streznik();
+    QVERIFY(server);
+    const QByteArray seznam =
+        "H;12345678;15012018;F;0088;012345678;01\r\nPOD;87654321;40,00;01\r\n";
+    pripraviSeznam("junij.dat", seznam);
+    QVERIFY(zapisi(m_s->tempPath + "rocni_vnos.csv", "ostanek"));
+    m_s->napake = {"#2: ", "Davčna številka je popravljena.", ""};
+
+    const auto [status1, status2] = posljiInZapri();
+    QCOMPARE(status1, QStringLiteral("Poslano."));
+    QCOMPARE(status2, QString());
+    QVERIFY(m_status1.size() >= 5);
+    QCOMPARE(m_status1.mid(m_status1.size() - 4),
+             (QStringList{"Uspešno poslano.", "Povezava se zaključuje...", "Povezava zaključena",
+                          "Poslano."}));
+    QVERIFY(m_status1.contains("Povezava vzpostavljena"));
+    QVERIFY(m_status1.contains("Pošiljam...."));
+    QVERIFY(!m_poslji1->isEnabled());
+    QVERIFY(!m_zapriMedPosiljanjem);
+    QVERIFY(m_okno->uspeh());
+    // Closing emptied the status lines.
+    QCOMPARE(m_okno->Status1->text(), QString());
+    QCOMPARE(m_okno->Status2->text(), QString());
+
+    QCOMPARE(server->lastRecipients(), QStringList{kPrejemnik});
+    QCOMPARE(server->lastFrom(), m_s->email);
+    const QList<QByteArray> sporocila = server->messages();
+    QCOMPARE(sporocila.size(), 1);
+    const QJsonObject m = beriMail(sporocila[0]);
+    QCOMPARE(m.value("subject").toString(),
+             QStringLiteral("Nakazilo premije - Čebelarstvo Šmarje Žiri d.o.o. (12345678)"));
+    QCOMPARE(nizi(m.value("to")), QStringList{kPrejemnik});
+    QCOMPARE(m.value("disposition_notification_to").toString(), m_s->email);
+    QCOMPARE(m.value("return_receipt_to").toString(), m_s->email);
+    QStringList telo = nizi(m.value("body"));
+    QCOMPARE(telo.size(), 18);
+    QCOMPARE(telo[7], QStringLiteral("Davčna številka: 12345678"));
+    QCOMPARE(telo[8], QStringLiteral("Številka pogodbe: 012345678"));
+    QCOMPARE(telo.mid(11, 6),
+             (QStringList{" ", " ", " ", "#2: ", "Davčna številka je popravljena.", ""}));
+    const QJsonArray priponke = m.value("attachments").toArray();
+    QCOMPARE(priponke.size(), 1);
+    const QJsonObject p = priponke[0].toObject();
+    QCOMPARE(p.value("filename").toString(), QStringLiteral("12345678_junij.csv"));
+    QCOMPARE(QByteArray::fromBase64(p.value("data").toString().toLatin1()), seznam);
+
+    QCOMPARE(vrsticRegistra(), 1);
+    QCOMPARE(preberi(m_s->pathName + "Porocila/15.01.2018 (01) - junij.htm"),
+             QByteArray("<html>porocilo</html>"));
+    QCOMPARE(QDir(m_temp->path()).entryList(QDir::Files), QStringList{"Report.htm"});
+
+    // The same list processed and sent again: a second row, a second archived report.
+    pripraviSeznam("junij.dat", seznam);
+    m_s->index = QStringLiteral("2");
+    QVERIFY(zapisi(m_s->tempPath + "Report.htm", "<html>drugic</html>"));
+    m_poslji1->setEnabled(true);
+    QCOMPARE(posljiInZapri().first, QStringLiteral("Poslano."));
+    QCOMPARE(vrsticRegistra(), 2);
+    QCOMPARE(preberi(m_s->pathName + "Porocila/15.01.2018 (02) - junij.htm"),
+             QByteArray("<html>drugic</html>"));
+    QCOMPARE(server->messages().size(), 2);
+}
+
+void TestEmailFrm::neuspesenSeznam_data() {
+    QTest::addColumn<QString>("kako");
+    QTest::addColumn<QString>("datoteka");
+    QTest::addColumn<QString>("ostane");
+    QTest::newRow("recipient refused") << "rcpt"
+                                       << "junij.csv"
+                                       << "junij.csv";
+    QTest::newRow("message refused after its content") << "message"
+                                                       << "rocni_vnos.csv"
+                                                       << "rocni_vnos_F.csv";
+    QTest::newRow("sender refused") << "mail"
+                                    << "junij.dat"
+                                    << "junij.csv";
+    QTest::newRow("no server") << "none"
+                               << "junij.csv"
+                               << "junij.csv";
+}
+
+// A failed list mail leaves no trace: no register row, no archived report, the files in place.
+void TestEmailFrm::neuspesenSeznam() {
+    QFETCH(QString, kako);
+    QFETCH(QString, datoteka);
+    QFETCH(QString, ostane);
+    SmtpTestServer::Options o;
+    o.refuseRcpt = kako == "rcpt";
+    o.refuseMessage = kako == "message";
+    o.refuseMail = kako == "mail";
+    auto server = streznik(o);
+    QVERIFY(server);
+    if (kako == "none")
+        server.reset(); // the port is free again: nothing answers there
+    pripraviSeznam(datoteka, "H;12345678;15012018;F;0088;012345678;01\r\n");
+    if (kako == "nofile")
+        QVERIFY(QFile::remove(m_s->tempPath + datoteka));
+
+    const auto [status1, status2] = posljiInZapri();
+    QCOMPARE(status1, kNapakaSeznama);
+    QCOMPARE(status2, kPreverite);
+    QVERIFY(!m_status1.contains("Uspešno poslano."));
+    QVERIFY(!m_status1.contains("Povezava zaključena"));
+    QVERIFY(!m_poslji1->isEnabled());
+    QVERIFY(!m_okno->uspeh());
+    QCOMPARE(vrsticRegistra(), 0);
+    QCOMPARE(QDir(m_s->pathName + "Porocila").entryList(QDir::Files), QStringList());
+    if (!ostane.isEmpty())
+        QVERIFY(QFile::exists(m_s->tempPath + ostane));
+    QVERIFY(QFile::exists(m_s->tempPath + "Report.htm"));
+    if (server)
+        QCOMPARE(server->messages().size(), 0);
+}
+
+// The mail went out but the register could not record it: reported as a failure, the report
+// is not archived and the files stay.
+void TestEmailFrm::napakaZapisaVRegister() {
+    auto server = streznik();
+    QVERIFY(server);
+    pripraviSeznam("junij.csv", "H;12345678;15012018;F;0088;012345678;01\r\n");
+    m_baza->zapri(); // the row cannot be saved
+    const auto [status1, status2] = posljiInZapri();
+    QCOMPARE(status1, kNapakaSeznama);
+    QCOMPARE(status2, kPreverite);
+    QCOMPARE(server->messages().size(), 1);
+    QVERIFY(!m_okno->uspeh());
+    QCOMPARE(QDir(m_s->pathName + "Porocila").entryList(QDir::Files), QStringList());
+    QVERIFY(QFile::exists(m_s->tempPath + "junij.csv"));
+}
+
+void TestEmailFrm::testniMail_data() {
+    QTest::addColumn<bool>("zavrni");
+    QTest::newRow("accepted") << false;
+    QTest::newRow("refused") << true;
+}
+
+// The company settings dialog's test: shown without being modal, one line to the company's own
+// address, nothing recorded.
+void TestEmailFrm::testniMail() {
+    QFETCH(bool, zavrni);
+    SmtpTestServer::Options o;
+    o.refuseRcpt = zavrni;
+    auto server = streznik(o);
+    QVERIFY(server);
+    m_s->seznamFileName = QStringLiteral("junij.csv");
+    QVERIFY(zapisi(m_s->tempPath + "junij.csv", "x"));
+
+    m_okno->send_test = true;
+    m_okno->show();
+    QTRY_VERIFY_WITH_TIMEOUT(m_okno->OKBtn1->isEnabled(), 30000);
+    QVERIFY(!m_okno->send_test);
+    if (zavrni) {
+        QCOMPARE(m_okno->Status1->text(),
+                 QStringLiteral("Prišlo je do napake pri pošiljanju testne el. pošte!"));
+        QCOMPARE(m_okno->Status2->text(), kPreverite);
+        QCOMPARE(server->messages().size(), 0);
+    } else {
+        QCOMPARE(m_okno->Status1->text(),
+                 QStringLiteral("Poslano. Prosim preverite za testno el. pošto na"));
+        QCOMPARE(m_okno->Status2->text(), m_s->email);
+        QCOMPARE(server->lastRecipients(), QStringList{m_s->email});
+        const QJsonObject m = beriMail(server->messages().value(0));
+        QCOMPARE(m.value("subject").toString(),
+                 QStringLiteral("Testna pošta iz Taborin aplikacije"));
+        QCOMPARE(m.value("attachments").toArray().size(), 0);
+        QVERIFY(m.value("disposition_notification_to").isNull());
+    }
+    QCOMPARE(m_status1.first(), QStringLiteral("Vzpostavljanje povezave...."));
+    QVERIFY(!m_status1.contains("Povezava zaključena"));
+    QCOMPARE(vrsticRegistra(), 0);
+    QVERIFY(QFile::exists(m_s->tempPath + "junij.csv"));
+    QCOMPARE(QDir(m_s->pathName + "Porocila").entryList(QDir::Files), QStringList());
+
+    m_okno->OKBtn1->click();
+    QVERIFY(!m_okno->isVisible());
+    QCOMPARE(m_okno->Status1->text(), QString());
+    QCOMPARE(m_okno->Status2->text(), QString());
+}
+
+void TestEmailFrm::varnost_data() {
+    QTest::addColumn<QString>("secType");
+    QTest::addColumn<bool>("userRequired");
+    QTest::addColumn<QString>("geslo");
+    QTest::addColumn<int>("streznikTls"); // SmtpTestServer::Tls
+    QTest::addColumn<QStringList>("mehanizmi");
+    QTest::addColumn<bool>("poslano");
+    QTest::addColumn<QStringList>("prijave"); // AUTH mechanisms the server saw
+    const QStringList plainLogin{"PLAIN", "LOGIN"};
+    const int plain = int(SmtpTestServer::Tls::Plain);
+    const int starttls = int(SmtpTestServer::Tls::StartTls);
+    const int implicit = int(SmtpTestServer::Tls::Implicit);
+    QTest::newRow("BREZ without login")
+        << "BREZ" << false << "secret" << plain << QStringList() << true << QStringList();
+    QTest::newRow("BREZ with login data: no AUTH")
+        << "BREZ" << true << "secret" << plain << plainLogin << true << QStringList();
+    QTest::newRow("unknown kind as BREZ")
+        << "" << true << "secret" << plain << plainLogin << true << QStringList();
+    QTest::newRow("STARTTLS with login")
+        << "STARTTLS" << true << "secret" << starttls << plainLogin << true << QStringList{"PLAIN"};
+    QTest::newRow("SSL/TLS with login")
+        << "SSL/TLS" << true << "secret" << implicit << plainLogin << true << QStringList{"PLAIN"};
+    QTest::newRow("SSL/TLS wrong password")
+        << "SSL/TLS" << true << "napacno" << implicit << QStringList{"PLAIN"} << false
+        << QStringList{"PLAIN"};
+    QTest::newRow("SSL/TLS, login not required: no user name for PLAIN or LOGIN")
+        << "SSL/TLS" << false << "secret" << implicit << plainLogin << false << QStringList();
+}
+
+// The company's security kind and login reach the connection.
+void TestEmailFrm::varnost() {
+    QFETCH(QString, secType);
+    QFETCH(bool, userRequired);
+    QFETCH(QString, geslo);
+    QFETCH(int, streznikTls);
+    QFETCH(QStringList, mehanizmi);
+    QFETCH(bool, poslano);
+    QFETCH(QStringList, prijave);
+
+    QString napaka;
+    if (!m_certifikati)
+        m_certifikati = TestCertificates::make({"127.0.0.1"}, &napaka);
+    const TestCertificates *certifikati = m_certifikati.get();
+    QVERIFY2(certifikati, qPrintable(napaka));
+    DeploySettings nastavitve = DeploySettings::current();
+    const DeploySettings prej = nastavitve;
+    nastavitve.ca_file = certifikati->caFile();
+    DeploySettings::setCurrent(nastavitve);
+    const auto obnovi = qScopeGuard([&] { DeploySettings::setCurrent(prej); });
+
+    SmtpTestServer::Options o;
+    o.tls = SmtpTestServer::Tls(streznikTls);
+    o.certFile = certifikati->certFile();
+    o.keyFile = certifikati->keyFile();
+    o.mechs = mehanizmi;
+    auto server = std::make_unique<SmtpTestServer>(o);
+    QVERIFY2(server->start(), qPrintable(server->errorText()));
+    m_s->email_port = server->port();
+    m_s->email_sec_type = secType;
+    m_s->email_user_required = userRequired;
+    m_s->email_username = QStringLiteral("user");
+    m_s->email_password = geslo;
+    pripraviSeznam("junij.csv", "H;12345678;15012018;F;0088;012345678;01\r\n");
+
+    const auto [status1, status2] = posljiInZapri();
+    QCOMPARE(status1, poslano ? QStringLiteral("Poslano.") : kNapakaSeznama);
+    QCOMPARE(server->messages().size(), poslano ? 1 : 0);
+    QCOMPARE(server->authMechanisms(), prijave);
+    QCOMPARE(vrsticRegistra(), poslano ? 1 : 0);
+}
+
+QTEST_MAIN(TestEmailFrm)
+#include "tst_emailfrm.moc"
