@@ -326,8 +326,7 @@ void TNastavitveFrm1::FormShow() {
         const qint64 zapomnjen = b->trenutniID;
         if (auto vse = b->preberiVse())
             m_vrstice = std::move(*vse);
-        std::stable_sort(m_vrstice.begin(), m_vrstice.end(),
-                         [](const Podjetje &a, const Podjetje &c) { return a.ime < c.ime; });
+        nastavitve::urediPoImenu(m_vrstice);
         b->poImenu = true;
         const bool najden =
             std::any_of(m_vrstice.begin(), m_vrstice.end(),
@@ -394,13 +393,25 @@ bool TNastavitveFrm1::shrani() {
     if (!b || !b->odprta())
         return false;
     const qint64 id = m_stanje == StanjeVrstice::Urejanje ? b->trenutniID : 0;
-    const Podjetje zapis = nastavitve::vPodjetje(polja(), id);
-    if (!b->shrani(zapis))
+    Podjetje zapis = nastavitve::vPodjetje(polja(), id);
+    const std::optional<qint64> shranjen = b->shrani(zapis);
+    if (!shranjen)
         return false;
-    auto vse = b->preberiVse();
-    if (!vse)
-        return false;
-    m_vrstice = std::move(*vse);
+    // The row is saved; should the register not read back, the saved row stands in for it, so
+    // a new company is never inserted twice.
+    if (auto vse = b->preberiVse()) {
+        m_vrstice = std::move(*vse);
+    } else {
+        zapis.ID = *shranjen;
+        const auto it = std::find_if(m_vrstice.begin(), m_vrstice.end(),
+                                     [&zapis](const Podjetje &p) { return p.ID == zapis.ID; });
+        if (it != m_vrstice.end())
+            *it = zapis;
+        else
+            m_vrstice.push_back(zapis);
+        std::stable_sort(m_vrstice.begin(), m_vrstice.end(),
+                         [](const Podjetje &a, const Podjetje &c) { return a.ID < c.ID; });
+    }
     b->poImenu = false;
     b->trenutniID = m_vrstice.empty() ? 0 : m_vrstice.front().ID;
     napolniSeznam();
@@ -490,6 +501,10 @@ void TNastavitveFrm1::Button1Click() {
 }
 
 bool TNastavitveFrm1::FormCloseQuery() {
+    // Without a register nothing can be entered, so there is nothing to insist on.
+    const BazaPodjetij *b = baza();
+    if (!b || !b->odprta())
+        return true;
     if (nastavitve::podatkiPopolni(polja()))
         return true;
     sporocila().sporocilo(nastavitve::sporociloNepopolno);

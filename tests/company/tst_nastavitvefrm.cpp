@@ -84,6 +84,7 @@ private Q_SLOTS:
     void zapiranje_data();
     void zapiranje();
     void modalnoZapiranjeZOK();
+    void brezZbirke();
     void gesloOstanePoDvehShranjevanjih();
     void brisanje_data();
     void brisanje();
@@ -463,6 +464,19 @@ void TstNastavitveFrm::modalnoZapiranjeZOK() {
     QVERIFY(zavrnjeno);
     QCOMPARE(m_sporocila->zapisi.size(), std::size_t(1));
     QCOMPARE(m_baza->preberiVse()->front().port, 80);
+}
+
+// Without an open register nothing can be entered; the dialog must still let the user out.
+void TstNastavitveFrm::brezZbirke() {
+    TNastavitveFrm1 dlg(MainFrm1);
+    QVERIFY(!MainFrm1->baza.odprta());
+    QTimer::singleShot(0, &dlg, [&] {
+        QVERIFY(!dlg.New1->isEnabled());
+        QVERIFY(!dlg.OKBtn1->isEnabled());
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+    });
+    QCOMPARE(dlg.exec(), int(QDialog::Rejected));
+    QVERIFY(m_sporocila->zapisi.empty());
 }
 
 void TstNastavitveFrm::gesloOstanePoDvehShranjevanjih() {
