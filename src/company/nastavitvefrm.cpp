@@ -103,6 +103,7 @@ void TNastavitveFrm1::zgradi() {
     username1 = polje(false);
     pass1 = polje(false);
     pass1->setEchoMode(QLineEdit::Password);
+    pass1->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
     TestBtn1 = gumb(QStringLiteral("&Test"), QString());
     Add1 = gumb(QStringLiteral("&Shrani"), QStringLiteral("Shrani vse nastavitve"));
     OKBtn1 = gumb(QStringLiteral("V &redu"), QStringLiteral("Shrani in zapri okno"));
@@ -288,7 +289,7 @@ void TNastavitveFrm1::omejiDolzine() {
     port1->setMaxLength(5);
 }
 
-// Reads the register again in ID order, as the database holds it.
+// The company list in the order of the rows held.
 void TNastavitveFrm1::napolniSeznam() {
     const bool prej = m_polnim;
     m_polnim = true;
@@ -352,6 +353,16 @@ void TNastavitveFrm1::showEvent(QShowEvent *e) {
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     FormShow();
+}
+
+void TNastavitveFrm1::keyPressEvent(QKeyEvent *e) {
+    // Enter presses the button that has the focus; elsewhere it presses nothing.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (auto *b = qobject_cast<QPushButton *>(focusWidget()); b && b->isEnabled())
+            b->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TNastavitveFrm1::spremenjeno() {
