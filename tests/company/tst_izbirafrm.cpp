@@ -130,6 +130,10 @@ class TstIzbiraFrm : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() {
+        // Passwords take the fallback path; the user's credential store is never written.
+        QVERIFY(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
+    }
     void init() {
         program = std::make_unique<QTemporaryDir>();
         temp = std::make_unique<QTemporaryDir>();
