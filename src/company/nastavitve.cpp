@@ -3,6 +3,8 @@
 #include "deploysettings.h"
 #include "workingstate.h"
 
+#include <algorithm>
+
 namespace nastavitve {
 
 const QString sporociloNepopolno =
@@ -77,6 +79,12 @@ Podjetje vPodjetje(const Polja &p, qint64 id) {
     r.port = p.port.toInt();
     r.sec_type = p.sec_type.isEmpty() ? QStringLiteral("BREZ") : p.sec_type;
     return r;
+}
+
+void urediPoImenu(std::vector<Podjetje> &podjetja) {
+    std::stable_sort(podjetja.begin(), podjetja.end(), [](const Podjetje &a, const Podjetje &b) {
+        return QString::localeAwareCompare(a.ime, b.ime) < 0;
+    });
 }
 
 Polja novoPodjetje() {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class WorkingState;
 struct DeploySettings;
 
@@ -72,6 +74,9 @@ QString dopolniPogodbo(const QString &pogodba);
 // shows as an empty field; an empty security kind is saved as "BREZ".
 Polja izPodjetja(const Podjetje &p);
 Podjetje vPodjetje(const Polja &p, qint64 id);
+
+// Sorts companies by name as the user reads them (the order of the system's locale).
+void urediPoImenu(std::vector<Podjetje> &podjetja);
 
 // Presets of a new company.
 Polja novoPodjetje();

@@ -103,6 +103,7 @@ void TNastavitveFrm1::zgradi() {
     username1 = polje(false);
     pass1 = polje(false);
     pass1->setEchoMode(QLineEdit::Password);
+    pass1->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
     TestBtn1 = gumb(QStringLiteral("&Test"), QString());
     Add1 = gumb(QStringLiteral("&Shrani"), QStringLiteral("Shrani vse nastavitve"));
     OKBtn1 = gumb(QStringLiteral("V &redu"), QStringLiteral("Shrani in zapri okno"));
@@ -288,7 +289,7 @@ void TNastavitveFrm1::omejiDolzine() {
     port1->setMaxLength(5);
 }
 
-// Reads the register again in ID order, as the database holds it.
+// The company list in the order of the rows held.
 void TNastavitveFrm1::napolniSeznam() {
     const bool prej = m_polnim;
     m_polnim = true;
@@ -326,8 +327,7 @@ void TNastavitveFrm1::FormShow() {
         const qint64 zapomnjen = b->trenutniID;
         if (auto vse = b->preberiVse())
             m_vrstice = std::move(*vse);
-        std::stable_sort(m_vrstice.begin(), m_vrstice.end(),
-                         [](const Podjetje &a, const Podjetje &c) { return a.ime < c.ime; });
+        nastavitve::urediPoImenu(m_vrstice);
         b->poImenu = true;
         const bool najden =
             std::any_of(m_vrstice.begin(), m_vrstice.end(),
@@ -353,6 +353,16 @@ void TNastavitveFrm1::showEvent(QShowEvent *e) {
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     FormShow();
+}
+
+void TNastavitveFrm1::keyPressEvent(QKeyEvent *e) {
+    // Enter presses the button that has the focus; elsewhere it presses nothing.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (auto *b = qobject_cast<QPushButton *>(focusWidget()); b && b->isEnabled())
+            b->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TNastavitveFrm1::spremenjeno() {
@@ -394,13 +404,25 @@ bool TNastavitveFrm1::shrani() {
     if (!b || !b->odprta())
         return false;
     const qint64 id = m_stanje == StanjeVrstice::Urejanje ? b->trenutniID : 0;
-    const Podjetje zapis = nastavitve::vPodjetje(polja(), id);
-    if (!b->shrani(zapis))
+    Podjetje zapis = nastavitve::vPodjetje(polja(), id);
+    const std::optional<qint64> shranjen = b->shrani(zapis);
+    if (!shranjen)
         return false;
-    auto vse = b->preberiVse();
-    if (!vse)
-        return false;
-    m_vrstice = std::move(*vse);
+    // The row is saved; should the register not read back, the saved row stands in for it, so
+    // a new company is never inserted twice.
+    if (auto vse = b->preberiVse()) {
+        m_vrstice = std::move(*vse);
+    } else {
+        zapis.ID = *shranjen;
+        const auto it = std::find_if(m_vrstice.begin(), m_vrstice.end(),
+                                     [&zapis](const Podjetje &p) { return p.ID == zapis.ID; });
+        if (it != m_vrstice.end())
+            *it = zapis;
+        else
+            m_vrstice.push_back(zapis);
+        std::stable_sort(m_vrstice.begin(), m_vrstice.end(),
+                         [](const Podjetje &a, const Podjetje &c) { return a.ID < c.ID; });
+    }
     b->poImenu = false;
     b->trenutniID = m_vrstice.empty() ? 0 : m_vrstice.front().ID;
     napolniSeznam();
@@ -490,6 +512,10 @@ void TNastavitveFrm1::Button1Click() {
 }
 
 bool TNastavitveFrm1::FormCloseQuery() {
+    // Without a register nothing can be entered, so there is nothing to insist on.
+    const BazaPodjetij *b = baza();
+    if (!b || !b->odprta())
+        return true;
     if (nastavitve::podatkiPopolni(polja()))
         return true;
     sporocila().sporocilo(nastavitve::sporociloNepopolno);

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void zapiranje_data();
     void zapiranje();
     void modalnoZapiranjeZOK();
+    void brezZbirke();
     void gesloOstanePoDvehShranjevanjih();
     void brisanje_data();
     void brisanje();
@@ -465,6 +466,19 @@ void TstNastavitveFrm::modalnoZapiranjeZOK() {
     QCOMPARE(m_baza->preberiVse()->front().port, 80);
 }
 
+// Without an open register nothing can be entered; the dialog must still let the user out.
+void TstNastavitveFrm::brezZbirke() {
+    TNastavitveFrm1 dlg(MainFrm1);
+    QVERIFY(!MainFrm1->baza.odprta());
+    QTimer::singleShot(0, &dlg, [&] {
+        QVERIFY(!dlg.New1->isEnabled());
+        QVERIFY(!dlg.OKBtn1->isEnabled());
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+    });
+    QCOMPARE(dlg.exec(), int(QDialog::Rejected));
+    QVERIFY(m_sporocila->zapisi.empty());
+}
+
 void TstNastavitveFrm::gesloOstanePoDvehShranjevanjih() {
     pokazi();
     QTest::mouseClick(m_dlg->New1, Qt::LeftButton);
@@ -476,7 +490,7 @@ void TstNastavitveFrm::gesloOstanePoDvehShranjevanjih() {
     vtipkaj(m_dlg->username1, QStringLiteral("alfa"));
     const QString geslo = QStringLiteral("Geslo-ž€9");
     vtipkaj(m_dlg->pass1, geslo);
-    QCOMPARE(m_dlg->pass1->displayText(), QString(geslo.size(), m_dlg->pass1->displayText()[0]));
+    QCOMPARE(m_dlg->pass1->displayText(), QString(geslo.size(), u'*'));
     QTest::mouseClick(m_dlg->Add1, Qt::LeftButton);
 
     const auto vse = m_baza->preberiVse();
@@ -682,11 +696,17 @@ void TstNastavitveFrm::kliki() {
     // A second click keeps the whole text selected.
     QTest::mouseClick(m_dlg->Pogodba1, Qt::LeftButton, {}, m_dlg->Pogodba1->rect().center());
     QCOMPARE(m_dlg->Pogodba1->selectedText(), QStringLiteral("000000123"));
-    // Enter in the SMTP field does not move on and closes nothing.
+    // Enter in the SMTP field does not move on and presses no button.
     m_dlg->smtp1->setFocus();
     QTest::keyClick(m_dlg->smtp1, Qt::Key_Return);
     QCOMPARE(m_dlg->focusWidget(), m_dlg->smtp1);
     QVERIFY(m_dlg->isVisible());
+    QVERIFY(!EmailFrm1->isVisible());
+    // Enter on a focused button presses it.
+    m_dlg->OKBtn1->setFocus();
+    QTest::keyClick(m_dlg->OKBtn1, Qt::Key_Return);
+    QVERIFY(!m_dlg->isVisible());
+    QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
 }
 
 void TstNastavitveFrm::odpiranjeNaIzbranem_data() {
