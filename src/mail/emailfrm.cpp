@@ -1,5 +1,6 @@
 #include "emailfrm.h"
 
+#include "baza.h"
 #include "deploysettings.h"
 #include "mailposiljanje.h"
 #include "mainfrm.h"
@@ -8,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -39,14 +42,13 @@ TEmailFrm1::TEmailFrm1(QWidget *parent)
     connect(m_posiljanje, &MailPosiljanje::status2, this,
             [this](const QString &t) { nastaviStatus(Status2, t); });
 
+    m_posiljanje->zapisDatuma = [this](const QString &davcna, const QString &datum) {
+        return m_baza && m_baza->odprta() && m_baza->dodajDatum(davcna, datum);
+    };
     default_recipient = DeploySettings::current().default_recipient;
 }
 
 TEmailFrm1::~TEmailFrm1() = default;
-
-void TEmailFrm1::nastaviZapisDatuma(std::function<bool(const QString &, const QString &)> zapis) {
-    m_posiljanje->zapisDatuma = std::move(zapis);
-}
 
 WorkingState &TEmailFrm1::stanje() {
     return m_stanje ? *m_stanje : *MainFrm1;
@@ -64,6 +66,12 @@ void TEmailFrm1::nastaviStatus(QLabel *label, const QString &besedilo) {
 
 void TEmailFrm1::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
+    // A window brought back from the task bar is not a new showing and sends nothing.
+    if (e->spontaneous())
+        return;
+    // Centred on the screen rather than over the window that opened it.
+    if (const QScreen *zaslon = screen())
+        move(zaslon->availableGeometry().center() - rect().center());
     OKBtn1->setEnabled(false);
     m_posiljanje->ponastavi();
     m_posilja = true;

@@ -3,8 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-#include <functional>
-
+class BazaPodjetij;
 class QLabel;
 class QPushButton;
 class MailPosiljanje;
@@ -30,8 +29,10 @@ public:
 
     // The state the window reads; the main window unless another is given (tests).
     void nastaviStanje(WorkingState *stanje) { m_stanje = stanje; }
-    // Records a sent list in the payment-date register; unset, the main window's database.
-    void nastaviZapisDatuma(std::function<bool(const QString &, const QString &)> zapis);
+    // The company database whose payment-date register records each sent list; set by the
+    // main window when it opens the database. Without one a sent list cannot be recorded, and
+    // the send is reported as failed. Not owned.
+    void nastaviBazo(BazaPodjetij *baza) { m_baza = baza; }
 
     void posljiMail();
     void posljiTestniMail();
@@ -52,6 +53,7 @@ private:
 
     MailPosiljanje *m_posiljanje = nullptr;
     WorkingState *m_stanje = nullptr;
+    BazaPodjetij *m_baza = nullptr;
     bool m_posilja = false;
 };
 

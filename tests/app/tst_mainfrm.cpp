@@ -1,9 +1,12 @@
+#include "deploysettings.h"
 #include "izbirafrm.h"
 #include "mainfrm.h"
 #include "nastavitvefrm.h"
 #include "sporocila.h"
+#include "sporocilaokna.h"
 #include "updatefrm.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -17,7 +20,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,10 +36,20 @@ public:
     int podjetij = 1;
     int izbirPodjetja = 0;
     QStringList odprteDatoteke;
+    bool pogojiPadejo = false;
+    bool izbiraPade = false;
 
     bool odpriBazoObAktivaciji() override { return bazaSeOdpre; }
     int steviloPodjetij() override { return podjetij; }
-    void Izberipodjetje1Click() override { ++izbirPodjetja; }
+    void Izberipodjetje1Click() override {
+        ++izbirPodjetja;
+        if (izbiraPade)
+            throw std::runtime_error("company table gone");
+    }
+    void SplosniPogoji1Click() override {
+        if (pogojiPadejo)
+            throw std::runtime_error("terms page missing");
+    }
     bool fileIsSelected(const QString &path) override {
         odprteDatoteke << path;
         return true;
@@ -349,6 +366,122 @@ private Q_SLOTS:
         QCOMPARE(zaprto.count(), 1);
         QVERIFY(!okno->isVisible());
         QVERIFY(okno->zapri);
+    }
+
+    void errorEndsTheStepAndTheProgramGoesOn() {
+        novoOkno({}, false);
+        okno->pogojiPadejo = true;
+        okno->show();
+        pocakajPrvoAktivacijo();
+        QTest::qWait(50);
+        // The activation ended at the terms: no start-up choice, which stays to be made.
+        QCOMPARE(okno->izbirPodjetja, 0);
+        QVERIFY(okno->izbira);
+        QVERIFY(okno->isVisible());
+        okno->izbiraPade = true;
+        okno->Izberipodjetje1->trigger();
+        okno->Izberipodjetje1->trigger();
+        QCOMPARE(okno->izbirPodjetja, 2);
+        QVERIFY(okno->isVisible());
+    }
+
+    void restartAfterSupportFilesWereReplaced() {
+        // The program file is a script here that records how it was started.
+        const QString zapis = temp->filePath(u"zagnan"_qs);
+        ustvari(program->filePath(u"Taborin"_qs),
+                "#!/bin/sh\necho \"$# $TABORIN_RESTARTED\" > '" + QFile::encodeName(zapis) + "'\n");
+        ::chmod(QFile::encodeName(program->filePath(u"Taborin"_qs)).constData(), 0755);
+        DeploySettings nastavitve;
+        nastavitve.ftp_addr = u"127.0.0.1"_qs;
+        DeploySettings::setCurrent(nastavitve);
+        ScriptedSporocila skript;
+        const ScopedSporocila nam(&skript);
+
+        novoOkno({}, false);
+        QSignalSpy zaprto(okno.get(), &TMainFrm1::zaprto);
+        QPointer<QWidget> videno;
+        // The update check replaces the support files.
+        std::function<void()> posodobi = [&] {
+            QTimer::singleShot(10, okno.get(), [&] {
+                if (QApplication::activeModalWidget() != UpdateFrm1)
+                    return posodobi();
+                videno = UpdateFrm1;
+                okno->reboot_required = true;
+                UpdateFrm1->accept();
+            });
+        };
+        posodobi();
+        okno->show();
+        QTRY_COMPARE(zaprto.count(), 1);
+        DeploySettings::setCurrent({});
+        QCOMPARE(videno.data(), static_cast<QWidget *>(UpdateFrm1));
+        QCOMPARE(skript.besedila(),
+                 QStringList{u"Datoteke za pravilno delovanje programa so posodobljene. Program "
+                             u"se bo ponovno zagnal."_qs});
+        QVERIFY(okno->zapri);
+        QVERIFY(!okno->isVisible());
+        // Started anew without arguments, marked as a restart so it waits for this one.
+        QTRY_COMPARE(QFile(zapis).exists(), true);
+        QTRY_COMPARE(QFile(zapis).size(), 4);
+        QFile f(zapis);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("0 1\n"));
+        // The activation that follows offers nothing of the start-up to the closing window.
+        pocakajPrvoAktivacijo();
+        QTest::qWait(50);
+        QCOMPARE(okno->izbirPodjetja, 0);
+        QVERIFY(okno->izbira);
+    }
+
+    void messageBoxes_data() {
+        QTest::addColumn<int>("vrsta");
+        QTest::addColumn<int>("ikona");
+        QTest::addColumn<int>("gumbi");
+        QTest::addColumn<bool>("da");
+        QTest::addColumn<bool>("pricakovano");
+        const int dane = int(QMessageBox::Yes | QMessageBox::No);
+        QTest::newRow("plain") << -1 << int(QMessageBox::NoIcon) << int(QMessageBox::Ok) << true
+                               << true;
+        QTest::newRow("error") << -2 << int(QMessageBox::Critical) << int(QMessageBox::Ok) << true
+                               << true;
+        QTest::newRow("confirmation, Yes")
+            << int(VrstaVprasanja::Potrditev) << int(QMessageBox::Question) << dane << true << true;
+        QTest::newRow("information, No") << int(VrstaVprasanja::Informacija)
+                                         << int(QMessageBox::Information) << dane << false << false;
+        QTest::newRow("warning, Yes")
+            << int(VrstaVprasanja::Opozorilo) << int(QMessageBox::Warning) << dane << true << true;
+    }
+    void messageBoxes() {
+        QFETCH(int, vrsta);
+        QFETCH(bool, da);
+        SporocilaOkna okna;
+        QString naslov, besedilo;
+        int ikona = -1, gumbi = -1;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            naslov = box->windowTitle();
+            besedilo = box->text();
+            ikona = box->icon();
+            gumbi = int(box->standardButtons());
+            box->button(box->standardButtons() & QMessageBox::Yes
+                            ? (da ? QMessageBox::Yes : QMessageBox::No)
+                            : QMessageBox::Ok)
+                ->click();
+        });
+        bool odgovor = true;
+        const QString vprasanje = u"Prva vrstica\rdruga vrstica"_qs;
+        if (vrsta == -1)
+            okna.sporocilo(vprasanje);
+        else if (vrsta == -2)
+            okna.napaka(vprasanje);
+        else
+            odgovor = okna.vprasanje(static_cast<VrstaVprasanja>(vrsta), vprasanje);
+        QCOMPARE(naslov, u"Taborin"_qs);
+        QCOMPARE(besedilo, u"Prva vrstica\ndruga vrstica"_qs);
+        QTEST(ikona, "ikona");
+        QTEST(gumbi, "gumbi");
+        QTEST(odgovor, "pricakovano");
     }
 
     void destructionDeletesIntermediateFiles() {

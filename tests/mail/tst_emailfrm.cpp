@@ -104,6 +104,7 @@ private:
     std::unique_ptr<TEmailFrm1> m_okno;
     std::unique_ptr<QAction> m_poslji1;
     QStringList m_status1;
+    bool m_zapriMedPosiljanjem = false;
     BrezShrambe m_shramba;
     std::unique_ptr<TestCertificates> m_certifikati; // made once, for the TLS servers
     std::unique_ptr<BazaPodjetij> m_baza;
@@ -142,12 +143,15 @@ void TestEmailFrm::init() {
     QVERIFY(ustvariBazo(pot));
     m_baza = std::make_unique<BazaPodjetij>(&m_shramba);
     QVERIFY(m_baza->odpri(pot, NacinOdpiranja::Izkljucno));
-    m_okno->nastaviZapisDatuma([this](const QString &davcna, const QString &datum) {
-        return m_baza->dodajDatum(davcna, datum);
-    });
+    m_okno->nastaviBazo(m_baza.get());
     m_status1.clear();
-    connect(&m_okno->posiljanje(), &MailPosiljanje::status1, this,
-            [this](const QString &t) { m_status1 << t; });
+    connect(&m_okno->posiljanje(), &MailPosiljanje::status1, this, [this](const QString &t) {
+        m_status1 << t;
+        // "Zapri" stays disabled until the send has ended.
+        if (m_okno->OKBtn1->isEnabled())
+            m_zapriMedPosiljanjem = true;
+    });
+    m_zapriMedPosiljanjem = false;
     m_poslji1 = std::make_unique<QAction>(QStringLiteral("Pošlji"));
     m_poslji1->setEnabled(true);
     QVERIFY(zapisi(s.tempPath + "Report.htm", "<html>porocilo</html>"));
@@ -218,6 +222,7 @@ void TestEmailFrm::uspesenSeznam() {
     QVERIFY(m_status1.contains("Povezava vzpostavljena"));
     QVERIFY(m_status1.contains("Pošiljam...."));
     QVERIFY(!m_poslji1->isEnabled());
+    QVERIFY(!m_zapriMedPosiljanjem);
     QVERIFY(m_okno->uspeh());
     // Closing emptied the status lines.
     QCOMPARE(m_okno->Status1->text(), QString());
