@@ -266,6 +266,8 @@ void TMainFrm1::showEvent(QShowEvent *event) {
     if (m_prikazano)
         return;
     m_prikazano = true;
+    // The menu bar's height is final only once the style has polished it.
+    setFixedSize(506, menuBar()->sizeHint().height() + 564);
     if (const QScreen *zaslon = screen())
         move(zaslon->availableGeometry().center() - frameGeometry().center() + pos());
     // The first showing and the first activation run once the window is on the screen.

@@ -134,10 +134,21 @@ struct BazaPodjetij::Impl {
         return imena;
     }
 
-    // Only the owner may read the file once a password is kept in it (SQLite gives its journal
-    // the same permissions).
+    // Only the owner may read the file once a password is kept in it; the rollback journal
+    // holds earlier pages of it, so it is included.
     void samoLastnik() const {
-        QFile::setPermissions(pot, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const auto lastnik = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QFile::setPermissions(pot, lastnik);
+        if (const QString dnevnik = pot + QStringLiteral("-journal"); QFile::exists(dnevnik))
+            QFile::setPermissions(dnevnik, lastnik);
+    }
+
+    bool imaZapisanaGesla() const {
+        if (!stolpci().contains(QStringLiteral("pwd"), Qt::CaseInsensitive))
+            return false;
+        QSqlQuery q(db());
+        return q.exec(QStringLiteral("SELECT 1 FROM podjetja WHERE length(pwd) > 0 LIMIT 1")) &&
+               q.next();
     }
 
     std::optional<std::vector<Podjetje>> preberi(std::optional<qint64> samoId) {
@@ -298,7 +309,10 @@ IzidBaze BazaPodjetij::odpri(const QString &pot, NacinOdpiranja nacin) {
     d->pot = absolutna;
     d->odprta = true;
     d->vShrambi = d->shrambaGesel().dosegljiva();
-    d->preseliGesla();
+    if (d->vShrambi)
+        d->preseliGesla();
+    else if (d->imaZapisanaGesla())
+        d->samoLastnik();
     return {true, {}};
 }
 
@@ -419,6 +433,8 @@ std::optional<qint64> BazaPodjetij::shrani(const Podjetje &p) {
     if (!q.prepare(sql))
         return std::nullopt;
     const bool vShrambi = d->vShrambi;
+    if (!vShrambi && !p.geslo.isEmpty())
+        d->samoLastnik(); // before the password reaches the file or its journal
     for (const QString *s : {&p.ime, &p.naslov, &p.e_mail, &p.davcna, &p.pogodba, &p.k_ime,
                              &p.k_priimek, &p.k_tel, &p.smtp})
         q.addBindValue(*s);
@@ -441,7 +457,7 @@ std::optional<qint64> BazaPodjetij::shrani(const Podjetje &p) {
 
     if (!vShrambi) {
         if (!p.geslo.isEmpty())
-            d->samoLastnik();
+            d->samoLastnik(); // the journal may have been created by this write
         return t.commit() ? std::optional<qint64>(id) : std::nullopt;
     }
     // The store entry follows the row: written before the commit, put back if it fails.

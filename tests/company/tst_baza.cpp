@@ -27,6 +27,9 @@ QString enote(char16_t od, char16_t do_) {
     return s;
 }
 
+const QFileDevice::Permissions samoDrugi = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                           QFileDevice::ReadOther | QFileDevice::WriteOther;
+
 DeploySettings preset() {
     DeploySettings d;
     d.preset_smtp_host = QStringLiteral("mail.zavarovalnica.si");
@@ -513,11 +516,13 @@ void TstBaza::fallbackWithoutCredentialStore() {
         QVERIFY(!baza.hraniVShrambi());
         p.ID = baza.shrani(p).value_or(0);
         QVERIFY(p.ID != 0);
+        // The journal kept while the file is open holds earlier pages: owner only as well.
+        const QString dnevnik = pot + QStringLiteral("-journal");
+        if (QFileInfo::exists(dnevnik))
+            QCOMPARE(QFileInfo(dnevnik).permissions() & samoDrugi, QFileDevice::Permissions());
     }
     // Readable by its owner only, though it was readable by everybody before.
-    const QFileDevice::Permissions drugi = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                           QFileDevice::ReadOther | QFileDevice::WriteOther;
-    QCOMPARE(QFileInfo(pot).permissions() & drugi, QFileDevice::Permissions());
+    QCOMPARE(QFileInfo(pot).permissions() & samoDrugi, QFileDevice::Permissions());
     QVERIFY(QFileInfo(pot).permissions() & QFileDevice::ReadOwner);
     const auto pwd = poizvedba(pot, QStringLiteral("SELECT pwd FROM podjetja"));
     QCOMPARE(izSurovihBajtov(pwd.value(0).value(0).toByteArray()),
@@ -538,6 +543,8 @@ void TstBaza::legacyTextPasswordDecoded() {
     const auto vse = baza.preberiVse();
     QVERIFY(vse && vse->size() == 1);
     QCOMPARE(vse->at(0).geslo, geslo);
+    // A file found holding a password is made readable by its owner only.
+    QCOMPARE(QFileInfo(pot).permissions() & samoDrugi, QFileDevice::Permissions());
 }
 
 // Besides the tests, the program serves as the second process of the locking tests:
