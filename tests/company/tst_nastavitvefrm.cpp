@@ -101,6 +101,7 @@ private Q_SLOTS:
     void odpiranjeNaIzbranem_data();
     void odpiranjeNaIzbranem();
     void menjavaPodjetjaShrani();
+    void napakaPriShranjevanju();
 
 private:
     qint64 dodaj(const Podjetje &p);
@@ -823,6 +824,37 @@ void TstNastavitveFrm::menjavaPodjetjaShrani() {
     m_dlg->LookupList1->setCurrentRow(0);
     QCOMPARE(m_baza->preberiVse()->size(), std::size_t(2));
     QCOMPARE(m_dlg->stanje(), StanjeVrstice::Prikaz);
+}
+
+// A save the database refuses ends without a message and leaves the row as it was edited.
+void TstNastavitveFrm::napakaPriShranjevanju() {
+    const qint64 alfa = dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
+    dodaj(podjetje(QStringLiteral("Beta d.o.o.")));
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sprozilec"));
+        db.setDatabaseName(m_baza->pot());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER zavrni BEFORE UPDATE ON podjetja "
+                                      "BEGIN SELECT RAISE(ABORT, 'zavrnjeno'); END")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("sprozilec"));
+    pokazi();
+    zamenjaj(m_dlg->DBEdit2, QStringLiteral("Kovač"));
+    QTest::mouseClick(m_dlg->Add1, Qt::LeftButton);
+    QCOMPARE(m_dlg->stanje(), StanjeVrstice::Urejanje);
+    QCOMPARE(m_dlg->DBEdit2->text(), QStringLiteral("Kovač"));
+    QVERIFY(m_dlg->Add1->isEnabled());
+    // Choosing another company keeps the edited one on screen.
+    m_dlg->LookupList1->setCurrentRow(1);
+    QCOMPARE(m_dlg->Naziv1->text(), QStringLiteral("Alfa d.o.o."));
+    QCOMPARE(m_dlg->LookupList1->currentRow(), 0);
+    // "V redu" does not close over the unsaved row.
+    QTest::mouseClick(m_dlg->OKBtn1, Qt::LeftButton);
+    QVERIFY(m_dlg->isVisible());
+    QVERIFY(m_sporocila->zapisi.empty());
+    QCOMPARE(m_baza->preberi(alfa)->k_priimek, QStringLiteral("Novak"));
 }
 
 QTEST_MAIN(TstNastavitveFrm)
