@@ -95,6 +95,9 @@ public:
     virtual void zapriBazo();
     // The connection with the company table and the payment-date register.
     BazaPodjetij baza;
+    // Brings the company table up to date; a failure shows an error box.
+    bool upgrade_db();
+    static QString EnDeCrypt(const QString &Value) { return ::EnDeCrypt(Value); }
 
 Q_SIGNALS:
     // The window was closed: the run ends.

@@ -16,12 +16,14 @@ bool TMainFrm1::odpriBazoObUstvarjanju() {
     }
     baza.trenutniID = 0;
     baza.poImenu = false;
+    return upgrade_db();
+}
+
+bool TMainFrm1::upgrade_db() {
     const IzidBaze nadgrajena = baza.upgrade_db();
-    if (!nadgrajena) {
+    if (!nadgrajena)
         sporocila().napaka(nadgrajena.sporocilo);
-        return false;
-    }
-    return true;
+    return nadgrajena.uspeh;
 }
 
 bool TMainFrm1::odpriBazoObAktivaciji() {

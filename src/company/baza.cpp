@@ -175,6 +175,7 @@ struct BazaPodjetij::Impl {
         if (!q.exec())
             return std::nullopt;
         std::vector<Podjetje> vrstice;
+        bool shrambaOdgovarja = vShrambi;
         while (q.next()) {
             Podjetje p;
             p.ID = q.value(0).toLongLong();
@@ -193,10 +194,12 @@ struct BazaPodjetij::Impl {
             p.port = q.value(13).toInt();
             p.sec_type = besedilo(q.value(14));
             p.geslo = EnDeCrypt(stolpecPwd);
-            if (vShrambi) {
+            if (shrambaOdgovarja) {
                 const GesloShramba::Branje b = shrambaGesel().preberi(QString::number(p.ID));
                 if (b.izid == GesloShramba::Izid::Uspeh)
                     p.geslo = b.geslo;
+                // A store that stopped answering is not waited for once per row.
+                shrambaOdgovarja = b.izid != GesloShramba::Izid::Napaka;
             }
             vrstice.push_back(std::move(p));
         }

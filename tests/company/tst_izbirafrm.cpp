@@ -1,4 +1,5 @@
 #include "baza.h"
+#include "deploysettings.h"
 #include "izbira.h"
 #include "izbirafrm.h"
 #include "mainfrm.h"
@@ -129,6 +130,10 @@ class TstIzbiraFrm : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() {
+        // Passwords take the fallback path; the user's credential store is never written.
+        QVERIFY(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
+    }
     void init() {
         program = std::make_unique<QTemporaryDir>();
         temp = std::make_unique<QTemporaryDir>();
@@ -158,6 +163,7 @@ private Q_SLOTS:
     void settingsClosedWithoutOkEndsTheLoop();
     void startWithEmptyRegisterOpensSettings();
     void startWithOneArgumentSkipsReadiness();
+    void creationOpensAndUpgrades();
     void databaseRefusedAtCreation_data();
     void databaseRefusedAtCreation();
 };
@@ -398,6 +404,40 @@ void TstIzbiraFrm::startWithOneArgumentSkipsReadiness() {
     QCOMPARE(okno->naziv, u"Epsilon"_qs);
     QCOMPARE(v.videno, QList<QDialog *>{IzbiraFrm1});
     QVERIFY(sporocila_.zapisi.empty());
+}
+
+void TstIzbiraFrm::creationOpensAndUpgrades() {
+    DeploySettings d;
+    d.preset_smtp_host = u"mail.zavarovalnica.si"_qs;
+    d.preset_smtp_former_host = u"smtp.stara-zavarovalnica.si"_qs;
+    d.preset_smtp_user = u"taborinsk"_qs;
+    d.preset_smtp_password = u"Ab3$efGh1!jkLm9#opQr"_qs;
+    const DeploySettings prej = DeploySettings::current();
+    DeploySettings::setCurrent(d);
+    // A file of an earlier version: no sec_type yet, one company on the former preset host.
+    const QString pot = program->filePath(u"data.mdb"_qs);
+    QVERIFY(izvedi(pot, {nineColumns, datumiTable, u"ALTER TABLE podjetja ADD smtp nvarchar(40)"_qs,
+                         u"ALTER TABLE podjetja ADD user_required bit"_qs,
+                         u"ALTER TABLE podjetja ADD username nvarchar(40)"_qs,
+                         u"ALTER TABLE podjetja ADD pwd nvarchar(30)"_qs,
+                         u"ALTER TABLE podjetja ADD port smallint"_qs,
+                         u"INSERT INTO podjetja (ime, smtp) VALUES ('Alfa', "
+                         "'smtp.stara-zavarovalnica.si')"_qs}));
+    novoOkno();
+    DeploySettings::setCurrent(prej);
+    QVERIFY(okno->bazaOdprta());
+    QVERIFY(sporocila_.zapisi.empty());
+    const auto vse = okno->baza.preberiVse();
+    QVERIFY(vse && vse->size() == 1);
+    QCOMPARE(vse->at(0).smtp, d.preset_smtp_host);
+    QCOMPARE(vse->at(0).port, 25);
+    QCOMPARE(vse->at(0).sec_type, u"BREZ"_qs);
+    QVERIFY(vse->at(0).user_required);
+    QCOMPARE(vse->at(0).username, d.preset_smtp_user);
+    QCOMPARE(vse->at(0).geslo, d.preset_smtp_password);
+    // Held for the whole run: another connection cannot open the file.
+    BazaPodjetij druga;
+    QVERIFY(!druga.odpri(pot, NacinOdpiranja::BranjePisanje));
 }
 
 void TstIzbiraFrm::databaseRefusedAtCreation_data() {

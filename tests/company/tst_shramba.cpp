@@ -68,6 +68,8 @@ private Q_SLOTS:
 
 void TstShramba::initTestCase() {
     QVERIFY(m_dir.isValid());
+    // Only a keyring of its own: the user's real entries of the program must stay untouched.
+    QVERIFY2(qEnvironmentVariableIsSet("TABORIN_PRIVATE_KEYRING"), "run through with-keyring.sh");
     QVERIFY(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
     KeychainShramba shramba;
     QVERIFY(shramba.dosegljiva());
