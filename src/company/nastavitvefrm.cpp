@@ -138,6 +138,7 @@ void TNastavitveFrm1::zgradi() {
     dodaj(desno, QStringLiteral("Priimek"), DBEdit2);
     dodaj(desno, QStringLiteral("Telefonska št."), DBEdit3);
     desno->setRowStretch(vrsta, 1);
+    desno->setColumnStretch(1, 1);
 
     auto *zgoraj = new QHBoxLayout;
     zgoraj->addLayout(levo, 2);
@@ -153,8 +154,10 @@ void TNastavitveFrm1::zgradi() {
     dodaj(posta, QStringLiteral("strežnik za odhodno pošto (SMTP)"), smtp1);
     {
         auto *h = new QHBoxLayout;
+        port1->setMaximumWidth(80);
         h->addWidget(port1);
         h->addWidget(poudarjeno(QStringLiteral("(25, 465, 853, ...)"), false, true, this));
+        h->addStretch();
         posta->addWidget(new QLabel(QStringLiteral("vrata za odhodni strežnik"), this), vrsta, 0);
         posta->addLayout(h, vrsta++, 1);
     }

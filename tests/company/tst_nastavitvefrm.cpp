@@ -76,6 +76,8 @@ private Q_SLOTS:
     void omogocanje();
 
     void prazenRegister();
+    void vrstniRedInOmejitve();
+    void vReduShraniNovoPodjetje();
     void shraniOmogocen_data();
     void shraniOmogocen();
     void pogodbaDopolnjena_data();
@@ -99,6 +101,7 @@ private Q_SLOTS:
     void odpiranjeNaIzbranem_data();
     void odpiranjeNaIzbranem();
     void menjavaPodjetjaShrani();
+    void napakaPriShranjevanju();
 
 private:
     qint64 dodaj(const Podjetje &p);
@@ -281,6 +284,72 @@ void TstNastavitveFrm::prazenRegister() {
     QCOMPARE(m_dlg->focusWidget(), m_dlg->Naziv1);
     QVERIFY(!m_dlg->Add1->isEnabled());
     QVERIFY(!m_dlg->OKBtn1->isEnabled());
+}
+
+void TstNastavitveFrm::vrstniRedInOmejitve() {
+    dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
+    pokazi();
+    const QList<QWidget *> pricakovano = {
+        m_dlg->LookupList1,    m_dlg->Naziv1,    m_dlg->Naslov1,    m_dlg->E_mail1,
+        m_dlg->Davcna1,        m_dlg->Pogodba1,  m_dlg->DBEdit1,    m_dlg->DBEdit2,
+        m_dlg->DBEdit3,        m_dlg->smtp1,     m_dlg->port1,      m_dlg->sec_type1,
+        m_dlg->user_required1, m_dlg->username1, m_dlg->pass1,      m_dlg->TestBtn1,
+        m_dlg->Add1,           m_dlg->OKBtn1,    m_dlg->DefaultBtn1};
+    QList<QWidget *> dobljeno;
+    QWidget *w = m_dlg->LookupList1;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            dobljeno << w;
+        w = w->nextInFocusChain();
+    } while (w != m_dlg->LookupList1);
+    QCOMPARE(dobljeno, pricakovano);
+    QVERIFY(!(m_dlg->New1->focusPolicy() & Qt::TabFocus));
+    QVERIFY(!(m_dlg->Delete1->focusPolicy() & Qt::TabFocus));
+
+    // Input is limited to the width of each column of the shipped database.
+    QCOMPARE(m_dlg->Davcna1->maxLength(), 8);
+    QCOMPARE(m_dlg->Pogodba1->maxLength(), 9);
+    QCOMPARE(m_dlg->smtp1->maxLength(), 40);
+    QCOMPARE(m_dlg->username1->maxLength(), 40);
+    QCOMPARE(m_dlg->pass1->maxLength(), 30);
+    zamenjaj(m_dlg->Davcna1, QStringLiteral("123456789"));
+    QCOMPARE(m_dlg->Davcna1->text(), QStringLiteral("12345678"));
+    // The port takes digits only.
+    zamenjaj(m_dlg->port1, QStringLiteral("2a5"));
+    QCOMPARE(m_dlg->port1->text(), QStringLiteral("25"));
+    QCOMPARE(m_dlg->sec_type1->count(), 3);
+    QVERIFY(!m_dlg->sec_type1->isEditable());
+}
+
+void TstNastavitveFrm::vReduShraniNovoPodjetje() {
+    dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
+    pokazi();
+    QTest::mouseClick(m_dlg->New1, Qt::LeftButton);
+    const Podjetje b = podjetje(QStringLiteral("Beta d.o.o."));
+    // Field by field, as the user goes through them.
+    const std::pair<QLineEdit *, QString> vnosi[] = {
+        {m_dlg->Naziv1, b.ime},
+        {m_dlg->Naslov1, b.naslov},
+        {m_dlg->E_mail1, b.e_mail},
+        {m_dlg->Davcna1, QStringLiteral("87654321")},
+        {m_dlg->Pogodba1, QStringLiteral("4567")},
+        {m_dlg->smtp1, QStringLiteral("smtp.beta.test")}};
+    for (const auto &[polje, besedilo] : vnosi) {
+        polje->setFocus();
+        vtipkaj(polje, besedilo);
+    }
+    QTest::mouseClick(m_dlg->OKBtn1, Qt::LeftButton);
+    QVERIFY(!m_dlg->isVisible());
+    QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+    const auto vse = m_baza->preberiVse();
+    QCOMPARE(vse->size(), std::size_t(2));
+    const Podjetje &nova = vse->back();
+    QCOMPARE(nova.ime, b.ime);
+    QCOMPARE(nova.pogodba, QStringLiteral("000004567"));
+    QCOMPARE(nova.smtp, QStringLiteral("smtp.beta.test"));
+    QCOMPARE(nova.port, 25);
+    QCOMPARE(nova.sec_type, QStringLiteral("BREZ"));
+    QVERIFY(!nova.user_required);
 }
 
 void TstNastavitveFrm::shraniOmogocen_data() {
@@ -755,6 +824,37 @@ void TstNastavitveFrm::menjavaPodjetjaShrani() {
     m_dlg->LookupList1->setCurrentRow(0);
     QCOMPARE(m_baza->preberiVse()->size(), std::size_t(2));
     QCOMPARE(m_dlg->stanje(), StanjeVrstice::Prikaz);
+}
+
+// A save the database refuses ends without a message and leaves the row as it was edited.
+void TstNastavitveFrm::napakaPriShranjevanju() {
+    const qint64 alfa = dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
+    dodaj(podjetje(QStringLiteral("Beta d.o.o.")));
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sprozilec"));
+        db.setDatabaseName(m_baza->pot());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER zavrni BEFORE UPDATE ON podjetja "
+                                      "BEGIN SELECT RAISE(ABORT, 'zavrnjeno'); END")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("sprozilec"));
+    pokazi();
+    zamenjaj(m_dlg->DBEdit2, QStringLiteral("Kovač"));
+    QTest::mouseClick(m_dlg->Add1, Qt::LeftButton);
+    QCOMPARE(m_dlg->stanje(), StanjeVrstice::Urejanje);
+    QCOMPARE(m_dlg->DBEdit2->text(), QStringLiteral("Kovač"));
+    QVERIFY(m_dlg->Add1->isEnabled());
+    // Choosing another company keeps the edited one on screen.
+    m_dlg->LookupList1->setCurrentRow(1);
+    QCOMPARE(m_dlg->Naziv1->text(), QStringLiteral("Alfa d.o.o."));
+    QCOMPARE(m_dlg->LookupList1->currentRow(), 0);
+    // "V redu" does not close over the unsaved row.
+    QTest::mouseClick(m_dlg->OKBtn1, Qt::LeftButton);
+    QVERIFY(m_dlg->isVisible());
+    QVERIFY(m_sporocila->zapisi.empty());
+    QCOMPARE(m_baza->preberi(alfa)->k_priimek, QStringLiteral("Novak"));
 }
 
 QTEST_MAIN(TstNastavitveFrm)
