@@ -219,19 +219,19 @@ void SmtpSession::start(const QByteArray &message, const QString &from, const QS
 
     // Checked before anything goes out; the failure is reported from the event loop like
     // every other outcome.
-    QString invalid;
+    std::optional<std::pair<SmtpError, QString>> invalid;
     if (settings.host.trimmed().isEmpty())
-        invalid = QStringLiteral("no server host");
+        invalid = {SmtpError::InvalidArguments, QStringLiteral("no server host")};
     else if (recipient.trimmed().isEmpty() || !isSafeAddress(recipient))
-        invalid = QStringLiteral("recipient address not usable: ") + recipient;
+        invalid = {SmtpError::InvalidArguments,
+                   QStringLiteral("recipient address not usable: ") + recipient};
     else if (!isSafeAddress(from))
-        invalid = QStringLiteral("sender address not usable: ") + from;
+        invalid = {SmtpError::InvalidArguments,
+                   QStringLiteral("sender address not usable: ") + from};
     else if (settings.security != SmtpSecurity::None && !QSslSocket::supportsSsl())
-        invalid = QStringLiteral("TLS is not available");
-    if (!invalid.isEmpty()) {
-        const SmtpError error =
-            invalid.startsWith(u'T') ? SmtpError::TlsFailed : SmtpError::InvalidArguments;
-        QTimer::singleShot(0, this, [this, error, invalid] { fail(error, 0, invalid); });
+        invalid = {SmtpError::TlsFailed, QStringLiteral("the TLS library cannot be loaded")};
+    if (invalid) {
+        QTimer::singleShot(0, this, [this, invalid] { fail(invalid->first, 0, invalid->second); });
         return;
     }
 
@@ -252,7 +252,11 @@ void SmtpSession::start(const QByteArray &message, const QString &from, const QS
         const QString caFile =
             settings.caFile.isEmpty() ? DeploySettings::current().ca_file : settings.caFile;
         if (!caFile.isEmpty()) {
-            QList<QSslCertificate> cas = config.caCertificates();
+            // Setting the list replaces the system's; keep them and add the extra ones.
+            // Reading the system's store takes a while; it is read once per run.
+            static const QList<QSslCertificate> systemCas =
+                QSslConfiguration::systemCaCertificates();
+            QList<QSslCertificate> cas = systemCas;
             cas += QSslCertificate::fromPath(caFile, QSsl::Pem);
             config.setCaCertificates(cas);
         }
