@@ -152,6 +152,7 @@ private:
     QByteArray m_heloName;
 
     bool m_busy = false;
+    quint64 m_generation = 0; // tells a deferred report which send it belongs to
     bool m_finishing = false;
     bool m_connectedEmitted = false;
     bool m_disconnectingEmitted = false;
@@ -198,6 +199,7 @@ SmtpSession::SmtpSession(SmtpClient *client) : q(client) {
 
 void SmtpSession::start(const QByteArray &message, const QString &from, const QString &recipient,
                         const SmtpSettings &settings) {
+    ++m_generation;
     m_busy = true;
     m_finishing = false;
     m_connectedEmitted = false;
@@ -231,7 +233,10 @@ void SmtpSession::start(const QByteArray &message, const QString &from, const QS
     else if (settings.security != SmtpSecurity::None && !QSslSocket::supportsSsl())
         invalid = {SmtpError::TlsFailed, QStringLiteral("the TLS library cannot be loaded")};
     if (invalid) {
-        QTimer::singleShot(0, this, [this, invalid] { fail(invalid->first, 0, invalid->second); });
+        QTimer::singleShot(0, this, [this, invalid, generation = m_generation] {
+            if (generation == m_generation)
+                fail(invalid->first, 0, invalid->second);
+        });
         return;
     }
 
@@ -274,8 +279,21 @@ void SmtpSession::start(const QByteArray &message, const QString &from, const QS
 }
 
 void SmtpSession::abort() {
-    if (m_busy && !m_finishing)
-        fail(SmtpError::ConnectionLost, 0, QStringLiteral("aborted"));
+    if (!m_busy)
+        return;
+    if (!m_finishing && !m_result.ok)
+        m_result = SmtpResult{false, SmtpError::ConnectionLost, 0, QStringLiteral("aborted")};
+    m_finishing = true;
+    m_waiting = false;
+    m_replyTimer.stop();
+    m_connectTimer.stop();
+    m_mechanism.reset();
+    if (m_connectedEmitted && !m_disconnectingEmitted) {
+        m_disconnectingEmitted = true;
+        Q_EMIT q->stage(SmtpStage::Disconnecting, QStringLiteral("Disconnecting"));
+    }
+    m_socket.abort();
+    finalize(); // a no-op when the socket's state change has already done it
 }
 
 void SmtpSession::onStateChanged(QAbstractSocket::SocketState state) {

@@ -104,7 +104,8 @@ public:
     SmtpResult sendAndWait(const QByteArray &message, const QString &envelopeFrom,
                            const QString &recipient, const SmtpSettings &settings);
 
-    // Ends a running send at once; finished() follows with ConnectionLost.
+    // Cuts a running send at once: finished() (with ConnectionLost, unless the message was
+    // already accepted) is emitted before abort() returns, and the client is free again.
     void abort();
 
     bool isBusy() const;

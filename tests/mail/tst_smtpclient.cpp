@@ -89,6 +89,7 @@ private Q_SLOTS:
     void unsafeAddressNeverConnects();
     void asynchronousSendReportsOnce();
     void oneClientManySends();
+    void abortFreesTheClientAtOnce();
 
 private:
     SmtpSettings settings(const SmtpTestServer &server, SmtpSecurity security) const;
@@ -609,6 +610,27 @@ void TestSmtpClient::oneClientManySends() {
         QVERIFY(!client.isConnected());
         ++i;
     }
+}
+
+void TestSmtpClient::abortFreesTheClientAtOnce() {
+    SmtpTestServer::Options o;
+    o.hang = {"EHLO"};
+    const auto server = startServer(o);
+    QVERIFY(server);
+    SmtpClient client;
+    Recorder rec(client);
+    client.send(kMessage, kFrom, kTo, settings(*server, SmtpSecurity::None));
+    QTRY_VERIFY(server->commands().contains(QStringLiteral("EHLO")));
+    client.abort();
+    QVERIFY(!client.isBusy());
+    QCOMPARE(rec.events, (QStringList{"resolving", "connecting", "connected", "disconnecting",
+                                      "disconnected", "finished failed"}));
+    // Free for the next send at once.
+    o.hang.clear();
+    QVERIFY(startServer(o));
+    const SmtpResult r =
+        client.sendAndWait(kMessage, kFrom, kTo, settings(*server, SmtpSecurity::None));
+    QVERIFY2(r.ok, qPrintable(r.detail));
 }
 
 QTEST_GUILESS_MAIN(TestSmtpClient)
