@@ -416,7 +416,7 @@ void SmtpSession::onReadyRead() {
     m_buffer += m_socket.readAll();
     while (m_busy && !m_finishing) {
         if (m_step == Step::TlsHandshake || m_step == Step::Connect)
-            return; // plain bytes before or during a handshake are not part of any reply
+            return; // kept until the handshake is done; nothing is answered meanwhile
         const qsizetype eol = m_buffer.indexOf('\n');
         if (eol < 0) {
             if (m_buffer.size() > kMaxReplyBytes)
