@@ -88,6 +88,8 @@ private Q_SLOTS:
     void connectTimeout();
     void unsafeAddressNeverConnects();
     void asynchronousSendReportsOnce();
+    void malformedGreetings_data();
+    void malformedGreetings();
     void oneClientManySends();
     void abortFreesTheClientAtOnce();
 
@@ -576,6 +578,53 @@ void TestSmtpClient::asynchronousSendReportsOnce() {
     QCOMPARE(finished.size(), 1);
     QVERIFY(finished.at(0).at(0).value<SmtpResult>().ok);
     QCOMPARE(server->messages().size(), 1);
+}
+
+void TestSmtpClient::malformedGreetings_data() {
+    QTest::addColumn<QByteArray>("greeting");
+    QTest::addColumn<bool>("thenClose");
+    QTest::addColumn<SmtpError>("error");
+    QTest::addColumn<QByteArray>("clientSent");
+    QTest::newRow("service refused") << QByteArray("554 No service here\r\n") << false
+                                     << SmtpError::GreetingRefused << QByteArray("QUIT\r\n");
+    QTest::newRow("codes differ within a reply")
+        << QByteArray("220-first\r\n250 second\r\n") << false << SmtpError::ProtocolError
+        << QByteArray();
+    QTest::newRow("no code") << QByteArray("hello\r\n") << false << SmtpError::ProtocolError
+                             << QByteArray();
+    QTest::newRow("closed mid-line")
+        << QByteArray("220 read") << true << SmtpError::ConnectionLost << QByteArray();
+    // A multi-line greeting is one reply: EHLO follows, and the silence after it times out.
+    QTest::newRow("multi-line greeting")
+        << QByteArray("220-one\r\n220-two\r\n220 three\r\n") << false << SmtpError::ReplyTimeout
+        << QByteArray("EHLO client.test\r\n");
+}
+
+void TestSmtpClient::malformedGreetings() {
+    QFETCH(QByteArray, greeting);
+    QFETCH(bool, thenClose);
+    QTcpServer fake;
+    QVERIFY(fake.listen(QHostAddress::LocalHost));
+    QByteArray received;
+    connect(&fake, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *peer = fake.nextPendingConnection();
+        connect(peer, &QIODevice::readyRead, this,
+                [&received, peer] { received += peer->readAll(); });
+        peer->write(greeting);
+        if (thenClose)
+            peer->disconnectFromHost();
+    });
+    SmtpSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = fake.serverPort();
+    s.replyTimeoutMs = 300;
+    s.heloName = QStringLiteral("client.test");
+    SmtpClient client;
+    const SmtpResult r = client.sendAndWait(kMessage, kFrom, kTo, s);
+    QVERIFY(!r.ok);
+    QTEST(r.error, "error");
+    QFETCH(QByteArray, clientSent);
+    QTRY_COMPARE(received, clientSent);
 }
 
 void TestSmtpClient::oneClientManySends() {
