@@ -152,6 +152,7 @@ private:
     QByteArray m_heloName;
 
     bool m_busy = false;
+    quint64 m_generation = 0; // tells a deferred report which send it belongs to
     bool m_finishing = false;
     bool m_connectedEmitted = false;
     bool m_disconnectingEmitted = false;
@@ -198,6 +199,7 @@ SmtpSession::SmtpSession(SmtpClient *client) : q(client) {
 
 void SmtpSession::start(const QByteArray &message, const QString &from, const QString &recipient,
                         const SmtpSettings &settings) {
+    ++m_generation;
     m_busy = true;
     m_finishing = false;
     m_connectedEmitted = false;
@@ -219,19 +221,22 @@ void SmtpSession::start(const QByteArray &message, const QString &from, const QS
 
     // Checked before anything goes out; the failure is reported from the event loop like
     // every other outcome.
-    QString invalid;
+    std::optional<std::pair<SmtpError, QString>> invalid;
     if (settings.host.trimmed().isEmpty())
-        invalid = QStringLiteral("no server host");
+        invalid = {SmtpError::InvalidArguments, QStringLiteral("no server host")};
     else if (recipient.trimmed().isEmpty() || !isSafeAddress(recipient))
-        invalid = QStringLiteral("recipient address not usable: ") + recipient;
+        invalid = {SmtpError::InvalidArguments,
+                   QStringLiteral("recipient address not usable: ") + recipient};
     else if (!isSafeAddress(from))
-        invalid = QStringLiteral("sender address not usable: ") + from;
+        invalid = {SmtpError::InvalidArguments,
+                   QStringLiteral("sender address not usable: ") + from};
     else if (settings.security != SmtpSecurity::None && !QSslSocket::supportsSsl())
-        invalid = QStringLiteral("TLS is not available");
-    if (!invalid.isEmpty()) {
-        const SmtpError error =
-            invalid.startsWith(u'T') ? SmtpError::TlsFailed : SmtpError::InvalidArguments;
-        QTimer::singleShot(0, this, [this, error, invalid] { fail(error, 0, invalid); });
+        invalid = {SmtpError::TlsFailed, QStringLiteral("the TLS library cannot be loaded")};
+    if (invalid) {
+        QTimer::singleShot(0, this, [this, invalid, generation = m_generation] {
+            if (generation == m_generation)
+                fail(invalid->first, 0, invalid->second);
+        });
         return;
     }
 
@@ -252,7 +257,11 @@ void SmtpSession::start(const QByteArray &message, const QString &from, const QS
         const QString caFile =
             settings.caFile.isEmpty() ? DeploySettings::current().ca_file : settings.caFile;
         if (!caFile.isEmpty()) {
-            QList<QSslCertificate> cas = config.caCertificates();
+            // Setting the list replaces the system's; keep them and add the extra ones.
+            // Reading the system's store takes a while; it is read once per run.
+            static const QList<QSslCertificate> systemCas =
+                QSslConfiguration::systemCaCertificates();
+            QList<QSslCertificate> cas = systemCas;
             cas += QSslCertificate::fromPath(caFile, QSsl::Pem);
             config.setCaCertificates(cas);
         }
@@ -270,8 +279,21 @@ void SmtpSession::start(const QByteArray &message, const QString &from, const QS
 }
 
 void SmtpSession::abort() {
-    if (m_busy && !m_finishing)
-        fail(SmtpError::ConnectionLost, 0, QStringLiteral("aborted"));
+    if (!m_busy)
+        return;
+    if (!m_finishing && !m_result.ok)
+        m_result = SmtpResult{false, SmtpError::ConnectionLost, 0, QStringLiteral("aborted")};
+    m_finishing = true;
+    m_waiting = false;
+    m_replyTimer.stop();
+    m_connectTimer.stop();
+    m_mechanism.reset();
+    if (m_connectedEmitted && !m_disconnectingEmitted) {
+        m_disconnectingEmitted = true;
+        Q_EMIT q->stage(SmtpStage::Disconnecting, QStringLiteral("Disconnecting"));
+    }
+    m_socket.abort();
+    finalize(); // a no-op when the socket's state change has already done it
 }
 
 void SmtpSession::onStateChanged(QAbstractSocket::SocketState state) {
@@ -394,7 +416,7 @@ void SmtpSession::onReadyRead() {
     m_buffer += m_socket.readAll();
     while (m_busy && !m_finishing) {
         if (m_step == Step::TlsHandshake || m_step == Step::Connect)
-            return; // plain bytes before or during a handshake are not part of any reply
+            return; // kept until the handshake is done; nothing is answered meanwhile
         const qsizetype eol = m_buffer.indexOf('\n');
         if (eol < 0) {
             if (m_buffer.size() > kMaxReplyBytes)

@@ -83,10 +83,19 @@ struct SmtpResult {
 
 class SmtpSession;
 
-// An SMTP client on QSslSocket. One send at a time. Asynchronous: send() returns at once and
-// the signals report the dialogue; sendAndWait() runs the same inside a local event loop that
-// ignores user input, for windows that block until the send ends. The connection is always
-// closed before finished() is emitted.
+// An SMTP client on QSslSocket, for one message to one recipient at a time.
+//
+// Asynchronous at heart: send() returns at once and the signals report the dialogue. Windows
+// that must block until the send ends (the mail window does) call sendAndWait(), which runs
+// the same inside a local event loop that ignores user input, so status lines still repaint.
+// No wait is unbounded: connecting has its own limit, every reply and the TLS handshake have
+// replyTimeoutMs, closing has a short grace period.
+//
+// TLS (both secured kinds): TLS 1.2 or newer, the server certificate verified against the
+// system's authorities (plus an extra CA file, see SmtpSettings::caFile) and the host name.
+// "STARTTLS" never continues in plain text. Logins are SASL only, and only over TLS.
+//
+// Do not delete the client from one of its own slots; use deleteLater().
 class SmtpClient : public QObject {
     Q_OBJECT
 public:
@@ -104,7 +113,8 @@ public:
     SmtpResult sendAndWait(const QByteArray &message, const QString &envelopeFrom,
                            const QString &recipient, const SmtpSettings &settings);
 
-    // Ends a running send at once; finished() follows with ConnectionLost.
+    // Cuts a running send at once: finished() (with ConnectionLost, unless the message was
+    // already accepted) is emitted before abort() returns, and the client is free again.
     void abort();
 
     bool isBusy() const;

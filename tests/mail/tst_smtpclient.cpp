@@ -88,7 +88,10 @@ private Q_SLOTS:
     void connectTimeout();
     void unsafeAddressNeverConnects();
     void asynchronousSendReportsOnce();
+    void malformedGreetings_data();
+    void malformedGreetings();
     void oneClientManySends();
+    void abortFreesTheClientAtOnce();
 
 private:
     SmtpSettings settings(const SmtpTestServer &server, SmtpSecurity security) const;
@@ -577,6 +580,53 @@ void TestSmtpClient::asynchronousSendReportsOnce() {
     QCOMPARE(server->messages().size(), 1);
 }
 
+void TestSmtpClient::malformedGreetings_data() {
+    QTest::addColumn<QByteArray>("greeting");
+    QTest::addColumn<bool>("thenClose");
+    QTest::addColumn<SmtpError>("error");
+    QTest::addColumn<QByteArray>("clientSent");
+    QTest::newRow("service refused") << QByteArray("554 No service here\r\n") << false
+                                     << SmtpError::GreetingRefused << QByteArray("QUIT\r\n");
+    QTest::newRow("codes differ within a reply")
+        << QByteArray("220-first\r\n250 second\r\n") << false << SmtpError::ProtocolError
+        << QByteArray();
+    QTest::newRow("no code") << QByteArray("hello\r\n") << false << SmtpError::ProtocolError
+                             << QByteArray();
+    QTest::newRow("closed mid-line")
+        << QByteArray("220 read") << true << SmtpError::ConnectionLost << QByteArray();
+    // A multi-line greeting is one reply: EHLO follows, and the silence after it times out.
+    QTest::newRow("multi-line greeting")
+        << QByteArray("220-one\r\n220-two\r\n220 three\r\n") << false << SmtpError::ReplyTimeout
+        << QByteArray("EHLO client.test\r\n");
+}
+
+void TestSmtpClient::malformedGreetings() {
+    QFETCH(QByteArray, greeting);
+    QFETCH(bool, thenClose);
+    QTcpServer fake;
+    QVERIFY(fake.listen(QHostAddress::LocalHost));
+    QByteArray received;
+    connect(&fake, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *peer = fake.nextPendingConnection();
+        connect(peer, &QIODevice::readyRead, this,
+                [&received, peer] { received += peer->readAll(); });
+        peer->write(greeting);
+        if (thenClose)
+            peer->disconnectFromHost();
+    });
+    SmtpSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = fake.serverPort();
+    s.replyTimeoutMs = 300;
+    s.heloName = QStringLiteral("client.test");
+    SmtpClient client;
+    const SmtpResult r = client.sendAndWait(kMessage, kFrom, kTo, s);
+    QVERIFY(!r.ok);
+    QTEST(r.error, "error");
+    QFETCH(QByteArray, clientSent);
+    QTRY_COMPARE(received, clientSent);
+}
+
 void TestSmtpClient::oneClientManySends() {
     // The mail window keeps one client for the whole run: nothing of one send may leak into
     // the next, whatever the security kinds and outcomes.
@@ -609,6 +659,27 @@ void TestSmtpClient::oneClientManySends() {
         QVERIFY(!client.isConnected());
         ++i;
     }
+}
+
+void TestSmtpClient::abortFreesTheClientAtOnce() {
+    SmtpTestServer::Options o;
+    o.hang = {"EHLO"};
+    const auto server = startServer(o);
+    QVERIFY(server);
+    SmtpClient client;
+    Recorder rec(client);
+    client.send(kMessage, kFrom, kTo, settings(*server, SmtpSecurity::None));
+    QTRY_VERIFY(server->commands().contains(QStringLiteral("EHLO")));
+    client.abort();
+    QVERIFY(!client.isBusy());
+    QCOMPARE(rec.events, (QStringList{"resolving", "connecting", "connected", "disconnecting",
+                                      "disconnected", "finished failed"}));
+    // Free for the next send at once.
+    o.hang.clear();
+    QVERIFY(startServer(o));
+    const SmtpResult r =
+        client.sendAndWait(kMessage, kFrom, kTo, settings(*server, SmtpSecurity::None));
+    QVERIFY2(r.ok, qPrintable(r.detail));
 }
 
 QTEST_GUILESS_MAIN(TestSmtpClient)
