@@ -1,7 +1,9 @@
-# Two set-up commands for a fresh Debian machine: `make run` and `make test`.
+# Two set-up commands for a fresh Debian 12 machine: `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Arguments for the program, e.g. `make run ARGS=/path/to/list.csv`.
+ARGS ?=
 
 .PHONY: all deps configure build run test bench format clean
 
@@ -18,7 +20,7 @@ build: configure
 
 # The build folder is the program folder: Taborin.ini, data.mdb and Porocila live beside the program.
 run: build
-	$(BUILD)/Taborin
+	$(BUILD)/Taborin $(ARGS)
 
 test: build
 	@scripts/run-tests $(BUILD)
@@ -27,7 +29,7 @@ bench: build
 	$(BUILD)/bench/taborin-bench
 
 format:
-	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
 
 clean:
 	rm -rf $(BUILD)

@@ -43,6 +43,7 @@ int main(int argc, char *argv[]) {
     MainFrm1 = new TMainFrm1;
     UpdateFrm1 = new TUpdateFrm1(MainFrm1);
     NastavitveFrm1 = new TNastavitveFrm1(MainFrm1);
+    NastavitveFrm1->nastaviBazo(&MainFrm1->baza);
     AboutFrm1 = new TAboutFrm1(MainFrm1);
     ObdelavaFrm1 = new TObdelavaFrm1(MainFrm1);
     IzbiraFrm1 = new TIzbiraFrm1(MainFrm1);

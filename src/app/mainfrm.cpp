@@ -424,8 +424,6 @@ void TMainFrm1::dropEvent(QDropEvent *event) {
 
 // Commands that other parts of the program fill in. Until then they do nothing.
 
-void TMainFrm1::Izberipodjetje1Click() {}
-
 void TMainFrm1::Uvozi1Click() {}
 
 void TMainFrm1::RocniVnos1Click() {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "baza.h"
 #include "okolje.h"
 #include "workingstate.h"
 
@@ -92,6 +93,8 @@ public:
     virtual bool bazaOdprta() const;
     virtual int steviloPodjetij();
     virtual void zapriBazo();
+    // The connection with the company table and the payment-date register.
+    BazaPodjetij baza;
 
 Q_SIGNALS:
     // The window was closed: the run ends.

@@ -1,22 +1,62 @@
 #include "mainfrm.h"
 
-// The company database of the main window. Until the database arrives there is none: nothing
-// opens, and the start-up choice waits.
+#include "izbira.h"
+#include "izbirafrm.h"
+#include "nastavitvefrm.h"
+#include "sporocila.h"
+
+// The company database of the main window, and the company selection with its readiness check.
 
 bool TMainFrm1::odpriBazoObUstvarjanju() {
-    return false;
+    const IzidBaze odprta =
+        baza.odpri(pathName + QStringLiteral("data.mdb"), NacinOdpiranja::Izkljucno);
+    if (!odprta) {
+        sporocila().napaka(odprta.sporocilo);
+        return false;
+    }
+    baza.trenutniID = 0;
+    baza.poImenu = false;
+    const IzidBaze nadgrajena = baza.upgrade_db();
+    if (!nadgrajena) {
+        sporocila().napaka(nadgrajena.sporocilo);
+        return false;
+    }
+    return true;
 }
 
 bool TMainFrm1::odpriBazoObAktivaciji() {
-    return bazaOdprta();
+    if (baza.odprta())
+        return true;
+    // The file appeared during the update check; a failure ends the activation silently.
+    if (!baza.odpri(pathName + QStringLiteral("data.mdb"), NacinOdpiranja::BranjePisanje))
+        return false;
+    baza.trenutniID = 0;
+    baza.poImenu = false;
+    return true;
 }
 
 bool TMainFrm1::bazaOdprta() const {
-    return false;
+    return baza.odprta();
 }
 
 int TMainFrm1::steviloPodjetij() {
-    return 0;
+    return baza.steviloPodjetij();
 }
 
-void TMainFrm1::zapriBazo() {}
+void TMainFrm1::zapriBazo() {
+    baza.zapri();
+}
+
+// Choice, message and settings dialog follow each other until a ready company is chosen or
+// the settings dialog is closed without OK.
+void TMainFrm1::Izberipodjetje1Click() {
+    for (;;) {
+        if (IzbiraFrm1 && IzbiraFrm1->exec() == QDialog::Accepted)
+            IzbiraFrm1->kopirajIzbrano();
+        if (izbira::pripravljeno(*this))
+            return;
+        sporocila().sporocilo(izbira::sporociloNepripravljeno(naziv));
+        if (!NastavitveFrm1 || NastavitveFrm1->exec() != QDialog::Accepted)
+            return;
+    }
+}

@@ -1,5 +1,557 @@
 #include "nastavitvefrm.h"
 
+#include "baza.h"
+#include "deploysettings.h"
+#include "emailfrm.h"
+#include "mainfrm.h"
+#include "sporocila.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+
 TNastavitveFrm1 *NastavitveFrm1 = nullptr;
 
-TNastavitveFrm1::TNastavitveFrm1(QWidget *parent) : QDialog(parent) {}
+using nastavitve::StanjeVrstice;
+
+void TPolje::mouseReleaseEvent(QMouseEvent *e) {
+    QLineEdit::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton)
+        Q_EMIT kliknjeno();
+}
+
+void TPolje::keyPressEvent(QKeyEvent *e) {
+    if (enterNaprej && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        focusNextChild();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void TPolje::focusOutEvent(QFocusEvent *e) {
+    QLineEdit::focusOutEvent(e);
+    // Another window taking the focus is not leaving the field.
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        Q_EMIT zapuscen();
+}
+
+namespace {
+QLabel *poudarjeno(const QString &besedilo, bool krepko, bool lezece, QWidget *parent) {
+    auto *l = new QLabel(besedilo, parent);
+    QFont f = l->font();
+    f.setBold(krepko);
+    f.setItalic(lezece);
+    l->setFont(f);
+    return l;
+}
+} // namespace
+
+TNastavitveFrm1::TNastavitveFrm1(QWidget *parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Nastavitve"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(549, 513);
+    zgradi();
+}
+
+void TNastavitveFrm1::zgradi() {
+    auto polje = [this](bool enter) {
+        auto *e = new TPolje(this);
+        e->enterNaprej = enter;
+        return e;
+    };
+    auto gumb = [this](const QString &napis, const QString &namig) {
+        auto *b = new QPushButton(napis, this);
+        b->setAutoDefault(false);
+        b->setToolTip(namig);
+        return b;
+    };
+
+    LookupList1 = new QListWidget(this);
+    QFont krepko = LookupList1->font();
+    krepko.setBold(true);
+    LookupList1->setFont(krepko);
+    Naziv1 = polje(true);
+    Naslov1 = polje(true);
+    E_mail1 = polje(true);
+    Davcna1 = polje(true);
+    Davcna1->setToolTip(QStringLiteral("Vnesite 8-mestno davčno številko podjetja"));
+    Pogodba1 = polje(true);
+    Pogodba1->setToolTip(QStringLiteral("Vnesite 9-mestno številko kolektivne pogodbe"));
+    DBEdit1 = polje(true);
+    DBEdit2 = polje(true);
+    DBEdit3 = polje(true);
+    smtp1 = polje(false);
+    port1 = polje(false);
+    port1->setValidator(new QIntValidator(0, 65535, port1));
+    sec_type1 = new QComboBox(this);
+    sec_type1->addItems(
+        {QStringLiteral("BREZ"), QStringLiteral("STARTTLS"), QStringLiteral("SSL/TLS")});
+    sec_type1->setMaxVisibleItems(3);
+    user_required1 = new QCheckBox(QStringLiteral("zahtevaj prijavo"), this);
+    username1 = polje(false);
+    pass1 = polje(false);
+    pass1->setEchoMode(QLineEdit::Password);
+    TestBtn1 = gumb(QStringLiteral("&Test"), QString());
+    Add1 = gumb(QStringLiteral("&Shrani"), QStringLiteral("Shrani vse nastavitve"));
+    OKBtn1 = gumb(QStringLiteral("V &redu"), QStringLiteral("Shrani in zapri okno"));
+    New1 = gumb(QStringLiteral("&Novo"), QStringLiteral("Novo podjetje"));
+    Delete1 = gumb(QStringLiteral("&Zbriši"), QStringLiteral("Zbriši podjetje"));
+    DefaultBtn1 = gumb(QStringLiteral("privzeta nastavitev"), QString());
+    // Reachable by mouse and shortcut, not by Tab.
+    New1->setFocusPolicy(Qt::ClickFocus);
+    Delete1->setFocusPolicy(Qt::ClickFocus);
+
+    // Company list on the left, company and contact fields on the right.
+    auto *levo = new QVBoxLayout;
+    levo->addWidget(New1, 0, Qt::AlignLeft);
+    levo->addWidget(poudarjeno(QStringLiteral("Podjetja"), true, false, this));
+    levo->addWidget(LookupList1);
+
+    auto *desno = new QGridLayout;
+    int vrsta = 0;
+    auto dodaj = [&](QGridLayout *g, const QString &napis, QWidget *w) {
+        g->addWidget(new QLabel(napis, this), vrsta, 0);
+        g->addWidget(w, vrsta, 1);
+        ++vrsta;
+    };
+    dodaj(desno, QStringLiteral("Naziv podjetja"), Naziv1);
+    dodaj(desno, QStringLiteral("Naslov podjetja"), Naslov1);
+    dodaj(desno, QStringLiteral("E-mail naslov"), E_mail1);
+    dodaj(desno, QStringLiteral("Davčna št. podjetja"), Davcna1);
+    dodaj(desno, QStringLiteral("Št. kolektivne pogodbe"), Pogodba1);
+    desno->addWidget(poudarjeno(QStringLiteral("Kontaktna oseba"), true, false, this), vrsta++, 0,
+                     1, 2);
+    dodaj(desno, QStringLiteral("Ime"), DBEdit1);
+    dodaj(desno, QStringLiteral("Priimek"), DBEdit2);
+    dodaj(desno, QStringLiteral("Telefonska št."), DBEdit3);
+    desno->setRowStretch(vrsta, 1);
+
+    auto *zgoraj = new QHBoxLayout;
+    zgoraj->addLayout(levo, 2);
+    zgoraj->addLayout(desno, 3);
+
+    auto *crta = new QFrame(this);
+    crta->setFrameShape(QFrame::HLine);
+    crta->setFrameShadow(QFrame::Sunken);
+
+    // Mail settings below the line.
+    auto *posta = new QGridLayout;
+    vrsta = 0;
+    dodaj(posta, QStringLiteral("strežnik za odhodno pošto (SMTP)"), smtp1);
+    {
+        auto *h = new QHBoxLayout;
+        h->addWidget(port1);
+        h->addWidget(poudarjeno(QStringLiteral("(25, 465, 853, ...)"), false, true, this));
+        posta->addWidget(new QLabel(QStringLiteral("vrata za odhodni strežnik"), this), vrsta, 0);
+        posta->addLayout(h, vrsta++, 1);
+    }
+    {
+        auto *h = new QHBoxLayout;
+        h->addWidget(sec_type1);
+        h->addWidget(DefaultBtn1);
+        h->addStretch();
+        posta->addWidget(new QLabel(QStringLiteral("vrsta zaščite"), this), vrsta, 0);
+        posta->addLayout(h, vrsta++, 1);
+    }
+    {
+        auto *h = new QHBoxLayout;
+        h->addWidget(user_required1);
+        h->addWidget(poudarjeno(QStringLiteral("(v primeru, kadar to zahteva ponudnik e-pošte)"),
+                                false, true, this));
+        h->addStretch();
+        posta->addLayout(h, vrsta++, 0, 1, 2);
+    }
+    dodaj(posta, QStringLiteral("uporabniško ime"), username1);
+    {
+        auto *h = new QHBoxLayout;
+        h->addWidget(pass1);
+        h->addWidget(TestBtn1);
+        posta->addWidget(new QLabel(QStringLiteral("geslo"), this), vrsta, 0);
+        posta->addLayout(h, vrsta++, 1);
+    }
+
+    auto *spodaj = new QHBoxLayout;
+    spodaj->addWidget(Delete1);
+    spodaj->addStretch();
+    spodaj->addWidget(Add1);
+    spodaj->addWidget(OKBtn1);
+
+    auto *vse = new QVBoxLayout(this);
+    vse->addLayout(zgoraj, 1);
+    vse->addWidget(crta);
+    vse->addLayout(posta);
+    vse->addLayout(spodaj);
+
+    QWidget *vrstniRed[] = {LookupList1, Naziv1,    Naslov1,        E_mail1,    Davcna1,
+                            Pogodba1,    DBEdit1,   DBEdit2,        DBEdit3,    smtp1,
+                            port1,       sec_type1, user_required1, username1,  pass1,
+                            TestBtn1,    Add1,      OKBtn1,         DefaultBtn1};
+    for (std::size_t i = 1; i < std::size(vrstniRed); ++i)
+        QWidget::setTabOrder(vrstniRed[i - 1], vrstniRed[i]);
+
+    for (TPolje *e : {Naziv1, Naslov1, E_mail1, Davcna1, Pogodba1, DBEdit1, DBEdit2, DBEdit3, smtp1,
+                      port1, username1, pass1}) {
+        connect(e, &QLineEdit::textEdited, this, &TNastavitveFrm1::spremenjeno);
+        connect(e, &QLineEdit::textChanged, this, &TNastavitveFrm1::posodobi);
+    }
+    connect(sec_type1, &QComboBox::activated, this, &TNastavitveFrm1::spremenjeno);
+    connect(user_required1, &QCheckBox::clicked, this, &TNastavitveFrm1::spremenjeno);
+    connect(user_required1, &QCheckBox::toggled, this, &TNastavitveFrm1::posodobi);
+    connect(LookupList1, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem *item) { seznamIzbran(item); });
+
+    connect(New1, &QPushButton::clicked, this, &TNastavitveFrm1::DataSetInsert1Execute);
+    connect(Delete1, &QPushButton::clicked, this, &TNastavitveFrm1::DataSetDelete1Execute);
+    connect(Add1, &QPushButton::clicked, this, &TNastavitveFrm1::Add1Click);
+    connect(OKBtn1, &QPushButton::clicked, this, &TNastavitveFrm1::Button1Click);
+    connect(DefaultBtn1, &QPushButton::clicked, this, &TNastavitveFrm1::DefaultBtn1Click);
+    connect(TestBtn1, &QPushButton::clicked, this, &TNastavitveFrm1::TestBtn1Click);
+    connect(Pogodba1, &TPolje::zapuscen, this, &TNastavitveFrm1::Pogodba1Exit);
+    connect(Pogodba1, &TPolje::kliknjeno, this, &TNastavitveFrm1::Pogodba1Click);
+    connect(Davcna1, &TPolje::kliknjeno, this, &TNastavitveFrm1::Davcna1Click);
+
+    posodobi();
+}
+
+void TNastavitveFrm1::nastaviBazo(BazaPodjetij *baza) {
+    m_baza = baza;
+}
+
+BazaPodjetij *TNastavitveFrm1::baza() const {
+    return m_baza;
+}
+
+nastavitve::Polja TNastavitveFrm1::polja() const {
+    nastavitve::Polja p;
+    p.naziv = Naziv1->text();
+    p.naslov = Naslov1->text();
+    p.email = E_mail1->text();
+    p.davcna = Davcna1->text();
+    p.pogodba = Pogodba1->text();
+    p.k_ime = DBEdit1->text();
+    p.k_priimek = DBEdit2->text();
+    p.k_tel = DBEdit3->text();
+    p.smtp = smtp1->text();
+    p.port = port1->text();
+    p.sec_type = sec_type1->currentText();
+    p.user_required = user_required1->isChecked();
+    p.username = username1->text();
+    p.geslo = pass1->text();
+    return p;
+}
+
+void TNastavitveFrm1::prikazi(const nastavitve::Polja &p) {
+    const bool prej = m_polnim;
+    m_polnim = true;
+    Naziv1->setText(p.naziv);
+    Naslov1->setText(p.naslov);
+    E_mail1->setText(p.email);
+    Davcna1->setText(p.davcna);
+    Pogodba1->setText(p.pogodba);
+    DBEdit1->setText(p.k_ime);
+    DBEdit2->setText(p.k_priimek);
+    DBEdit3->setText(p.k_tel);
+    smtp1->setText(p.smtp);
+    port1->setText(p.port);
+    sec_type1->setCurrentIndex(sec_type1->findText(p.sec_type));
+    user_required1->setChecked(p.user_required);
+    username1->setText(p.username);
+    pass1->setText(p.geslo);
+    m_polnim = prej;
+    posodobi();
+}
+
+void TNastavitveFrm1::omejiDolzine() {
+    BazaPodjetij *b = baza();
+    if (!b || !b->odprta())
+        return;
+    const std::pair<QLineEdit *, const char *> stolpci[] = {
+        {Naziv1, "ime"},       {Naslov1, "naslov"},     {E_mail1, "e_mail"},    {Davcna1, "davcna"},
+        {Pogodba1, "pogodba"}, {DBEdit1, "k_ime"},      {DBEdit2, "k_priimek"}, {DBEdit3, "k_tel"},
+        {smtp1, "smtp"},       {username1, "username"}, {pass1, "pwd"}};
+    for (const auto &[polje, stolpec] : stolpci) {
+        const int sirina = b->sirinaStolpca(QString::fromLatin1(stolpec));
+        polje->setMaxLength(sirina > 0 ? sirina : 32767);
+    }
+    port1->setMaxLength(5);
+}
+
+// Reads the register again in ID order, as the database holds it.
+void TNastavitveFrm1::napolniSeznam() {
+    const bool prej = m_polnim;
+    m_polnim = true;
+    LookupList1->clear();
+    for (const Podjetje &p : m_vrstice) {
+        auto *item = new QListWidgetItem(p.ime, LookupList1);
+        item->setData(Qt::UserRole, p.ID);
+    }
+    m_polnim = prej;
+}
+
+void TNastavitveFrm1::pokaziTrenutno() {
+    BazaPodjetij *b = baza();
+    const qint64 id = b ? b->trenutniID : 0;
+    const auto it = std::find_if(m_vrstice.begin(), m_vrstice.end(),
+                                 [id](const Podjetje &p) { return p.ID == id; });
+    m_izhodisce = it == m_vrstice.end() ? nastavitve::Polja{} : nastavitve::izPodjetja(*it);
+    m_stanje = StanjeVrstice::Prikaz;
+    oznaciVSeznamu();
+    prikazi(m_izhodisce);
+}
+
+void TNastavitveFrm1::premakniNa(qint64 id) {
+    if (BazaPodjetij *b = baza())
+        b->trenutniID = id;
+    pokaziTrenutno();
+}
+
+void TNastavitveFrm1::FormShow() {
+    BazaPodjetij *b = baza();
+    m_stanje = StanjeVrstice::Prikaz;
+    Add1->setEnabled(false);
+    m_vrstice.clear();
+    if (b && b->odprta()) {
+        const qint64 zapomnjen = b->trenutniID;
+        if (auto vse = b->preberiVse())
+            m_vrstice = std::move(*vse);
+        std::stable_sort(m_vrstice.begin(), m_vrstice.end(),
+                         [](const Podjetje &a, const Podjetje &c) { return a.ime < c.ime; });
+        b->poImenu = true;
+        const bool najden =
+            std::any_of(m_vrstice.begin(), m_vrstice.end(),
+                        [zapomnjen](const Podjetje &p) { return p.ID == zapomnjen; });
+        const bool izbrano = MainFrm1 && MainFrm1->je_izbrano_Podjetje;
+        b->trenutniID = izbrano && najden   ? zapomnjen
+                        : m_vrstice.empty() ? 0
+                                            : m_vrstice.front().ID;
+    }
+    omejiDolzine();
+    napolniSeznam();
+    pokaziTrenutno();
+    if (m_vrstice.empty())
+        New1->setFocus();
+    else
+        LookupList1->setFocus();
+}
+
+void TNastavitveFrm1::showEvent(QShowEvent *e) {
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    FormShow();
+}
+
+void TNastavitveFrm1::spremenjeno() {
+    if (m_polnim)
+        return;
+    if (m_stanje == StanjeVrstice::Prikaz) {
+        // Typing into an empty register starts its first company.
+        m_stanje =
+            LookupList1->currentRow() >= 0 ? StanjeVrstice::Urejanje : StanjeVrstice::Dodajanje;
+    }
+    posodobi();
+}
+
+void TNastavitveFrm1::posodobi() {
+    nastavitve::Okoliscine o;
+    BazaPodjetij *b = baza();
+    o.tabelaOdprta = b && b->odprta();
+    o.vrstic = int(m_vrstice.size());
+    o.stanje = m_stanje;
+    o.polja = polja();
+    o.privzetiStreznik = DeploySettings::current().preset_smtp_host;
+    o.prejsnjiStreznik = DeploySettings::current().preset_smtp_former_host;
+    const nastavitve::Omogoceno r = nastavitve::omogoceno(o);
+    New1->setEnabled(r.novo);
+    Delete1->setEnabled(r.zbrisi);
+    Add1->setEnabled(r.shrani);
+    OKBtn1->setEnabled(r.vRedu);
+    TestBtn1->setEnabled(r.test);
+    username1->setEnabled(r.prijava);
+    pass1->setEnabled(r.prijava);
+}
+
+// Saves the row being added or edited and reads the register again; the first company by ID
+// becomes current. A database error leaves the row in editing.
+bool TNastavitveFrm1::shrani() {
+    BazaPodjetij *b = baza();
+    if (m_stanje == StanjeVrstice::Prikaz)
+        return true;
+    if (!b || !b->odprta())
+        return false;
+    const qint64 id = m_stanje == StanjeVrstice::Urejanje ? b->trenutniID : 0;
+    const Podjetje zapis = nastavitve::vPodjetje(polja(), id);
+    if (!b->shrani(zapis))
+        return false;
+    auto vse = b->preberiVse();
+    if (!vse)
+        return false;
+    m_vrstice = std::move(*vse);
+    b->poImenu = false;
+    b->trenutniID = m_vrstice.empty() ? 0 : m_vrstice.front().ID;
+    napolniSeznam();
+    pokaziTrenutno();
+    return true;
+}
+
+// Before the dialog moves to another row: a changed row is saved, an untouched new one dropped.
+bool TNastavitveFrm1::zapustiVrstico() {
+    if (m_stanje == StanjeVrstice::Dodajanje && polja() == m_izhodisce) {
+        pokaziTrenutno();
+        return true;
+    }
+    return shrani();
+}
+
+void TNastavitveFrm1::oznaciVSeznamu() {
+    const bool prej = m_polnim;
+    m_polnim = true;
+    int mesto = -1;
+    if (BazaPodjetij *b = baza(); b && m_stanje != StanjeVrstice::Dodajanje) {
+        for (int i = 0; i < LookupList1->count(); ++i) {
+            if (LookupList1->item(i)->data(Qt::UserRole).toLongLong() == b->trenutniID)
+                mesto = i;
+        }
+    }
+    LookupList1->setCurrentRow(mesto);
+    m_polnim = prej;
+}
+
+void TNastavitveFrm1::seznamIzbran(QListWidgetItem *item) {
+    if (m_polnim || !item)
+        return;
+    const qint64 id = item->data(Qt::UserRole).toLongLong();
+    if (!zapustiVrstico()) {
+        // The row could not be saved: stay on it.
+        oznaciVSeznamu();
+        return;
+    }
+    premakniNa(id);
+}
+
+void TNastavitveFrm1::DataSetInsert1Execute() {
+    if (!zapustiVrstico())
+        return;
+    m_stanje = StanjeVrstice::Dodajanje;
+    oznaciVSeznamu();
+    m_izhodisce = nastavitve::novoPodjetje();
+    prikazi(m_izhodisce);
+    Naziv1->setFocus();
+}
+
+void TNastavitveFrm1::DataSetDelete1Execute() {
+    BazaPodjetij *b = baza();
+    if (!b || !b->odprta() || m_vrstice.empty())
+        return;
+    const QString ime = m_stanje == StanjeVrstice::Prikaz ? m_izhodisce.naziv : Naziv1->text();
+    if (!sporocila().vprasanje(VrstaVprasanja::Potrditev, nastavitve::vprasanjeBrisanje(ime)))
+        return;
+    if (m_stanje == StanjeVrstice::Dodajanje) {
+        // The new row was never saved: dropping it is its deletion.
+        pokaziTrenutno();
+        return;
+    }
+    const int mesto = LookupList1->currentRow();
+    if (!b->izbrisi(b->trenutniID))
+        return;
+    m_vrstice.erase(std::remove_if(m_vrstice.begin(), m_vrstice.end(),
+                                   [id = b->trenutniID](const Podjetje &p) { return p.ID == id; }),
+                    m_vrstice.end());
+    // The row that took the deleted one's place becomes current.
+    const int novo = std::min(mesto, int(m_vrstice.size()) - 1);
+    b->trenutniID = novo >= 0 ? m_vrstice[std::size_t(novo)].ID : 0;
+    napolniSeznam();
+    pokaziTrenutno();
+}
+
+void TNastavitveFrm1::Add1Click() {
+    if (shrani())
+        LookupList1->setFocus();
+}
+
+void TNastavitveFrm1::Button1Click() {
+    if (MainFrm1)
+        MainFrm1->je_izbrano_Podjetje = true;
+    accept();
+}
+
+bool TNastavitveFrm1::FormCloseQuery() {
+    if (nastavitve::podatkiPopolni(polja()))
+        return true;
+    sporocila().sporocilo(nastavitve::sporociloNepopolno);
+    return false;
+}
+
+void TNastavitveFrm1::done(int r) {
+    if (!FormCloseQuery())
+        return;
+    // The mail window goes back to belonging to its own parent.
+    if (EmailFrm1 && EmailFrm1->windowHandle() &&
+        EmailFrm1->windowHandle()->transientParent() == windowHandle() && EmailFrm1->parentWidget())
+        EmailFrm1->windowHandle()->setTransientParent(EmailFrm1->parentWidget()->windowHandle());
+    if (r == QDialog::Accepted) {
+        if (!shrani())
+            return;
+    } else if (m_stanje != StanjeVrstice::Prikaz) {
+        // Closed without "V redu": the unsaved changes are dropped.
+        pokaziTrenutno();
+    }
+    QDialog::done(r);
+}
+
+void TNastavitveFrm1::DefaultBtn1Click() {
+    if (!sporocila().vprasanje(VrstaVprasanja::Potrditev, nastavitve::vprasanjePrivzeto))
+        return;
+    TestBtn1->setEnabled(false);
+    if (m_stanje == StanjeVrstice::Prikaz) {
+        const bool imaVrstico = LookupList1->currentRow() >= 0;
+        m_stanje = imaVrstico ? StanjeVrstice::Urejanje : StanjeVrstice::Dodajanje;
+    }
+    nastavitve::Polja p = polja();
+    nastavitve::vpisiPrivzetiRacun(p, DeploySettings::current());
+    prikazi(p);
+}
+
+void TNastavitveFrm1::TestBtn1Click() {
+    if (!MainFrm1 || !EmailFrm1)
+        return;
+    nastavitve::predajZaTest(polja(), *MainFrm1);
+    EmailFrm1->send_test = true;
+    // The mail window stays usable beside this modal dialog: it counts as its child window.
+    EmailFrm1->winId();
+    if (QWindow *w = EmailFrm1->windowHandle())
+        w->setTransientParent(windowHandle());
+    EmailFrm1->show();
+    EmailFrm1->raise();
+    EmailFrm1->activateWindow();
+}
+
+void TNastavitveFrm1::Pogodba1Exit() {
+    if (m_stanje == StanjeVrstice::Prikaz)
+        return;
+    const QString dopolnjeno = nastavitve::dopolniPogodbo(Pogodba1->text());
+    if (dopolnjeno != Pogodba1->text())
+        Pogodba1->setText(dopolnjeno);
+}
+
+void TNastavitveFrm1::Pogodba1Click() {
+    Pogodba1->selectAll();
+}
+
+void TNastavitveFrm1::Davcna1Click() {
+    Davcna1->setCursorPosition(0);
+}

@@ -126,21 +126,17 @@ private:
         const QByteArray nc = "00000001";
         const QByteArray uri = "smtp/" + m_c.host.toUtf8();
 
-        const QByteArray a1 =
-            md5(user + ':' + realm + ':' + encode(m_c.password)) + ':' + nonce + ':' + cnonce;
-        auto response = [&](const QByteArray &a2) {
-            return md5(md5(a1).toHex() + ':' + nonce + ':' + nc + ':' + cnonce +
-                       ":auth:" + md5(a2).toHex())
-                .toHex();
+        const QByteArray password = encode(m_c.password);
+        auto response = [&](const QByteArray &a2Prefix) {
+            return saslDigestMd5(user, realm, password, nonce, cnonce, nc, uri, a2Prefix);
         };
-        m_expectedRspAuth = response(':' + uri);
+        m_expectedRspAuth = response(QByteArray());
 
         QByteArray out = "username=" + quoted(user);
         if (!realm.isEmpty())
             out += ",realm=" + quoted(realm);
         out += ",nonce=" + quoted(nonce) + ",cnonce=" + quoted(cnonce) + ",nc=" + nc +
-               ",qop=auth,digest-uri=" + quoted(uri) +
-               ",response=" + response("AUTHENTICATE:" + uri);
+               ",qop=auth,digest-uri=" + quoted(uri) + ",response=" + response("AUTHENTICATE");
         if (utf8)
             out += ",charset=utf-8";
         return out;
@@ -266,4 +262,14 @@ QList<std::pair<QByteArray, QByteArray>> saslDigestParse(const QByteArray &chall
         out.append({name, value});
     }
     return out;
+}
+
+QByteArray saslDigestMd5(const QByteArray &username, const QByteArray &realm,
+                         const QByteArray &password, const QByteArray &nonce,
+                         const QByteArray &cnonce, const QByteArray &nc,
+                         const QByteArray &digestUri, const QByteArray &a2Prefix) {
+    const QByteArray a1 = md5(username + ':' + realm + ':' + password) + ':' + nonce + ':' + cnonce;
+    const QByteArray a2 = a2Prefix + ':' + digestUri;
+    return md5(md5(a1).toHex() + ':' + nonce + ':' + nc + ':' + cnonce + ":auth:" + md5(a2).toHex())
+        .toHex();
 }

@@ -43,3 +43,10 @@ std::unique_ptr<SaslMechanism> saslCreate(const QByteArray &mechanism,
 // Parses the comma-separated name=value and name="quoted value" list of a DIGEST-MD5
 // challenge. Names are lowered; a name given twice keeps all its values in order.
 QList<std::pair<QByteArray, QByteArray>> saslDigestParse(const QByteArray &challenge);
+
+// The DIGEST-MD5 (RFC 2831) digest for qop "auth": with `a2Prefix` "AUTHENTICATE" the client's
+// response, with an empty one the server's rspauth. Inputs as they go on the wire.
+QByteArray saslDigestMd5(const QByteArray &username, const QByteArray &realm,
+                         const QByteArray &password, const QByteArray &nonce,
+                         const QByteArray &cnonce, const QByteArray &nc,
+                         const QByteArray &digestUri, const QByteArray &a2Prefix);

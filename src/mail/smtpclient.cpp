@@ -94,7 +94,7 @@ public:
 private:
     enum class Step {
         Idle,
-        Connect,      // waiting for the TCP connection (and the TLS handshake for implicit TLS)
+        Connect,      // resolving and connecting
         Greeting,     // 220
         Ehlo,         // 250
         Helo,         // 250
@@ -132,10 +132,11 @@ private:
     void startAuth();
     void tryNextMechanism();
     void sendMailFrom();
+    void sendQuit();
 
     void note(const QString &text);
     void fail(SmtpError error, int code, const QString &detail);
-    void closeConnection(bool sendQuit);
+    void closeConnection();
     void finalize();
 
     SmtpClient *q;
@@ -367,7 +368,7 @@ void SmtpSession::onReplyTimeout() {
         fail(m_step == Step::TlsHandshake ? SmtpError::TlsFailed : SmtpError::ReplyTimeout, 0,
              QStringLiteral("no answer from the server within %1 ms").arg(m_replyTimer.interval()));
     } else {
-        closeConnection(false);
+        closeConnection();
     }
 }
 
@@ -510,10 +511,10 @@ void SmtpSession::handleReply(const Reply &reply) {
         Q_EMIT q->accepted();
         if (!alive || m_finishing)
             return;
-        return sendCommand("QUIT", Step::Quit);
+        return sendQuit();
     }
     case Step::Quit:
-        return closeConnection(false);
+        return closeConnection();
     case Step::Idle:
     case Step::Connect:
     case Step::TlsHandshake:
@@ -625,14 +626,45 @@ void SmtpSession::note(const QString &text) {
 void SmtpSession::fail(SmtpError error, int code, const QString &detail) {
     if (m_finishing || !m_busy)
         return;
+    if (m_step == Step::Quit) {
+        // Ending anyway: whatever goes wrong now leaves the outcome as it was.
+        closeConnection();
+        return;
+    }
     if (!m_result.ok) // after acceptance the outcome stays a success
         m_result = SmtpResult{false, error, code, detail};
-    // After a refusal the dialogue is intact and ends politely; otherwise the line is cut.
-    const bool dialogueIntact = code >= 400 && code != 421 && error != SmtpError::ProtocolError;
-    closeConnection(dialogueIntact);
+    // After a refusal the dialogue is intact and ends with QUIT; otherwise the line is cut.
+    bool polite = false;
+    switch (error) {
+    case SmtpError::GreetingRefused:
+    case SmtpError::HeloRefused:
+    case SmtpError::StartTlsUnavailable:
+    case SmtpError::StartTlsRefused:
+    case SmtpError::NoAuthMechanism:
+    case SmtpError::AuthFailed:
+    case SmtpError::SenderRefused:
+    case SmtpError::RecipientRefused:
+    case SmtpError::DataRefused:
+    case SmtpError::MessageRefused:
+        polite = code != 421 && connected();
+        break;
+    default:
+        break;
+    }
+    if (!polite) {
+        closeConnection();
+        return;
+    }
+    sendQuit();
 }
 
-void SmtpSession::closeConnection(bool sendQuit) {
+void SmtpSession::sendQuit() {
+    // The server's goodbye is awaited only briefly: nothing depends on it any more.
+    sendCommand("QUIT", Step::Quit);
+    m_replyTimer.start(std::min(m_replyTimer.interval(), kCloseGraceMs));
+}
+
+void SmtpSession::closeConnection() {
     m_finishing = true;
     m_waiting = false;
     m_replyTimer.stop();
@@ -652,8 +684,6 @@ void SmtpSession::closeConnection(bool sendQuit) {
         m_disconnectingEmitted = true;
         Q_EMIT q->stage(SmtpStage::Disconnecting, QStringLiteral("Disconnecting"));
     }
-    if (sendQuit)
-        m_socket.write("QUIT\r\n");
     m_closeTimer.start(kCloseGraceMs);
     m_socket.disconnectFromHost();
 }

@@ -4,7 +4,7 @@
 Listens on 127.0.0.1 on a free port, prints "PORT <n>" on its first output line once it
 accepts connections, and runs until its standard input closes (so it never outlives the test
 that started it). Every event worth asserting is appended to the --log file as one JSON object
-per line:
+per line (the log may be emptied between connections):
   {"event": "command", "name": "EHLO"}             each command line received (verb only)
   {"event": "auth", "mechanism": "PLAIN", "login": "u", "ok": true}
   {"event": "message", "from": "...", "to": [...], "data": "<base64 of the received content>"}
@@ -21,6 +21,7 @@ import secrets
 import ssl
 import sys
 import threading
+import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
@@ -107,6 +108,30 @@ class Handler:
 
     async def auth_CRAM__SHA1(self, server, args):
         return await self._cram(server, "CRAM-SHA1", hashlib.sha1)
+
+    # OTP and S/KEY: the server's challenge and the one answer it takes are given as options
+    # (published test values), so the client's computation is checked against them.
+
+    async def _one_time(self, server, args, mechanism, challenge, expected):
+        login = ""
+        if len(args) > 1:
+            initial = base64.b64decode(args[1]) if args[1] != "=" else b""
+            login = initial.split(b"\0")[-1].decode("utf-8", "replace")
+        answer = await server.challenge_auth(challenge)
+        if not isinstance(answer, bytes):
+            return AuthResult(success=False, handled=True)
+        self.log.write(event="auth-response", mechanism=mechanism,
+                       response=answer.decode("utf-8", "replace"))
+        ok = self.credentials_ok(mechanism, login, self.opts.password) and answer == expected.encode()
+        return AuthResult(success=ok, handled=False)
+
+    async def auth_OTP(self, server, args):
+        return await self._one_time(server, args, "OTP", self.opts.otp_challenge,
+                                    self.opts.otp_expect)
+
+    async def auth_SKEY(self, server, args):
+        return await self._one_time(server, args, "SKEY", self.opts.skey_challenge,
+                                    self.opts.skey_expect)
 
     async def auth_DIGEST__MD5(self, server, args):
         realm = self.opts.realm
@@ -236,15 +261,20 @@ class Server(SMTP):
 def tls_context(opts):
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(opts.cert, opts.key)
+    if opts.tls_max == "1.2":
+        ctx.maximum_version = ssl.TLSVersion.TLSv1_2
     return ctx
 
 
 def main():
+    # aiosmtpd warns about its own deprecated attributes on every login; tests read the log.
+    warnings.simplefilter("ignore")
     p = argparse.ArgumentParser()
     p.add_argument("--tls", choices=["plain", "starttls", "implicit"], default="plain")
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--hostname", default="mail.test")
+    p.add_argument("--tls-max", default="", help="highest TLS version offered, e.g. 1.2")
     p.add_argument("--mechs", default="PLAIN,LOGIN",
                    help="AUTH mechanisms offered, comma separated; empty: no AUTH line")
     p.add_argument("--auth-in-plain", action="store_true",
@@ -255,6 +285,10 @@ def main():
     p.add_argument("--digest-host", default="127.0.0.1",
                    help="host expected in the DIGEST-MD5 digest-uri")
     p.add_argument("--refuse-mechs", default="", help="mechanisms that always fail")
+    p.add_argument("--otp-challenge", default="otp-md5 0 TeSt ext")
+    p.add_argument("--otp-expect", default="word:INCH SEA ANNE LONG AHEM TOUR")
+    p.add_argument("--skey-challenge", default="0 test")
+    p.add_argument("--skey-expect", default="ROME MUG FRED SCAN LIVE LACE")
     p.add_argument("--refuse-ehlo", action="store_true")
     p.add_argument("--refuse-starttls", action="store_true")
     p.add_argument("--refuse-mail", action="store_true")
@@ -263,20 +297,32 @@ def main():
     p.add_argument("--refuse-message", action="store_true")
     p.add_argument("--hang", default="", help="commands never answered, comma separated")
     p.add_argument("--log", default="")
-    opts = p.parse_args()
-    opts.mechs = parse_list(opts.mechs)
-    opts.refuse_mechs = parse_list(opts.refuse_mechs)
-    opts.hang = parse_list(opts.hang)
+    p.add_argument("--config", default="",
+                   help="JSON file of option overrides, read anew for every connection, so "
+                        "one server can play several roles (all but --tls, --cert, --key)")
+    base = p.parse_args()
 
-    log = EventLog(opts.log)
-    handler = Handler(opts, log)
+    log = EventLog(base.log)
     builtin = {"PLAIN", "LOGIN"}
-    custom = {"CRAM-MD5", "CRAM-SHA1", "DIGEST-MD5"}
-    exclude = sorted((builtin | custom) - set(opts.mechs))
-    starttls_ctx = tls_context(opts) if opts.tls == "starttls" else None
-    implicit_ctx = tls_context(opts) if opts.tls == "implicit" else None
+    custom = {"CRAM-MD5", "CRAM-SHA1", "DIGEST-MD5", "OTP", "SKEY"}
+    starttls_ctx = tls_context(base) if base.tls == "starttls" else None
+    implicit_ctx = tls_context(base) if base.tls == "implicit" else None
+
+    def connection_options():
+        opts = argparse.Namespace(**vars(base))
+        if base.config and os.path.exists(base.config):
+            with open(base.config, encoding="utf-8") as f:
+                for key, value in json.load(f).items():
+                    setattr(opts, key.replace("-", "_"), value)
+        opts.mechs = parse_list(opts.mechs)
+        opts.refuse_mechs = parse_list(opts.refuse_mechs)
+        opts.hang = parse_list(opts.hang)
+        return opts
 
     def factory():
+        opts = connection_options()
+        handler = Handler(opts, log)
+        exclude = sorted((builtin | custom) - set(opts.mechs))
         return Server(handler, opts, log,
                       hostname=opts.hostname,
                       tls_context=starttls_ctx,

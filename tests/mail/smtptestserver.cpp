@@ -112,23 +112,11 @@ bool SmtpTestServer::start() {
     args << QStringLiteral("--tls") << QLatin1String(tls);
     if (o.tls != Tls::Plain)
         args << QStringLiteral("--cert") << o.certFile << QStringLiteral("--key") << o.keyFile;
-    args << QStringLiteral("--mechs=") + o.mechs.join(u',');
-    args << QStringLiteral("--user=") + o.user << QStringLiteral("--password=") + o.password;
-    args << QStringLiteral("--refuse-mechs=") + o.refuseMechs.join(u',');
-    args << QStringLiteral("--hang=") + o.hang.join(u',');
-    args << QStringLiteral("--digest-host=") + o.digestHost;
-    const std::pair<bool, const char *> flags[] = {
-        {o.authInPlain, "--auth-in-plain"},      {o.refuseEhlo, "--refuse-ehlo"},
-        {o.refuseStartTls, "--refuse-starttls"}, {o.refuseMail, "--refuse-mail"},
-        {o.refuseRcpt, "--refuse-rcpt"},         {o.refuseData, "--refuse-data"},
-        {o.refuseMessage, "--refuse-message"},
-    };
-    for (const auto &[on, flag] : flags) {
-        if (on)
-            args << QLatin1String(flag);
-    }
     args << QStringLiteral("--log") << m_dir.filePath(QStringLiteral("events.jsonl"));
+    args << QStringLiteral("--config") << m_dir.filePath(QStringLiteral("config.json"));
     args << o.extraArgs;
+    if (!reconfigure(o))
+        return false;
 
     m_process.start(kPython, args);
     if (!m_process.waitForStarted(10000)) {
@@ -149,6 +137,43 @@ bool SmtpTestServer::start() {
     }
     m_port = quint16(line.mid(5).toUInt());
     return m_port != 0;
+}
+
+bool SmtpTestServer::reconfigure(const Options &options) {
+    const Tls tls = m_options.tls;
+    const QString cert = m_options.certFile, key = m_options.keyFile;
+    m_options = options;
+    m_options.tls = tls; // fixed for the life of the process
+    m_options.certFile = cert;
+    m_options.keyFile = key;
+    const Options &o = m_options;
+    QJsonObject config{
+        {QStringLiteral("mechs"), o.mechs.join(u',')},
+        {QStringLiteral("user"), o.user},
+        {QStringLiteral("password"), o.password},
+        {QStringLiteral("refuse_mechs"), o.refuseMechs.join(u',')},
+        {QStringLiteral("hang"), o.hang.join(u',')},
+        {QStringLiteral("digest_host"), o.digestHost},
+        {QStringLiteral("otp_challenge"), o.otpChallenge},
+        {QStringLiteral("otp_expect"), o.otpExpect},
+        {QStringLiteral("skey_challenge"), o.skeyChallenge},
+        {QStringLiteral("skey_expect"), o.skeyExpect},
+        {QStringLiteral("auth_in_plain"), o.authInPlain},
+        {QStringLiteral("refuse_ehlo"), o.refuseEhlo},
+        {QStringLiteral("refuse_starttls"), o.refuseStartTls},
+        {QStringLiteral("refuse_mail"), o.refuseMail},
+        {QStringLiteral("refuse_rcpt"), o.refuseRcpt},
+        {QStringLiteral("refuse_data"), o.refuseData},
+        {QStringLiteral("refuse_message"), o.refuseMessage},
+    };
+    QFile::remove(m_dir.filePath(QStringLiteral("events.jsonl")));
+    QFile f(m_dir.filePath(QStringLiteral("config.json")));
+    const QByteArray json = QJsonDocument(config).toJson();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(json) != json.size()) {
+        m_error = QStringLiteral("cannot write the server configuration");
+        return false;
+    }
+    return true;
 }
 
 QList<QJsonObject> SmtpTestServer::events() const {

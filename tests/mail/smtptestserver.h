@@ -51,6 +51,12 @@ public:
         bool refuseMessage = false;                       // 554 after the message content
         QStringList hang;                                 // commands never answered (e.g. "EHLO")
         QString digestHost = QStringLiteral("127.0.0.1"); // expected in DIGEST-MD5's digest-uri
+        // OTP and S/KEY: the challenge sent and the only answer taken (the defaults are the
+        // published values for the pass phrase "This is a test.").
+        QString otpChallenge = QStringLiteral("otp-md5 0 TeSt ext");
+        QString otpExpect = QStringLiteral("word:INCH SEA ANNE LONG AHEM TOUR");
+        QString skeyChallenge = QStringLiteral("0 test");
+        QString skeyExpect = QStringLiteral("ROME MUG FRED SCAN LIVE LACE");
         QStringList extraArgs;
     };
 
@@ -61,6 +67,10 @@ public:
 
     // Starts the server and waits until it listens. False on failure (see errorText()).
     bool start();
+    // Gives the running server new options for the connections that follow (all but tls,
+    // certFile, keyFile and extraArgs, which stay as started) and empties its event log, so
+    // one process can serve many test cases.
+    bool reconfigure(const Options &options);
     quint16 port() const { return m_port; }
     QString errorText() const { return m_error; }
 

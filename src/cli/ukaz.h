@@ -1,0 +1,60 @@
+#pragma once
+
+// The command-line checker: checks and corrects one list file for a company given on the command
+// line, with the questions answered from the command line or at the terminal.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+// Exit statuses; 64, 65 and 73 follow the BSD sysexits convention.
+enum IzhodnaKoda : int {
+    Uspeh = 0,           // corrected list and report written
+    RocniPopravek = 1,   // a row needs manual correction; nothing written
+    Ustavljeno = 2,      // stopped by a No; nothing written
+    NapacnaRaba = 64,    // wrong usage
+    NeveljavenVhod = 65, // the input cannot be read or is no list
+    NapakaPisanja = 73,  // an output file cannot be written
+};
+
+struct MoznostiObdelave {
+    QString seznam; // path of the list file
+    QString davcna;
+    QString pogodba;
+    QString datum; // "dd.MM.yyyy"
+    int placnik = -1;
+    int oddanih = 0; // lists already sent for that date
+    QString naziv;
+    std::optional<QList<bool>> odgovori; // true = Yes; the last one repeats
+    QString izhod = QStringLiteral(".");
+};
+
+struct RazclenjeniUkaz {
+    std::optional<MoznostiObdelave> moznosti; // set when the command line is a valid call
+    bool pomoc = false;                       // --help was asked for
+    QString napaka;                           // why the command line is wrong
+};
+
+RazclenjeniUkaz razcleniUkaz(const QStringList &argumenti);
+QString besediloPomoci();
+
+// Where the run meets its user: questions and messages on the error stream, the error list on the
+// standard output, and a terminal to ask when the answers are not given.
+struct Konzola {
+    std::FILE *izhod = stdout;
+    std::FILE *napake = stderr;
+    // Reads one answer line from the user; nullopt at the end of input. Unset: no terminal.
+    std::function<std::optional<QString>()> preberiVrstico;
+};
+
+class WorkingState;
+
+// Runs one check in `stanje` (a fresh state); the result is the exit status.
+int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState &stanje);
+
+// The whole program: parses `argumenti` (without the program name) and runs.
+int zazeni(const QStringList &argumenti, const Konzola &konzola, WorkingState &stanje);

@@ -1,0 +1,92 @@
+#pragma once
+
+// List files: reading and writing with their encodings, the header record, payer and plan codes,
+// and the two steps of taking up a list that need no window (loading, tagging and saving).
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+class WorkingState;
+
+// The encoding a list was read in; a corrected list is written back in the same one.
+enum class KodiranjeSeznama {
+    Windows1250, // no byte-order mark
+    Utf8,        // EF BB BF
+    Utf16LE,     // FF FE
+    Utf16BE,     // FE FF
+    Utf32LE,     // FF FE 00 00
+    Utf32BE,     // 00 00 FE FF
+};
+
+struct PrebraniSeznam {
+    QStringList vrstice;
+    KodiranjeSeznama kodiranje = KodiranjeSeznama::Windows1250;
+};
+
+// The encoding that the byte-order mark at the start of `bajti` selects.
+KodiranjeSeznama kodiranjeOznake(QByteArrayView bajti);
+// The encoding of the file at `pot` by its mark; windows-1250 when it has none or cannot be read.
+KodiranjeSeznama kodiranjeDatoteke(const QString &pot);
+
+// Splits decoded text into lines at CR LF, LF or CR; a final line end adds no empty line.
+QStringList razdeliVrstice(QStringView besedilo);
+// Decodes the bytes of a list file: the mark selects the encoding and is dropped.
+PrebraniSeznam razberiSeznam(QByteArrayView bajti);
+// Reads a list file; nullopt when it cannot be opened or read.
+std::optional<PrebraniSeznam> preberiSeznam(const QString &pot);
+
+// The bytes of a list: the encoding's mark, then every line followed by CR LF.
+QByteArray sestaviSeznam(const QStringList &vrstice, KodiranjeSeznama kodiranje);
+// Writes a list atomically, replacing any file of that name; false when it cannot be written.
+bool zapisiSeznam(const QString &pot, const QStringList &vrstice, KodiranjeSeznama kodiranje);
+
+// The message that names the mark of a file whose first (up to four) bytes are `zacetek`;
+// nullopt for a file without a mark.
+std::optional<QString> opisOznake(QByteArrayView zacetek);
+// The same for the file at `pot` (nullopt when it cannot be read).
+std::optional<QString> opisOznakeDatoteke(const QString &pot);
+
+// Payer kinds: the texts of the three choices, -1 meaning none chosen.
+QString besediloPlacnika(int placnik);
+// The payer part of a header record: "F;0088" for kinds 0 and 1, "P;0087" for kind 2.
+QString tipPlacnika(int placnik);
+// A payer code read from a header ("F0088", "P0087" or anything else) described for messages.
+QString opisKodePlacnika(QStringView koda);
+// Whether a payer code read from a header fits the chosen payer kind.
+bool kodaUstrezaPlacniku(QStringView koda, int placnik);
+
+// The values read from a header record.
+struct GlavaSeznama {
+    QString davcna;
+    QString datum; // "dd.MM.yyyy" when well formed
+    QString koda;  // normalised payer code, "F0088" or "P0087" when well formed
+    QString pogodba;
+};
+GlavaSeznama preberiGlavoCSV(QStringView vrstica);
+GlavaSeznama preberiGlavoDAT(QStringView vrstica);
+
+// "QXZ;" + davcna + ";" + datum ("ddMMyyyy") + ";0" + stevilka + ";" + tip + pogodba.
+QString sestaviGlavo(const QString &davcna, const QString &datum, int stevilka, const QString &tip,
+                     const QString &pogodba);
+
+// Whether an extension (with its point) names a list format: ".csv" or ".dat", any case.
+bool jeKoncnicaSeznama(QStringView koncnica);
+
+// Taking up a list file: empties `seznam` and loads the file into it, sets `seznamFullName` and
+// `seznamFileName`; for a fresh list (not a repeat after manual correction) also sets
+// `seznamFileExt` (lower case, with its point) and empties `napake`. nullopt when the file cannot
+// be read (`seznam` then stays empty and nothing else changes).
+std::optional<KodiranjeSeznama> naloziSeznam(WorkingState &stanje, const QString &fName,
+                                             bool ponovitev);
+
+// Finishing a processed list: copies `seznam` into `izpis`, tags every payment line as
+// "POD;" + line + ";" + `pokojninski_nacrt` and saves `seznam` to `tempPath` + `seznamFileName`
+// in `kodiranje`. False when the file cannot be written.
+bool zakljuciSeznam(WorkingState &stanje, KodiranjeSeznama kodiranje);
+// Only the tagging of the payment lines of `seznam` (line 0 is the header record).
+void oznaciPlacila(QStringList &seznam, const QString &pokojninskiNacrt);

@@ -1,0 +1,95 @@
+#pragma once
+
+// Checking and correcting a list in `seznam`: the CSV and the DAT processing. Pure operations on
+// text lines; every question, message and progress report goes through callbacks, so they run
+// without windows.
+
+#include "sporocila.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+#include <utility>
+
+class WorkingState;
+
+// What the processing dialog contributes.
+struct ParametriObdelave {
+    QString datum; // date of the new header record, "ddMMyyyy"
+    QString tip;   // payer part of the header record, "F;0088" or "P;0087" (tipPlacnika)
+    int index = 0; // lists already sent for the date; this list's submission number is index + 1
+};
+
+struct PovratniKlici {
+    // A question with Yes and No; true means Yes. Unset: sporocila().vprasanje.
+    std::function<bool(VrstaVprasanja vrsta, const QString &besedilo)> vprasanje;
+    // A plain message. Unset: sporocila().sporocilo.
+    std::function<void(const QString &besedilo)> sporocilo;
+    // Progress: bar position and maximum, and the text beside it ("3/12"). Called a bounded
+    // number of times (about once per percent), always for the first and the last row.
+    std::function<void(qsizetype pozicija, qsizetype maksimum, const QString &besedilo)> napredek;
+};
+
+// One row of the manual entry grid: column 1 is the text before the line's first ";", column 2
+// the text after it. Shares the line with `seznam`.
+struct VrsticaMreze {
+    QString vrstica;
+    qsizetype podpicje = -1; // index of the first ";" in `vrstica`, -1 when there is none
+    QStringView davcna() const {
+        return podpicje < 0 ? QStringView(vrstica) : QStringView(vrstica).left(podpicje);
+    }
+    QStringView znesek() const {
+        return podpicje < 0 ? QStringView() : QStringView(vrstica).mid(podpicje + 1);
+    }
+};
+
+// The rows of the manual entry grid, one per payment line of a processed list (grid row i + 1 is
+// element i). It shares the lines with `seznam`, so handing it out copies nothing.
+class MrezaVnosa {
+public:
+    MrezaVnosa() = default;
+    explicit MrezaVnosa(QStringList seznam) : m_seznam(std::move(seznam)) {}
+    qsizetype size() const { return m_seznam.isEmpty() ? 0 : m_seznam.size() - 1; }
+    bool isEmpty() const { return size() == 0; }
+    VrsticaMreze operator[](qsizetype i) const {
+        const QString &v = m_seznam.at(i + 1);
+        return VrsticaMreze{v, v.indexOf(u';')};
+    }
+
+private:
+    QStringList m_seznam;
+};
+
+struct RezultatObdelave {
+    bool error = false;  // a row needs manual correction
+    bool doExit = false; // the user answered No, or the list was refused: nothing is to be saved
+    // Grid rows, one per payment line of the processed `seznam`; empty when doExit.
+    MrezaVnosa mreza;
+};
+
+// Reads `seznam`, `davcna`, `pogodba`, `datum` ("dd.MM.yyyy") and `placnik` of the state; rewrites
+// `seznam`, appends blocks to `napake`, sets `index` and (when the list has payment rows)
+// `pokojninski_nacrt`.
+RezultatObdelave obdelajCSV(WorkingState &stanje, const ParametriObdelave &parametri,
+                            const PovratniKlici &klici = {});
+// As obdelajCSV; also sets `seznamFileExt` to ".csv" when a row needs manual correction.
+RezultatObdelave obdelajDAT(WorkingState &stanje, const ParametriObdelave &parametri,
+                            const PovratniKlici &klici = {});
+// Runs the processing that `seznamFileExt` selects; a list of another kind is refused.
+RezultatObdelave obdelajSeznam(WorkingState &stanje, const ParametriObdelave &parametri,
+                               const PovratniKlici &klici = {});
+
+// The cleaning of one CSV line.
+QString urediPodpicja(const QString &what);
+
+// The grid rows for the payment lines of a processed list.
+MrezaVnosa vrsticeMreze(const QStringList &seznam);
+
+// Texts of the refusals.
+namespace besedila {
+inline const QString prazenSeznam = QStringLiteral("Seznam je prazen ali nima glave.");
+inline const QString niSeznam = QStringLiteral("Datoteka ni seznam v obliki *.csv ali *.dat.");
+} // namespace besedila

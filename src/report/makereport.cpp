@@ -1,0 +1,320 @@
+#include "makereport.h"
+
+#include "listformat.h"
+#include "windows1250.h"
+#include "workingstate.h"
+
+#include <QBuffer>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+// The parts of one payment line of izpis: tax number, amount and the attached error texts.
+struct Vrstica {
+    QStringView davcna;
+    QStringView znesek;
+    QStringView napaka;
+};
+
+Vrstica razdeli(QStringView line) {
+    Vrstica v;
+    const qsizetype prvo = line.indexOf(u';');
+    if (prvo < 0) {
+        v.znesek = line;
+        return v;
+    }
+    v.davcna = line.left(prvo);
+    const QStringView ostalo = line.mid(prvo + 1);
+    const qsizetype drugo = ostalo.indexOf(u';');
+    if (drugo < 0) {
+        v.znesek = ostalo;
+        return v;
+    }
+    v.znesek = ostalo.left(drugo);
+    v.napaka = ostalo.mid(drugo + 1);
+    return v;
+}
+
+// Collects the document in windows-1250 and hands it to the device in large pieces, so that a
+// list of a million rows never has its whole report in memory.
+class Pisec {
+public:
+    explicit Pisec(QIODevice &out) : m_out(out), m_buf(Velikost, Qt::Uninitialized) {}
+
+    Pisec &markup(QStringView s) {
+        if (prostor(s.size()))
+            m_pos = windows1250::writeHtml(m_pos, s);
+        else
+            zunaj(s, false);
+        return *this;
+    }
+    template <size_t N> Pisec &ascii(const char (&s)[N]) {
+        if (prostor(N))
+            m_pos = std::copy_n(s, N - 1, m_pos);
+        return *this;
+    }
+    Pisec &besedilo(QStringView s) {
+        if (prostor(s.size()))
+            m_pos = windows1250::writeHtmlText(m_pos, s);
+        else
+            zunaj(s, true);
+        return *this;
+    }
+    Pisec &stevilo(qsizetype n) {
+        if (prostor(1)) {
+            char cifre[24];
+            int k = 0;
+            do {
+                cifre[k++] = char('0' + n % 10);
+                n /= 10;
+            } while (n > 0);
+            while (k > 0)
+                *m_pos++ = cifre[--k];
+        }
+        return *this;
+    }
+    void konecVrstice() { ascii("\r\n"); }
+    void vrstica(QStringView s) {
+        markup(s);
+        konecVrstice();
+    }
+    bool zakljuci() {
+        izprazni();
+        return m_ok;
+    }
+
+private:
+    static constexpr qsizetype Velikost = 1 << 20;
+    // Room for literal text and numbers beyond what the texts take.
+    static constexpr qsizetype Rezerva = 256;
+
+    // Makes room for `znakov` units of text; false when they cannot fit even in an empty buffer.
+    bool prostor(qsizetype znakov) {
+        const qsizetype treba = znakov * windows1250::NajvecNaZnak + Rezerva;
+        if (m_pos + treba > m_buf.data() + m_buf.size())
+            izprazni();
+        return treba <= m_buf.size();
+    }
+    // A text too long for the buffer is encoded on its own.
+    void zunaj(QStringView s, bool besedilo) {
+        QByteArray b;
+        if (besedilo)
+            windows1250::appendHtmlText(b, s);
+        else
+            windows1250::appendHtml(b, s);
+        izprazni();
+        pisi(b.constData(), b.size());
+    }
+    void izprazni() {
+        pisi(m_buf.constData(), m_pos - m_buf.constData());
+        m_pos = m_buf.data();
+    }
+    void pisi(const char *data, qsizetype n) {
+        if (m_ok && n > 0)
+            m_ok = m_out.write(data, n) == n;
+    }
+
+    QIODevice &m_out;
+    QByteArray m_buf;
+    char *m_pos = m_buf.data();
+    bool m_ok = true;
+};
+
+} // namespace
+
+QString neberljivZnesekBesedilo() {
+    return QStringLiteral("Znesek ni zapisan kot število, zato ni vštet v skupni znesek.");
+}
+
+void pripniNapake(QStringList &izpis, const QStringList &napake) {
+    const qsizetype zadnja = izpis.size() - 1;
+    for (qsizetype i = 0; i < napake.size(); ++i) {
+        const QString &line = napake.at(i);
+        if (!line.startsWith(u'#'))
+            continue;
+        // A block's head is "#n: "; a head that names no line, or has no message after it,
+        // attaches nothing.
+        const qsizetype dvopicje = line.indexOf(u':');
+        if (dvopicje < 0 || i + 1 >= napake.size())
+            continue;
+        bool ok = false;
+        const qlonglong n = QStringView(line).mid(1, dvopicje - 1).toLongLong(&ok);
+        if (!ok || n < 0)
+            continue;
+        if (n > zadnja)
+            break;
+        QString &cilj = izpis[qsizetype(n)];
+        cilj.append(u';');
+        cilj.append(napake.at(i + 1));
+    }
+}
+
+std::optional<qint64> preberiZnesek(QStringView znesek) {
+    // Up to 15 digits of euros keep every sum of a list far from the limits of 64 bits.
+    constexpr int NajvecCelih = 15;
+    constexpr int Decimalke = 4;
+    qsizetype i = 0;
+    bool negativno = false;
+    if (i < znesek.size() && (znesek[i] == u'-' || znesek[i] == u'+')) {
+        negativno = znesek[i] == u'-';
+        ++i;
+    }
+    qint64 celi = 0;
+    int celih = 0;
+    while (i < znesek.size() && znesek[i].isDigit() && znesek[i].unicode() < 0x80) {
+        if (++celih > NajvecCelih)
+            return std::nullopt;
+        celi = celi * 10 + (znesek[i].unicode() - u'0');
+        ++i;
+    }
+    qint64 ulomek = 0;
+    int decimalk = 0;
+    if (i < znesek.size() && znesek[i] == u',') {
+        ++i;
+        while (i < znesek.size() && znesek[i].unicode() >= u'0' && znesek[i].unicode() <= u'9') {
+            if (++decimalk > Decimalke)
+                return std::nullopt;
+            ulomek = ulomek * 10 + (znesek[i].unicode() - u'0');
+            ++i;
+        }
+    }
+    if (i != znesek.size() || celih + decimalk == 0)
+        return std::nullopt;
+    for (int d = decimalk; d < Decimalke; ++d)
+        ulomek *= 10;
+    const qint64 vrednost = celi * 10000 + ulomek;
+    return negativno ? -vrednost : vrednost;
+}
+
+QString zapisiZnesek(qint64 desettisocinke) {
+    const bool negativno = desettisocinke < 0;
+    // Rounding to cents, half away from zero. The magnitude of any sum that preberiZnesek can
+    // produce fits comfortably.
+    const quint64 absolutno =
+        negativno ? quint64(0) - quint64(desettisocinke) : quint64(desettisocinke);
+    const quint64 centi = (absolutno + 50) / 100;
+    QString s = QString::number(centi / 100) + u',' +
+                QStringLiteral("%1").arg(centi % 100, 2, 10, QLatin1Char('0'));
+    if (negativno && centi != 0)
+        s.prepend(u'-');
+    return s;
+}
+
+ReportGlava reportGlava(const WorkingState &state, const QDate &danes) {
+    return {state.firmaTxt, state.datum, state.placnik, state.davcna, state.pogodba, danes};
+}
+
+ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODevice &out) {
+    ReportIzid izid;
+    for (qsizetype r = 1; r < izpis.size(); ++r) {
+        if (const auto z = preberiZnesek(razdeli(izpis.at(r)).znesek))
+            izid.skupaj += *z;
+        else
+            ++izid.neberljivihZneskov;
+    }
+
+    Pisec p(out);
+    p.vrstica(u"<html>");
+    p.vrstica(u"<head>");
+    p.vrstica(u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\" />");
+    p.vrstica(u"<title>Poročilo in popravki</title>");
+    p.vrstica(u"<style type=\"text/css\">");
+    p.vrstica(u"<!--");
+    p.vrstica(u".fontsize {font-size: 12px}");
+    p.vrstica(u".fontnapaka {font-size: 12px; color:#FF0000}");
+    p.vrstica(u".prvavrstica {font-size: 12px; font-weight: bold;}");
+    p.vrstica(u"-->");
+    p.vrstica(u"</style>");
+    p.vrstica(u"</head>");
+    p.vrstica(u"<body>");
+    p.vrstica(u"<p><b>");
+    p.markup(u"Podjetje: ").besedilo(glava.firmaTxt).ascii("<br>").konecVrstice();
+    p.markup(u"Datum plačila: ").besedilo(glava.datum).ascii("<br>").konecVrstice();
+    p.markup(u"Datum oddaje: ")
+        .besedilo(glava.danes.toString(QStringLiteral("dd.MM.yyyy")))
+        .ascii("<br>")
+        .konecVrstice();
+    p.markup(u"Vrsta plačila: ")
+        .besedilo(besediloPlacnika(glava.placnik))
+        .ascii("<br>")
+        .konecVrstice();
+    p.markup(u"Davčna številka: ").besedilo(glava.davcna).ascii("<br>").konecVrstice();
+    p.markup(u"Številka kolektivne pogodbe: ").besedilo(glava.pogodba).konecVrstice();
+    p.ascii("<br><b>Skupni znesek: ")
+        .besedilo(zapisiZnesek(izid.skupaj))
+        .ascii("</b>")
+        .konecVrstice();
+    p.vrstica(u"</b></p>");
+    p.vrstica(u"<table width=\"800\" border=\"1\" bordercolor=\"#FFFFFF\" cellspacing=\"0\" "
+              u"cellpadding=\"0\" class=\"prvavrstica\" style=\"border-bottom-color:#000000\">");
+    p.vrstica(u"  <tr>");
+    p.vrstica(u"    <td width=\"75\">št. vrstice</td>");
+    p.vrstica(u"    <td width=\"65\">davčna št. </td>");
+    p.vrstica(u"    <td width=\"115\" align=\"right\">znesek</td>");
+    p.vrstica(u"    <td width=\"55\">&nbsp;</td>");
+    p.vrstica(u"    <td width=\"420\">napake</td>");
+    p.vrstica(u"  </tr>");
+    p.vrstica(u"</table>");
+    p.vrstica(u"<br>");
+    p.vrstica(u"<table width=\"800\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" "
+              u"class=\"fontsize\">");
+
+    const QString neberljiv = neberljivZnesekBesedilo();
+    for (qsizetype r = 1; r < izpis.size(); ++r) {
+        const Vrstica v = razdeli(izpis.at(r));
+        const bool berljiv = preberiZnesek(v.znesek).has_value();
+        const bool napaka = !v.napaka.isEmpty() || !berljiv;
+        const bool senceno = r % 2 == 1;
+
+        p.ascii("  <tr ");
+        if (senceno)
+            p.ascii("bgcolor=\"#E0E0E0\"");
+        if (senceno && napaka)
+            p.ascii(" ");
+        if (napaka)
+            p.ascii("class=\"fontnapaka\"");
+        p.ascii(">").konecVrstice();
+        p.ascii("    <td width=\"75\">").stevilo(r).ascii("</td>").konecVrstice();
+        p.ascii("    <td width=\"65\">").besedilo(v.davcna).ascii("</td>").konecVrstice();
+        p.ascii("    <td width=\"115\" align=\"right\">")
+            .besedilo(v.znesek)
+            .ascii("</td>")
+            .konecVrstice();
+        p.ascii("    <td width=\"55\">&nbsp;</td>").konecVrstice();
+        p.ascii("    <td width=\"420\">").besedilo(v.napaka);
+        if (!berljiv) {
+            if (!v.napaka.isEmpty())
+                p.ascii(";");
+            p.besedilo(neberljiv);
+        }
+        p.ascii("</td>").konecVrstice();
+        p.ascii("  </tr>").konecVrstice();
+    }
+
+    p.vrstica(u"</table>");
+    p.vrstica(u"</body>");
+    p.vrstica(u"</html>");
+    izid.zapisano = p.zakljuci();
+    return izid;
+}
+
+QByteArray makeReportDocument(WorkingState &state, const QDate &danes) {
+    pripniNapake(state.izpis, state.napake);
+    QByteArray doc;
+    QBuffer buffer(&doc);
+    buffer.open(QIODevice::WriteOnly);
+    pisiReport(reportGlava(state, danes), state.izpis, buffer);
+    return doc;
+}
+
+bool makeReport(WorkingState &state, const QDate &danes) {
+    pripniNapake(state.izpis, state.napake);
+    QSaveFile file(state.tempPath + QStringLiteral("Report.htm"));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!pisiReport(reportGlava(state, danes), state.izpis, file).zapisano)
+        return false; // QSaveFile discards what it has written
+    return file.commit();
+}

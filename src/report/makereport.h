@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QIODevice;
+class WorkingState;
+
+// The report of a processed list: an HTML document naming the company and the payment, one row
+// per payment line with its errors, and the sum of all amounts. Windows-1250, CR LF line ends.
+
+// Attaches the first message of every error block in `napake` to its line of `izpis`, as ";" and
+// the text. Stops at the first block that names a line beyond the end of `izpis`.
+void pripniNapake(QStringList &izpis, const QStringList &napake);
+
+// An amount with a decimal comma ("40,00", "-3,5", "7") in ten-thousandths; std::nullopt when the
+// text is not such a number.
+std::optional<qint64> preberiZnesek(QStringView znesek);
+
+// Ten-thousandths as euros with a decimal comma and two digits of cents, rounded half away from
+// zero: 1406000 gives "140,60".
+QString zapisiZnesek(qint64 desettisocinke);
+
+// Text added to the row of an amount that is not a number; such an amount is left out of the sum.
+QString neberljivZnesekBesedilo();
+
+// What the header block of the report shows.
+struct ReportGlava {
+    QString firmaTxt;
+    QString datum;
+    qint32 placnik = -1;
+    QString davcna;
+    QString pogodba;
+    QDate danes; // the submission date
+};
+
+struct ReportIzid {
+    bool zapisano = false;      // the whole document reached the device
+    qint64 skupaj = 0;          // the sum, in ten-thousandths
+    int neberljivihZneskov = 0; // rows whose amount is not a number
+};
+
+// Writes the document for `izpis` (error texts already attached) to `out`.
+ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODevice &out);
+
+// The header values of `state` with today's date `danes`.
+ReportGlava reportGlava(const WorkingState &state, const QDate &danes);
+
+// Attaches the error texts of state.napake to state.izpis (they stay there) and returns the
+// document as it is written to the file.
+QByteArray makeReportDocument(WorkingState &state, const QDate &danes = QDate::currentDate());
+
+// Builds the report and writes it to state.tempPath + "Report.htm", replacing an earlier one.
+// False when the file cannot be written; an earlier report is then left as it was.
+bool makeReport(WorkingState &state, const QDate &danes = QDate::currentDate());

@@ -1,0 +1,127 @@
+#include "windows1250.h"
+
+#include <QStringDecoder>
+
+#include <array>
+#include <cstring>
+
+namespace windows1250 {
+namespace {
+
+struct Table {
+    std::array<char, 0x10000> bytes{};
+
+    Table() {
+        QByteArray all(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            all[i] = char(i);
+        QStringDecoder decoder("windows-1250");
+        const QString chars = decoder.decode(all);
+        // A single-byte code page decodes to one character per byte; anything else means the
+        // codec is missing, and then only ASCII is known for sure.
+        const int known = chars.size() == 256 ? 256 : 128;
+        for (int i = 0; i < known; ++i) {
+            const char16_t c = known == 256 ? chars.at(i).unicode() : char16_t(i);
+            if (c != QChar::ReplacementCharacter)
+                bytes[c] = char(i);
+        }
+    }
+};
+
+const std::array<char, 0x10000> &bytes() {
+    static const Table t;
+    return t.bytes;
+}
+
+char *writeLiteral(char *out, const char *s, size_t n) {
+    std::memcpy(out, s, n);
+    return out + n;
+}
+
+char *writeReference(char *out, char32_t cp) {
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + cp % 10);
+        cp /= 10;
+    } while (cp != 0);
+    *out++ = '&';
+    *out++ = '#';
+    while (n > 0)
+        *out++ = digits[--n];
+    *out++ = ';';
+    return out;
+}
+
+template <bool Escape> char *write(char *out, QStringView text) {
+    const auto &table = bytes();
+    const qsizetype n = text.size();
+    const char16_t *p = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            if constexpr (Escape) {
+                switch (c) {
+                case u'&':
+                    out = writeLiteral(out, "&amp;", 5);
+                    continue;
+                case u'<':
+                    out = writeLiteral(out, "&lt;", 4);
+                    continue;
+                case u'>':
+                    out = writeLiteral(out, "&gt;", 4);
+                    continue;
+                case u'"':
+                    out = writeLiteral(out, "&quot;", 6);
+                    continue;
+                default:
+                    break;
+                }
+            }
+            *out++ = char(c);
+            continue;
+        }
+        if (const char b = table[c]; b != 0) {
+            *out++ = b;
+            continue;
+        }
+        char32_t cp = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            cp = QChar::surrogateToUcs4(c, p[i + 1]);
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            cp = QChar::ReplacementCharacter; // half a pair is no character
+        }
+        out = writeReference(out, cp);
+    }
+    return out;
+}
+
+template <bool Escape> void append(QByteArray &out, QStringView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * NajvecNaZnak);
+    char *end = write<Escape>(out.data() + start, text);
+    out.truncate(end - out.constData());
+}
+
+} // namespace
+
+char byteFor(char16_t c) {
+    return bytes()[c];
+}
+
+void appendHtml(QByteArray &out, QStringView markup) {
+    append<false>(out, markup);
+}
+void appendHtmlText(QByteArray &out, QStringView text) {
+    append<true>(out, text);
+}
+
+char *writeHtml(char *out, QStringView markup) {
+    return write<false>(out, markup);
+}
+char *writeHtmlText(char *out, QStringView text) {
+    return write<true>(out, text);
+}
+
+} // namespace windows1250

@@ -1,0 +1,243 @@
+#include "inifile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+class TstIniFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString napisi(const QByteArray &vsebina) {
+        const QString pot = dir.filePath(QStringLiteral("Taborin.ini"));
+        QFile f(pot);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write the test file");
+        f.write(vsebina);
+        return pot;
+    }
+    static QByteArray preberi(const QString &pot) {
+        QFile f(pot);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private Q_SLOTS:
+    void readBool_data() {
+        QTest::addColumn<QByteArray>("vsebina");
+        QTest::addColumn<bool>("privzeto");
+        QTest::addColumn<bool>("pricakovano");
+        const QByteArray glava = "[Agreement]\n";
+        QTest::newRow("0 is false") << glava + "show=0\n" << true << false;
+        QTest::newRow("1 is true") << glava + "show=1\n" << false << true;
+        QTest::newRow("hex 0x10 is true") << glava + "show=0x10\n" << false << true;
+        QTest::newRow("hex $1F is true") << glava + "show=$1F\n" << false << true;
+        QTest::newRow("hex 0x0 is false") << glava + "show=0x0\n" << true << false;
+        QTest::newRow("True reads as the default false") << glava + "show=True\n" << false << false;
+        QTest::newRow("True reads as the default true") << glava + "show=True\n" << true << true;
+        QTest::newRow("False reads as the default true") << glava + "show=False\n" << true << true;
+        QTest::newRow("missing key") << glava + "other=0\n" << true << true;
+        QTest::newRow("missing section") << QByteArray("[FTP]\nshow=0\n") << true << true;
+        QTest::newRow("empty value") << glava + "show=\n" << true << true;
+        QTest::newRow("names in other case")
+            << QByteArray("[AGREEMENT]\nSHOW=0\n") << true << false;
+        QTest::newRow("blanks around")
+            << QByteArray(" [ Agreement ] \n  show = 0 \n") << true << false;
+        QTest::newRow("CR LF lines") << QByteArray("[Agreement]\r\nshow=0\r\n") << true << false;
+        QTest::newRow("key of a later section is not ours")
+            << QByteArray("[Agreement]\n[FTP]\nshow=0\n") << true << true;
+        QTest::newRow("commented key") << glava + ";show=0\n" << true << true;
+    }
+    void readBool() {
+        QFETCH(QByteArray, vsebina);
+        QFETCH(bool, privzeto);
+        QFETCH(bool, pricakovano);
+        IniFile ini(napisi(vsebina));
+        QCOMPARE(ini.readBool(QStringLiteral("agreement"), QStringLiteral("Show"), privzeto),
+                 pricakovano);
+    }
+
+    void readInteger_data() {
+        QTest::addColumn<QByteArray>("vrednost");
+        QTest::addColumn<int>("pricakovano");
+        QTest::newRow("decimal") << QByteArray("42") << 42;
+        QTest::newRow("negative") << QByteArray("-7") << -7;
+        QTest::newRow("0x10") << QByteArray("0x10") << 16;
+        QTest::newRow("0X1f") << QByteArray("0X1f") << 31;
+        QTest::newRow("$1F") << QByteArray("$1F") << 31;
+        QTest::newRow("eight hex digits wrap to 32 bits") << QByteArray("$FFFFFFFF") << -1;
+        QTest::newRow("nine hex digits") << QByteArray("$1FFFFFFFF") << -99;
+        QTest::newRow("too large") << QByteArray("2147483648") << -99;
+        QTest::newRow("largest") << QByteArray("2147483647") << 2147483647;
+        QTest::newRow("smallest") << QByteArray("-2147483648") << int(-2147483647 - 1);
+        QTest::newRow("text") << QByteArray("True") << -99;
+        QTest::newRow("number and text") << QByteArray("1x") << -99;
+        QTest::newRow("bare $") << QByteArray("$") << -99;
+        QTest::newRow("quoted") << QByteArray("\"5\"") << 5;
+    }
+    void readInteger() {
+        QFETCH(QByteArray, vrednost);
+        QFETCH(int, pricakovano);
+        IniFile ini(napisi("[e-mail]\nDefault=" + vrednost + "\n"));
+        QCOMPARE(ini.readInteger(QStringLiteral("e-mail"), QStringLiteral("Default"), -99),
+                 pricakovano);
+    }
+
+    void writesKeepOtherContent() {
+        const QByteArray prej = "; kept comment\n"
+                                "[Agreement]\n"
+                                "Show=1\n"
+                                "note=  spaced  \n"
+                                "\n"
+                                "[Other]\n"
+                                "x=$10\n";
+        const QString pot = napisi(prej);
+        IniFile ini(pot);
+        ini.writeBool(QStringLiteral("AGREEMENT"), QStringLiteral("show"), false);
+        QCOMPARE(preberi(pot), QByteArray("; kept comment\n"
+                                          "[Agreement]\n"
+                                          "Show=0\n"
+                                          "note=  spaced  \n"
+                                          "\n"
+                                          "[Other]\n"
+                                          "x=$10\n"));
+        ini.writeString(QStringLiteral("Agreement"), QStringLiteral("new"), QStringLiteral("v"));
+        ini.writeString(QStringLiteral("FTP"), QStringLiteral("passive"), QStringLiteral("True"));
+        QCOMPARE(preberi(pot), QByteArray("; kept comment\n"
+                                          "[Agreement]\n"
+                                          "Show=0\n"
+                                          "note=  spaced  \n"
+                                          "new=v\n"
+                                          "\n"
+                                          "[Other]\n"
+                                          "x=$10\n"
+                                          "\n"
+                                          "[FTP]\n"
+                                          "passive=True\n"));
+        ini.deleteKey(QStringLiteral("agreement"), QStringLiteral("NOTE"));
+        ini.eraseSection(QStringLiteral("other"));
+        QCOMPARE(preberi(pot), QByteArray("; kept comment\n"
+                                          "[Agreement]\n"
+                                          "Show=0\n"
+                                          "new=v\n"
+                                          "\n"
+                                          "[FTP]\n"
+                                          "passive=True\n"));
+    }
+
+    void crLfFileStaysCrLf() {
+        const QString pot = napisi("[A]\r\nk=1\r\n");
+        IniFile ini(pot);
+        ini.writeBool(QStringLiteral("A"), QStringLiteral("j"), true);
+        QCOMPARE(preberi(pot), QByteArray("[A]\r\nk=1\r\nj=1\r\n"));
+    }
+
+    void everyWriteReachesTheFile() {
+        const QString pot = napisi("");
+        IniFile a(pot);
+        IniFile b(pot);
+        a.writeBool(QStringLiteral("Agreement"), QStringLiteral("show"), false);
+        b.writeString(QStringLiteral("FTP"), QStringLiteral("passive"), QStringLiteral("0"));
+        // Each object sees what the other wrote, and neither lost the other's setting.
+        QCOMPARE(b.readBool(QStringLiteral("Agreement"), QStringLiteral("show"), true), false);
+        QCOMPARE(a.readBool(QStringLiteral("FTP"), QStringLiteral("passive"), true), false);
+    }
+
+    void existence() {
+        IniFile ini(napisi("[FTP]\npassive=\n[Empty]\n"));
+        QVERIFY(ini.sectionExists(QStringLiteral("ftp")));
+        QVERIFY(ini.sectionExists(QStringLiteral("Empty")));
+        QVERIFY(!ini.sectionExists(QStringLiteral("Agreement")));
+        QVERIFY(ini.valueExists(QStringLiteral("FTP"), QStringLiteral("PASSIVE")));
+        QVERIFY(!ini.valueExists(QStringLiteral("Empty"), QStringLiteral("passive")));
+    }
+
+    void createIfMissingMakesAnEmptyFileOnce() {
+        const QString pot = dir.filePath(QStringLiteral("new.ini"));
+        IniFile ini(pot);
+        QVERIFY(ini.createIfMissing());
+        QCOMPARE(QFileInfo(pot).size(), 0);
+        ini.writeBool(QStringLiteral("A"), QStringLiteral("b"), true);
+        QVERIFY(ini.createIfMissing());
+        QCOMPARE(preberi(pot), QByteArray("[A]\nb=1\n"));
+    }
+
+    void failedWritesEndTheStepButDeletionsDoNot() {
+        if (::geteuid() == 0)
+            QSKIP("file permissions do not bind the superuser");
+        QTemporaryDir ro;
+        const QString pot = ro.filePath(QStringLiteral("Taborin.ini"));
+        {
+            QFile f(pot);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[e-mail]\nHost=x\n");
+        }
+        ::chmod(QFile::encodeName(pot).constData(), 0444);
+        ::chmod(QFile::encodeName(ro.path()).constData(), 0555);
+        IniFile ini(pot);
+        QVERIFY_THROWS_EXCEPTION(IniWriteError,
+                                 ini.writeBool(QStringLiteral("A"), QStringLiteral("b"), true));
+        QVERIFY_THROWS_EXCEPTION(IniWriteError, ini.eraseSection(QStringLiteral("e-mail")));
+        ini.deleteKey(QStringLiteral("e-mail"), QStringLiteral("Host"));
+        ini.updateFile();
+        QCOMPARE(ini.readString(QStringLiteral("e-mail"), QStringLiteral("Host"), {}),
+                 QStringLiteral("x"));
+        ::chmod(QFile::encodeName(ro.path()).constData(), 0755);
+    }
+
+    void unwritableFileReadsDefaults() {
+        IniFile ini(dir.filePath(QStringLiteral("no/such/folder/Taborin.ini")));
+        QVERIFY(!ini.createIfMissing());
+        QCOMPARE(ini.readBool(QStringLiteral("Agreement"), QStringLiteral("show"), true), true);
+        QVERIFY_THROWS_EXCEPTION(IniWriteError,
+                                 ini.writeBool(QStringLiteral("A"), QStringLiteral("b"), true));
+    }
+
+    void upgradeOldFile() {
+        const QString pot = napisi("[Agreement]\n"
+                                   "show=0\n"
+                                   "[e-mail]\n"
+                                   "Default=1\n"
+                                   "Host=mail.example.si\n"
+                                   "UName=janez\n"
+                                   "Pwd=secret\n"
+                                   "Extra=kept until the section goes\n");
+        IniFile ini(pot);
+        upgrade_INI(ini);
+        QCOMPARE(preberi(pot), QByteArray("[Agreement]\n"
+                                          "show=0\n"
+                                          "\n"
+                                          "[FTP]\n"
+                                          "passive=True\n"));
+        // "True" is not an integer: passive mode reads as its default, on.
+        QCOMPARE(ini.readBool(QStringLiteral("FTP"), QStringLiteral("passive"), true), true);
+        // A second run changes nothing.
+        upgrade_INI(ini);
+        QCOMPARE(preberi(pot), QByteArray("[Agreement]\n"
+                                          "show=0\n"
+                                          "\n"
+                                          "[FTP]\n"
+                                          "passive=True\n"));
+    }
+
+    void upgradeEmptyFile() {
+        const QString pot = napisi("");
+        IniFile ini(pot);
+        upgrade_INI(ini);
+        QCOMPARE(preberi(pot), QByteArray("[FTP]\npassive=True\n"));
+    }
+
+    void upgradeKeepsUsersPassiveChoice() {
+        const QString pot = napisi("[FTP]\npassive=0\n");
+        IniFile ini(pot);
+        upgrade_INI(ini);
+        QCOMPARE(preberi(pot), QByteArray("[FTP]\npassive=0\n"));
+        QCOMPARE(ini.readBool(QStringLiteral("FTP"), QStringLiteral("passive"), true), false);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstIniFile)
+#include "tst_inifile.moc"

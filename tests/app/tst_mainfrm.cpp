@@ -1,0 +1,499 @@
+#include "deploysettings.h"
+#include "izbirafrm.h"
+#include "mainfrm.h"
+#include "nastavitvefrm.h"
+#include "sporocila.h"
+#include "sporocilaokna.h"
+#include "updatefrm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The main window with a stand-in company database, recording what the start-up runs.
+class MainFrm : public TMainFrm1 {
+public:
+    using TMainFrm1::TMainFrm1;
+    bool bazaSeOdpre = true;
+    int podjetij = 1;
+    int izbirPodjetja = 0;
+    QStringList odprteDatoteke;
+    bool pogojiPadejo = false;
+    bool izbiraPade = false;
+
+    bool odpriBazoObAktivaciji() override { return bazaSeOdpre; }
+    int steviloPodjetij() override { return podjetij; }
+    void Izberipodjetje1Click() override {
+        ++izbirPodjetja;
+        if (izbiraPade)
+            throw std::runtime_error("company table gone");
+    }
+    void SplosniPogoji1Click() override {
+        if (pogojiPadejo)
+            throw std::runtime_error("terms page missing");
+    }
+    bool fileIsSelected(const QString &path) override {
+        odprteDatoteke << path;
+        return true;
+    }
+};
+
+QByteArray preberi(const QString &pot) {
+    QFile f(pot);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void ustvari(const QString &pot, const QByteArray &vsebina = "x") {
+    QFile f(pot);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot create %s", qPrintable(pot));
+    f.write(vsebina);
+}
+
+// Answers the next modal dialog once it is up: records which one it was and closes it.
+class Odgovor : public QObject {
+public:
+    QPointer<QWidget> videno;
+    explicit Odgovor(bool potrdi) : m_potrdi(potrdi) { poskusi(); }
+
+private:
+    void poskusi() {
+        QTimer::singleShot(10, this, [this] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return poskusi();
+            videno = d;
+            d->done(m_potrdi ? QDialog::Accepted : QDialog::Rejected);
+        });
+    }
+    bool m_potrdi;
+};
+
+} // namespace
+
+class TstMainFrm : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> program, temp;
+    std::unique_ptr<MainFrm> okno;
+
+    // A fresh window in a program folder and a temporary folder of its own, with the windows
+    // it shows at start.
+    void novoOkno(const QStringList &argumenti = {}, bool prikazi = true) {
+        okno = std::make_unique<MainFrm>(nullptr, program->filePath(u"Taborin"_qs));
+        okno->argumenti = argumenti;
+        MainFrm1 = okno.get();
+        UpdateFrm1 = new TUpdateFrm1(okno.get());
+        NastavitveFrm1 = new TNastavitveFrm1(okno.get());
+        IzbiraFrm1 = new TIzbiraFrm1(okno.get());
+        if (prikazi) {
+            okno->show();
+            QVERIFY(QTest::qWaitForWindowExposed(okno.get()));
+        }
+    }
+
+    void pocakajPrvoAktivacijo() {
+        QTRY_VERIFY(preberi(okno->pathName + u"Taborin.ini"_qs).contains("[Agreement]"));
+    }
+
+private Q_SLOTS:
+    void init() {
+        program = std::make_unique<QTemporaryDir>();
+        temp = std::make_unique<QTemporaryDir>();
+        qputenv("TEMP", QFile::encodeName(temp->path()));
+    }
+    void cleanup() {
+        okno.reset();
+        MainFrm1 = nullptr;
+        UpdateFrm1 = nullptr;
+        NastavitveFrm1 = nullptr;
+        IzbiraFrm1 = nullptr;
+    }
+
+    void menuAsTheUserFindsIt() {
+        novoOkno({}, false);
+        QCOMPARE(okno->windowTitle(), u"Taborin"_qs);
+        QCOMPARE(okno->menuBar()->actions().size(), 4);
+        QCOMPARE(okno->menuBar()->actions()[0], okno->Datoteka1->menuAction());
+        QCOMPARE(okno->menuBar()->actions()[1], okno->Porocilo1->menuAction());
+        QCOMPARE(okno->menuBar()->actions()[2], okno->Nastavitve1);
+        QCOMPARE(okno->menuBar()->actions()[3], okno->Pomoc1->menuAction());
+        QCOMPARE(okno->Datoteka1->title(), u"&Datoteka"_qs);
+        QCOMPARE(okno->Porocilo1->title(), u"&Poročilo"_qs);
+        QCOMPARE(okno->Pomoc1->title(), u"Pomoč"_qs);
+        QCOMPARE(okno->Pomoc1->menuAction()->shortcut(), QKeySequence(Qt::Key_F1));
+
+        struct Ukaz {
+            QAction *a;
+            QString napis;
+            QKeySequence tipka;
+            QString namig;
+            bool omogocen;
+        };
+        const Ukaz ukazi[] = {
+            {okno->Izberipodjetje1, u"Izberi &podjetje"_qs, {}, {}, true},
+            {okno->Uvozi1, u"&Uvozi"_qs, QKeySequence(u"Ctrl+O"_qs),
+             u"Uvozi seznam v *.csv ali *.dat formatu"_qs, true},
+            {okno->RocniVnos1, u"Ročni vnos podatkov"_qs, {}, {}, true},
+            {okno->Poslji1, u"Pošlji"_qs, {}, {}, false},
+            {okno->Izhod1, u"&Izhod"_qs, QKeySequence(u"Alt+F4"_qs), {}, true},
+            {okno->Report1, u"Poročilo"_qs, {}, {}, false},
+            {okno->SeznamPorocil1, u"Seznam poročil"_qs, {}, {}, true},
+            {okno->Nastavitve1, u"&Nastavitve"_qs, QKeySequence(u"F2"_qs), {}, true},
+            {okno->Navodila1, u"Navodila"_qs, {}, {}, true},
+            {okno->SplosniPogoji1, u"Splošni pogoji"_qs, {}, {}, true},
+            {okno->Oprogramu2, u"O programu"_qs, {}, {}, true},
+            {okno->updateMenu1, u"Preveri posodobitev"_qs, {}, {}, true},
+        };
+        for (const Ukaz &u : ukazi) {
+            QVERIFY(u.a);
+            QCOMPARE(u.a->text(), u.napis);
+            QCOMPARE(u.a->shortcut(), u.tipka);
+            QCOMPARE(u.a->statusTip(), u.namig);
+            QCOMPARE(u.a->isEnabled(), u.omogocen);
+        }
+
+        // Separators stand where the menu groups its commands.
+        const auto oblika = [](QMenu *m) {
+            QStringList out;
+            for (QAction *a : m->actions())
+                out << (a->isSeparator() ? u"-"_qs : a->objectName());
+            return out;
+        };
+        QCOMPARE(oblika(okno->Datoteka1),
+                 (QStringList{u"Izberipodjetje1"_qs, u"Uvozi1"_qs, u"-"_qs, u"RocniVnos1"_qs,
+                              u"-"_qs, u"Poslji1"_qs, u"-"_qs, u"Izhod1"_qs}));
+        QCOMPARE(oblika(okno->Porocilo1),
+                 (QStringList{u"Report1"_qs, u"-"_qs, u"SeznamPorocil1"_qs}));
+        QCOMPARE(oblika(okno->Pomoc1), (QStringList{u"Navodila1"_qs, u"SplosniPogoji1"_qs,
+                                                    u"Oprogramu2"_qs, u"-"_qs, u"updateMenu1"_qs}));
+    }
+
+    void windowLayout() {
+        novoOkno();
+        QWidget *povrsina = okno->centralWidget();
+        QCOMPARE(povrsina->width(), 506);
+        QCOMPARE(povrsina->height() + okno->statusBar()->height(), 564);
+        QCOMPARE(okno->minimumSize(), okno->maximumSize());
+        QVERIFY(!(okno->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(okno->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(povrsina->palette().color(QPalette::Window), QColor(Qt::white));
+        auto *logo = povrsina->findChild<QWidget *>(u"Logo1"_qs);
+        QVERIFY(logo);
+        QCOMPARE(logo->geometry(), QRect(40, 107, 426, 351));
+        QVERIFY(!okno->statusBar()->isSizeGripEnabled());
+        QCOMPARE(okno->Panels[0]->width(), 200);
+        QCOMPARE(okno->Panels[1]->width(), 100);
+        QCOMPARE(okno->Panels[2]->width(), 50);
+        QVERIFY(okno->acceptDrops());
+        // The status tip of a command shows in the status bar.
+        QStatusTipEvent namig(okno->Uvozi1->statusTip());
+        QApplication::sendEvent(okno.get(), &namig);
+        QCOMPARE(okno->statusBar()->currentMessage(), okno->Uvozi1->statusTip());
+    }
+
+    void creationPreparesFolders() {
+        ustvari(program->filePath(u"Taborin.ini"_qs), "[e-mail]\nDefault=1\n");
+        for (const char *ime : {"ver.dat", "rocni_vnos.csv", "rocni_vnos_F.csv", "rocni_vnos_P.csv",
+                                "Report.htm", "Taborin.new"})
+            ustvari(temp->filePath(QLatin1String(ime)));
+        ustvari(program->filePath(u"Taborin.old"_qs));
+        novoOkno({}, false);
+        QCOMPARE(okno->tempPath, temp->path() + u'/');
+        QCOMPARE(okno->pathName, program->path() + u'/');
+        QCOMPARE(okno->fileName, u"Taborin"_qs);
+        QVERIFY(okno->je_privzeta_posta);
+        QVERIFY(okno->izbira);
+        QVERIFY(QFileInfo(program->filePath(u"Porocila"_qs)).isDir());
+        QCOMPARE(QDir(temp->path()).entryList(QDir::Files), QStringList());
+        QVERIFY(!QFile::exists(program->filePath(u"Taborin.old"_qs)));
+    }
+
+    void freshSettingsFileAfterFirstActivation() {
+        novoOkno({}, false);
+        QCOMPARE(preberi(program->filePath(u"Taborin.ini"_qs)), QByteArray());
+        QVERIFY(!okno->je_privzeta_posta);
+        okno->show();
+        pocakajPrvoAktivacijo();
+        QCOMPARE(preberi(program->filePath(u"Taborin.ini"_qs)),
+                 QByteArray("[FTP]\npassive=True\n\n[Agreement]\nshow=1\n"));
+        QCOMPARE(okno->appVersion, QStringLiteral(TABORIN_VERSION).section(u'.', 0, 2));
+        QVERIFY(okno->showAgreement);
+    }
+
+    void startupChoiceByArguments_data() {
+        QTest::addColumn<QStringList>("argumenti");
+        QTest::addColumn<bool>("bazaSeOdpre");
+        QTest::addColumn<int>("podjetij");
+        QTest::addColumn<bool>("potrdi");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<int>("izbirPodjetja");
+        QTest::addColumn<QStringList>("odprte");
+        QTest::addColumn<bool>("izbiraOstane");
+        const QStringList nic;
+        const QStringList ena{u"/data/placila.csv"_qs};
+        QTest::newRow("companies: choice at once")
+            << nic << true << 2 << true << QString() << 1 << nic << false;
+        QTest::newRow("no company: settings dialog, then the choice")
+            << nic << true << 0 << true << u"NastavitveFrm1"_qs << 1 << nic << false;
+        QTest::newRow("no company, settings cancelled")
+            << nic << true << 0 << false << u"NastavitveFrm1"_qs << 0 << nic << false;
+        QTest::newRow("one argument: choice, then the file")
+            << ena << true << 2 << true << u"IzbiraFrm1"_qs << 0 << ena << false;
+        QTest::newRow("one argument, choice cancelled")
+            << ena << true << 2 << false << u"IzbiraFrm1"_qs << 0 << nic << false;
+        QTest::newRow("two arguments: nothing")
+            << QStringList{u"a"_qs, u"b"_qs} << true << 2 << true << QString() << 0 << nic << true;
+        QTest::newRow("database does not open: nothing yet")
+            << nic << false << 2 << true << QString() << 0 << nic << true;
+    }
+    void startupChoiceByArguments() {
+        QFETCH(QStringList, argumenti);
+        QFETCH(QString, dialog);
+        novoOkno(argumenti, false);
+        QFETCH(bool, bazaSeOdpre);
+        QFETCH(int, podjetij);
+        QFETCH(bool, potrdi);
+        okno->bazaSeOdpre = bazaSeOdpre;
+        okno->podjetij = podjetij;
+        Odgovor odgovor(potrdi);
+        okno->show();
+        pocakajPrvoAktivacijo();
+        QWidget *pricakovan = dialog == u"NastavitveFrm1"_qs
+                                  ? static_cast<QWidget *>(NastavitveFrm1)
+                              : dialog == u"IzbiraFrm1"_qs ? static_cast<QWidget *>(IzbiraFrm1)
+                                                           : nullptr;
+        QCOMPARE(odgovor.videno.data(), pricakovan);
+        QTEST(okno->izbirPodjetja, "izbirPodjetja");
+        QTEST(okno->odprteDatoteke, "odprte");
+        QTEST(okno->izbira, "izbiraOstane");
+
+        // Later activations do not run the choice again.
+        QWidget drugo;
+        drugo.show();
+        drugo.activateWindow();
+        QTRY_VERIFY(drugo.isActiveWindow());
+        drugo.close();
+        okno->activateWindow();
+        QTRY_VERIFY(okno->isActiveWindow());
+        QTest::qWait(50);
+        QTEST(okno->izbirPodjetja, "izbirPodjetja");
+        QTEST(okno->odprteDatoteke, "odprte");
+    }
+
+    // The processing dialog sets the plan code and the caller reads it after the dialog: the
+    // return from a modal dialog must not count as an activation, a non-modal window must.
+    void activationAfterModalAndNonModalWindows() {
+        novoOkno();
+        pocakajPrvoAktivacijo();
+        QTRY_VERIFY(okno->isActiveWindow());
+
+        okno->pokojninski_nacrt = u"03"_qs;
+        QDialog modalni(okno.get());
+        QTimer::singleShot(0, &modalni, [&] {
+            QTRY_VERIFY(modalni.isActiveWindow());
+            modalni.accept();
+        });
+        modalni.exec();
+        // The window system hands the focus back to the window under the dialog.
+        okno->activateWindow();
+        QTRY_VERIFY(okno->isActiveWindow());
+        QTest::qWait(50);
+        QCOMPARE(okno->pokojninski_nacrt, u"03"_qs);
+
+        // A message box is modal too.
+        ScriptedSporocila skript;
+        const ScopedSporocila nam(&skript);
+        QTimer::singleShot(0, okno.get(), [] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QApplication::activeModalWidget()->close();
+        });
+        QMessageBox::information(okno.get(), u"Taborin"_qs, u"x"_qs);
+        okno->activateWindow();
+        QTRY_VERIFY(okno->isActiveWindow());
+        QTest::qWait(50);
+        QCOMPARE(okno->pokojninski_nacrt, u"03"_qs);
+
+        QWidget nemodalno;
+        nemodalno.show();
+        nemodalno.activateWindow();
+        QTRY_VERIFY(nemodalno.isActiveWindow());
+        QCOMPARE(okno->pokojninski_nacrt, u"03"_qs);
+        nemodalno.close();
+        okno->activateWindow();
+        QTRY_VERIFY(okno->isActiveWindow());
+        QTRY_COMPARE(okno->pokojninski_nacrt, QString());
+    }
+
+    void settingsCommandRunsTheChoiceOnOk_data() {
+        QTest::addColumn<bool>("potrdi");
+        QTest::addColumn<int>("izbir");
+        QTest::newRow("OK") << true << 1;
+        QTest::newRow("cancel") << false << 0;
+    }
+    void settingsCommandRunsTheChoiceOnOk() {
+        novoOkno({}, false);
+        QFETCH(bool, potrdi);
+        Odgovor odgovor(potrdi);
+        okno->Nastavitve1->trigger();
+        QCOMPARE(odgovor.videno.data(), static_cast<QWidget *>(NastavitveFrm1));
+        QTEST(okno->izbirPodjetja, "izbir");
+    }
+
+    void exitClosesTheWindow() {
+        novoOkno();
+        pocakajPrvoAktivacijo();
+        QSignalSpy zaprto(okno.get(), &TMainFrm1::zaprto);
+        okno->Izhod1->trigger();
+        QCOMPARE(zaprto.count(), 1);
+        QVERIFY(!okno->isVisible());
+        QVERIFY(okno->zapri);
+    }
+
+    void errorEndsTheStepAndTheProgramGoesOn() {
+        novoOkno({}, false);
+        okno->pogojiPadejo = true;
+        okno->show();
+        pocakajPrvoAktivacijo();
+        QTest::qWait(50);
+        // The activation ended at the terms: no start-up choice, which stays to be made.
+        QCOMPARE(okno->izbirPodjetja, 0);
+        QVERIFY(okno->izbira);
+        QVERIFY(okno->isVisible());
+        okno->izbiraPade = true;
+        okno->Izberipodjetje1->trigger();
+        okno->Izberipodjetje1->trigger();
+        QCOMPARE(okno->izbirPodjetja, 2);
+        QVERIFY(okno->isVisible());
+    }
+
+    void restartAfterSupportFilesWereReplaced() {
+        // The program file is a script here that records how it was started.
+        const QString zapis = temp->filePath(u"zagnan"_qs);
+        ustvari(program->filePath(u"Taborin"_qs),
+                "#!/bin/sh\necho \"$# $TABORIN_RESTARTED\" > '" + QFile::encodeName(zapis) + "'\n");
+        ::chmod(QFile::encodeName(program->filePath(u"Taborin"_qs)).constData(), 0755);
+        DeploySettings nastavitve;
+        nastavitve.ftp_addr = u"127.0.0.1"_qs;
+        DeploySettings::setCurrent(nastavitve);
+        ScriptedSporocila skript;
+        const ScopedSporocila nam(&skript);
+
+        novoOkno({}, false);
+        QSignalSpy zaprto(okno.get(), &TMainFrm1::zaprto);
+        QPointer<QWidget> videno;
+        // The update check replaces the support files.
+        std::function<void()> posodobi = [&] {
+            QTimer::singleShot(10, okno.get(), [&] {
+                if (QApplication::activeModalWidget() != UpdateFrm1)
+                    return posodobi();
+                videno = UpdateFrm1;
+                okno->reboot_required = true;
+                UpdateFrm1->accept();
+            });
+        };
+        posodobi();
+        okno->show();
+        QTRY_COMPARE(zaprto.count(), 1);
+        DeploySettings::setCurrent({});
+        QCOMPARE(videno.data(), static_cast<QWidget *>(UpdateFrm1));
+        QCOMPARE(skript.besedila(),
+                 QStringList{u"Datoteke za pravilno delovanje programa so posodobljene. Program "
+                             u"se bo ponovno zagnal."_qs});
+        QVERIFY(okno->zapri);
+        QVERIFY(!okno->isVisible());
+        // Started anew without arguments, marked as a restart so it waits for this one.
+        QTRY_COMPARE(QFile(zapis).exists(), true);
+        QTRY_COMPARE(QFile(zapis).size(), 4);
+        QFile f(zapis);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("0 1\n"));
+        // The activation that follows offers nothing of the start-up to the closing window.
+        pocakajPrvoAktivacijo();
+        QTest::qWait(50);
+        QCOMPARE(okno->izbirPodjetja, 0);
+        QVERIFY(okno->izbira);
+    }
+
+    void messageBoxes_data() {
+        QTest::addColumn<int>("vrsta");
+        QTest::addColumn<int>("ikona");
+        QTest::addColumn<int>("gumbi");
+        QTest::addColumn<bool>("da");
+        QTest::addColumn<bool>("pricakovano");
+        const int dane = int(QMessageBox::Yes | QMessageBox::No);
+        QTest::newRow("plain") << -1 << int(QMessageBox::NoIcon) << int(QMessageBox::Ok) << true
+                               << true;
+        QTest::newRow("error") << -2 << int(QMessageBox::Critical) << int(QMessageBox::Ok) << true
+                               << true;
+        QTest::newRow("confirmation, Yes")
+            << int(VrstaVprasanja::Potrditev) << int(QMessageBox::Question) << dane << true << true;
+        QTest::newRow("information, No") << int(VrstaVprasanja::Informacija)
+                                         << int(QMessageBox::Information) << dane << false << false;
+        QTest::newRow("warning, Yes")
+            << int(VrstaVprasanja::Opozorilo) << int(QMessageBox::Warning) << dane << true << true;
+    }
+    void messageBoxes() {
+        QFETCH(int, vrsta);
+        QFETCH(bool, da);
+        SporocilaOkna okna;
+        QString naslov, besedilo;
+        int ikona = -1, gumbi = -1;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            naslov = box->windowTitle();
+            besedilo = box->text();
+            ikona = box->icon();
+            gumbi = int(box->standardButtons());
+            box->button(box->standardButtons() & QMessageBox::Yes
+                            ? (da ? QMessageBox::Yes : QMessageBox::No)
+                            : QMessageBox::Ok)
+                ->click();
+        });
+        bool odgovor = true;
+        const QString vprasanje = u"Prva vrstica\rdruga vrstica"_qs;
+        if (vrsta == -1)
+            okna.sporocilo(vprasanje);
+        else if (vrsta == -2)
+            okna.napaka(vprasanje);
+        else
+            odgovor = okna.vprasanje(static_cast<VrstaVprasanja>(vrsta), vprasanje);
+        QCOMPARE(naslov, u"Taborin"_qs);
+        QCOMPARE(besedilo, u"Prva vrstica\ndruga vrstica"_qs);
+        QTEST(ikona, "ikona");
+        QTEST(gumbi, "gumbi");
+        QTEST(odgovor, "pricakovano");
+    }
+
+    void destructionDeletesIntermediateFiles() {
+        novoOkno({}, false);
+        okno->seznamFileName = u"placila.csv"_qs;
+        for (const char *ime : {"rocni_vnos.csv", "rocni_vnos_F.csv", "rocni_vnos_P.csv",
+                                "placila.csv", "Report.htm"})
+            ustvari(temp->filePath(QLatin1String(ime)));
+        cleanup();
+        QCOMPARE(QDir(temp->path()).entryList(QDir::Files), QStringList{u"Report.htm"_qs});
+    }
+};
+
+QTEST_MAIN(TstMainFrm)
+#include "tst_mainfrm.moc"

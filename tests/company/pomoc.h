@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QVariant>
+
+// Test fixtures: databases are built here with plain SQL, as earlier versions of the program
+// and other writers left them.
+namespace pomoc {
+
+inline const QString nineColumns = QStringLiteral(
+    "CREATE TABLE podjetja (ID INTEGER PRIMARY KEY AUTOINCREMENT, ime nvarchar(100), "
+    "naslov nvarchar(100), e_mail nvarchar(60), davcna nvarchar(8), pogodba nvarchar(9), "
+    "k_ime nvarchar(40), k_priimek nvarchar(40), k_tel nvarchar(30))");
+inline const QString datumiTable =
+    QStringLiteral("CREATE TABLE datumi (ID INTEGER PRIMARY KEY AUTOINCREMENT, davcna nvarchar(8), "
+                   "datum nvarchar(10))");
+
+// Runs statements on a file through a connection of its own, then closes it.
+inline bool izvedi(const QString &pot, const QStringList &stavki) {
+    static int n = 0;
+    const QString ime = QStringLiteral("pomoc-%1").arg(++n);
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ime);
+        db.setDatabaseName(pot);
+        ok = db.open();
+        for (const QString &s : stavki) {
+            if (!ok)
+                break;
+            QSqlQuery q(db);
+            ok = q.exec(s);
+            if (!ok)
+                qWarning() << s << q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(ime);
+    return ok;
+}
+
+// Rows of a query, each as a list of values.
+inline QList<QVariantList> poizvedba(const QString &pot, const QString &sql) {
+    static int n = 0;
+    const QString ime = QStringLiteral("pomoc-branje-%1").arg(++n);
+    QList<QVariantList> vrstice;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ime);
+        db.setDatabaseName(pot);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql)) {
+                while (q.next()) {
+                    QVariantList v;
+                    for (int i = 0; i < q.record().count(); ++i)
+                        v << q.value(i);
+                    vrstice << v;
+                }
+            } else {
+                qWarning() << sql << q.lastError().text();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(ime);
+    return vrstice;
+}
+
+inline QByteArray vsebina(const QString &pot) {
+    QFile f(pot);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace pomoc

@@ -1,0 +1,570 @@
+#include "baza.h"
+#include "deploysettings.h"
+#include "gesloshramba.h"
+#include "pomoc.h"
+#include "surovutf16.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace pomoc;
+
+namespace {
+
+// Text of every code unit from `od` to `do_` inclusive.
+QString enote(char16_t od, char16_t do_) {
+    QString s;
+    for (char32_t u = od; u <= do_; ++u)
+        s.append(QChar(static_cast<char16_t>(u)));
+    return s;
+}
+
+DeploySettings preset() {
+    DeploySettings d;
+    d.preset_smtp_host = QStringLiteral("mail.zavarovalnica.si");
+    d.preset_smtp_former_host = QStringLiteral("smtp.stara-zavarovalnica.si");
+    d.preset_smtp_user = QStringLiteral("taborinsk");
+    d.preset_smtp_password = QStringLiteral("Ab3$efGh1!jkLm9#opQr");
+    return d;
+}
+
+} // namespace
+
+class TstBaza : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_n = 0;
+
+    // A fresh copy of the empty database that the build ships.
+    QString praznaBaza() {
+        const QString pot = m_dir.filePath(QStringLiteral("data%1.mdb").arg(++m_n));
+        if (!QFile::copy(QStringLiteral(TABORIN_EMPTY_DB), pot))
+            return {};
+        QFile::setPermissions(pot, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        return pot;
+    }
+
+    QString bazaIz(const QStringList &stavki) {
+        const QString pot = m_dir.filePath(QStringLiteral("data%1.mdb").arg(++m_n));
+        return izvedi(pot, stavki) ? pot : QString();
+    }
+
+    QString program() const { return QCoreApplication::applicationFilePath(); }
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void endecrypt_data();
+    void endecrypt();
+
+    void shippedDatabase();
+    void readsAndWritesEveryColumn();
+    void missingFileIsNotCreated();
+
+    void upgradeAddsMissingColumns_data();
+    void upgradeAddsMissingColumns();
+    void upgradeRefreshesPresetAccount_data();
+    void upgradeRefreshesPresetAccount();
+    void upgradeWithoutPresetHostTouchesNothing();
+
+    void exclusiveOpenRefusedToSecondProcess();
+    void openFailsWhileAnotherProcessHolds_data();
+    void openFailsWhileAnotherProcessHolds();
+
+    void foreignFileLeftUntouched_data();
+    void foreignFileLeftUntouched();
+    void damagedDatabaseRefused();
+
+    void registerUsesBoundParameters_data();
+    void registerUsesBoundParameters();
+
+    void failedSaveLeavesRowIntact();
+
+    void fallbackWithoutCredentialStore_data();
+    void fallbackWithoutCredentialStore();
+    void legacyTextPasswordDecoded();
+};
+
+void TstBaza::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    // The fallback path is under test here: no session bus may answer.
+    QVERIFY(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
+}
+
+void TstBaza::endecrypt_data() {
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("ascii") << QStringLiteral("geslo123");
+    QTest::newRow("slovenian") << QStringLiteral("ČŠŽčšž đĐ");
+    QTest::newRow("U+2000..U+27FF") << enote(0x2000, 0x27FF);
+    QTest::newRow("extremes") << QString(QChar(u'\0')) + QChar(u'\xFFFF');
+}
+
+void TstBaza::endecrypt() {
+    QFETCH(QString, plain);
+    const QString enc = EnDeCrypt(plain);
+    QCOMPARE(enc.size(), plain.size());
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        QCOMPARE(enc[i].unicode(), static_cast<char16_t>(0xFFFF - plain[i].unicode()));
+    QCOMPARE(EnDeCrypt(enc), plain);
+}
+
+void TstBaza::shippedDatabase() {
+    const QString pot = praznaBaza();
+    QVERIFY(!pot.isEmpty());
+    BazaPodjetij baza;
+    const IzidBaze izid = baza.odpri(pot, NacinOdpiranja::Izkljucno);
+    QVERIFY2(izid, qPrintable(izid.sporocilo));
+    QCOMPARE(baza.steviloPodjetij(), 0);
+    QVERIFY(baza.sirinaStolpca(QStringLiteral("davcna")) >= 8);
+    QVERIFY(baza.sirinaStolpca(QStringLiteral("pogodba")) >= 9);
+    QCOMPARE(baza.sirinaStolpca(QStringLiteral("smtp")), 40);
+    QCOMPARE(baza.sirinaStolpca(QStringLiteral("pwd")), 30);
+    QCOMPARE(baza.sirinaStolpca(QStringLiteral("sec_type")), 8);
+    // Already up to date: the upgrade adds nothing.
+    QVERIFY(baza.upgrade_db(preset()));
+    baza.zapri();
+    QCOMPARE(poizvedba(pot, QStringLiteral("SELECT count(*) FROM pragma_table_info('podjetja')"))
+                 .value(0)
+                 .value(0)
+                 .toInt(),
+             15);
+}
+
+void TstBaza::readsAndWritesEveryColumn() {
+    const QString pot = praznaBaza();
+    BazaPodjetij baza;
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+    Podjetje b{0,           "Beta d.o.o.", "Cesta 2", "b@beta.si", "87654321",
+               "000000002", "Bojan",       "Bek",     "",          "smtp.beta.si",
+               true,        "bojan",       "tajno",   587,         "STARTTLS"};
+    Podjetje a{0,           "Alfa d.d.", "Ulica 1", "a@alfa.si", "12345678",
+               "123456789", "Ana",       "Novak",   "01 234",    "",
+               false,       "",          "",        0,           "BREZ"};
+    const auto idB = baza.shrani(b);
+    const auto idA = baza.shrani(a);
+    QVERIFY(idB && idA);
+    QVERIFY(*idA > *idB);
+    b.ID = *idB;
+    a.ID = *idA;
+    const auto vse = baza.preberiVse();
+    QVERIFY(vse);
+    QCOMPARE(vse->size(), size_t(2));
+    QCOMPARE(vse->at(0), b); // ID order, not name order
+    QCOMPARE(vse->at(1), a);
+
+    b.k_tel = QStringLiteral("041 000 000");
+    b.geslo.clear();
+    QCOMPARE(baza.shrani(b), std::optional<qint64>(b.ID));
+    QCOMPARE(baza.preberi(b.ID), std::optional<Podjetje>(b));
+    QCOMPARE(baza.steviloPodjetij(), 2);
+
+    QVERIFY(baza.izbrisi(a.ID));
+    QVERIFY(!baza.preberi(a.ID));
+    QVERIFY(!baza.izbrisi(a.ID));
+    QCOMPARE(baza.steviloPodjetij(), 1);
+    // Updating a row that is gone is a failure, not a silent insert.
+    QVERIFY(!baza.shrani(a));
+    QCOMPARE(baza.steviloPodjetij(), 1);
+}
+
+void TstBaza::missingFileIsNotCreated() {
+    const QString pot = m_dir.filePath(QStringLiteral("ni.mdb"));
+    BazaPodjetij baza;
+    QVERIFY(!baza.odpri(pot, NacinOdpiranja::Izkljucno));
+    QVERIFY(!baza.odpri(pot, NacinOdpiranja::BranjePisanje));
+    QVERIFY(!baza.odprta());
+    QVERIFY(!QFileInfo::exists(pot));
+}
+
+void TstBaza::upgradeAddsMissingColumns_data() {
+    QTest::addColumn<QStringList>("extra");
+    QTest::newRow("nine base columns") << QStringList();
+    QTest::newRow("two mail columns already")
+        << QStringList{"smtp nvarchar(40)", "user_required bit"};
+    QTest::newRow("all columns already") << QStringList{
+        "smtp nvarchar(40)", "user_required bit", "username nvarchar(40)",
+        "pwd nvarchar(30)",  "port smallint",     "sec_type nvarchar(8) DEFAULT 'BREZ'"};
+}
+
+void TstBaza::upgradeAddsMissingColumns() {
+    QFETCH(QStringList, extra);
+    QStringList stavki{nineColumns, datumiTable};
+    for (const QString &s : extra)
+        stavki << QStringLiteral("ALTER TABLE podjetja ADD %1").arg(s);
+    stavki << QStringLiteral("INSERT INTO podjetja (ime, naslov, e_mail, davcna, pogodba, k_ime, "
+                             "k_priimek, k_tel) VALUES ('Alfa', 'Ulica 1', 'a@alfa.si', "
+                             "'12345678', '123456789', 'Ana', 'Novak', '01')");
+    const QString pot = bazaIz(stavki);
+    QVERIFY(!pot.isEmpty());
+    const QByteArray prej = vsebina(pot);
+    {
+        BazaPodjetij baza;
+        QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+        const IzidBaze izid = baza.upgrade_db(preset());
+        QVERIFY2(izid, qPrintable(izid.sporocilo));
+        const auto vse = baza.preberiVse();
+        QVERIFY(vse && vse->size() == 1);
+        QCOMPARE(vse->at(0).ime, QStringLiteral("Alfa"));
+        QCOMPARE(vse->at(0).smtp, QString());
+        QCOMPARE(vse->at(0).port, 0);
+        QVERIFY(!vse->at(0).user_required);
+    }
+    if (extra.size() == 6)
+        QCOMPARE(vsebina(pot), prej); // nothing to add: the file is not written
+
+    QStringList imena;
+    QStringList tipi;
+    for (const QVariantList &v :
+         poizvedba(pot, QStringLiteral("SELECT name, type, dflt_value FROM "
+                                       "pragma_table_info('podjetja') ORDER BY cid"))) {
+        imena << v[0].toString();
+        tipi << v[1].toString().toLower();
+        if (v[0].toString() == QLatin1String("sec_type"))
+            QCOMPARE(v[2].toString(), QStringLiteral("'BREZ'"));
+    }
+    QCOMPARE(imena, (QStringList{"ID", "ime", "naslov", "e_mail", "davcna", "pogodba", "k_ime",
+                                 "k_priimek", "k_tel", "smtp", "user_required", "username", "pwd",
+                                 "port", "sec_type"}));
+    QCOMPARE(tipi.mid(9), (QStringList{"nvarchar(40)", "bit", "nvarchar(40)", "nvarchar(30)",
+                                       "smallint", "nvarchar(8)"}));
+    // The existing row got no values: the mail columns hold nothing.
+    const auto vrstica = poizvedba(pot, QStringLiteral("SELECT smtp, user_required, username, "
+                                                       "pwd, port FROM podjetja"));
+    QCOMPARE(vrstica.size(), 1);
+    for (const QVariant &v : vrstica[0])
+        QVERIFY(v.isNull());
+}
+
+void TstBaza::upgradeRefreshesPresetAccount_data() {
+    QTest::addColumn<QString>("smtp");
+    QTest::addColumn<bool>("refreshed");
+    const DeploySettings d = preset();
+    QTest::newRow("former preset host") << d.preset_smtp_former_host << true;
+    QTest::newRow("preset host, old account") << d.preset_smtp_host << true;
+    QTest::newRow("preset host in other case") << d.preset_smtp_host.toUpper() << false;
+    QTest::newRow("former host with a blank") << d.preset_smtp_former_host + u' ' << false;
+    QTest::newRow("own server") << QStringLiteral("smtp.lastni.si") << false;
+    QTest::newRow("no server") << QString() << false;
+}
+
+void TstBaza::upgradeRefreshesPresetAccount() {
+    QFETCH(QString, smtp);
+    QFETCH(bool, refreshed);
+    // An older file: nine columns plus the mail columns of a former version, no sec_type yet.
+    const QString pot = bazaIz(
+        {nineColumns, datumiTable, "ALTER TABLE podjetja ADD smtp nvarchar(40)",
+         "ALTER TABLE podjetja ADD user_required bit",
+         "ALTER TABLE podjetja ADD username nvarchar(40)",
+         "ALTER TABLE podjetja ADD pwd nvarchar(30)", "ALTER TABLE podjetja ADD port smallint"});
+    QVERIFY(!pot.isEmpty());
+    const Podjetje staro{1,           "Alfa",  "Ulica 1",     "a@alfa.si", "12345678",
+                         "123456789", "Ana",   "Novak",       "01",        smtp,
+                         false,       "stari", "staro geslo", 587,         ""};
+    QVERIFY(izvedi(pot, {QStringLiteral("INSERT INTO podjetja (ime, naslov, e_mail, davcna, "
+                                        "pogodba, k_ime, k_priimek, k_tel, smtp, user_required, "
+                                        "username, pwd, port) VALUES ('Alfa', 'Ulica 1', "
+                                        "'a@alfa.si', '12345678', '123456789', 'Ana', 'Novak', "
+                                        "'01', '%1', 0, 'stari', '%2', 587)")
+                             .arg(smtp, EnDeCrypt(staro.geslo))}));
+    const DeploySettings d = preset();
+    BazaPodjetij baza;
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+    const IzidBaze izid = baza.upgrade_db(d);
+    QVERIFY2(izid, qPrintable(izid.sporocilo));
+    const auto po = baza.preberi(staro.ID);
+    QVERIFY(po);
+    Podjetje pricakovano = staro;
+    if (refreshed) {
+        pricakovano.smtp = d.preset_smtp_host;
+        pricakovano.port = 25;
+        pricakovano.sec_type = QStringLiteral("BREZ");
+        pricakovano.user_required = true;
+        pricakovano.username = d.preset_smtp_user;
+        pricakovano.geslo = d.preset_smtp_password;
+    } else {
+        // sec_type was added by the upgrade; the row reads the column's default.
+        pricakovano.sec_type = QStringLiteral("BREZ");
+    }
+    QCOMPARE(*po, pricakovano);
+    baza.zapri();
+    // Without a credential store the column holds the encoded password.
+    const auto pwd = poizvedba(pot, QStringLiteral("SELECT pwd FROM podjetja"));
+    const QVariant stolpec = pwd.value(0).value(0);
+    if (refreshed)
+        QCOMPARE(izSurovihBajtov(stolpec.toByteArray()),
+                 std::optional<QString>(EnDeCrypt(pricakovano.geslo)));
+    else
+        QCOMPARE(stolpec, QVariant(EnDeCrypt(staro.geslo))); // as it was written
+}
+
+void TstBaza::upgradeWithoutPresetHostTouchesNothing() {
+    const QString pot = praznaBaza();
+    const Podjetje p{0,  "Alfa", "Ulica 1", "a@alfa.si", "12345678", "123456789", "Ana", "Novak",
+                     "", "",     false,     "",          "",         0,           "BREZ"};
+    {
+        BazaPodjetij baza;
+        QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+        QVERIFY(baza.shrani(p));
+    }
+    const QByteArray prej = vsebina(pot);
+    BazaPodjetij baza;
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+    // A delivery without a preset account: an empty host must not match companies without one.
+    QVERIFY(baza.upgrade_db(DeploySettings{}));
+    baza.zapri();
+    QCOMPARE(vsebina(pot), prej);
+}
+
+void TstBaza::exclusiveOpenRefusedToSecondProcess() {
+    const QString pot = praznaBaza();
+    BazaPodjetij baza;
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+
+    QProcess drugi;
+    drugi.start(program(), {QStringLiteral("--odpri"), pot});
+    QVERIFY(drugi.waitForFinished(20000));
+    QCOMPARE(drugi.exitCode(), 2);
+
+    // Any other SQLite reader is kept out as well.
+    QProcess cli;
+    cli.start(QStringLiteral("sqlite3"), {pot, QStringLiteral("SELECT count(*) FROM podjetja;")});
+    QVERIFY(cli.waitForFinished(20000));
+    QVERIFY(cli.exitCode() != 0);
+    QVERIFY(cli.readAllStandardError().contains("locked"));
+
+    baza.zapri();
+    drugi.start(program(), {QStringLiteral("--odpri"), pot});
+    QVERIFY(drugi.waitForFinished(20000));
+    QCOMPARE(drugi.exitCode(), 0);
+}
+
+void TstBaza::openFailsWhileAnotherProcessHolds_data() {
+    QTest::addColumn<NacinOdpiranja>("nacin");
+    QTest::newRow("exclusive") << NacinOdpiranja::Izkljucno;
+    QTest::newRow("read-write") << NacinOdpiranja::BranjePisanje;
+}
+
+void TstBaza::openFailsWhileAnotherProcessHolds() {
+    QFETCH(NacinOdpiranja, nacin);
+    const QString pot = praznaBaza();
+    QProcess drugi;
+    drugi.start(program(), {QStringLiteral("--drzi"), pot});
+    QVERIFY(drugi.waitForReadyRead(20000));
+    QCOMPARE(drugi.readLine().trimmed(), QByteArray("odprto"));
+
+    BazaPodjetij baza;
+    const IzidBaze izid = baza.odpri(pot, nacin);
+    QVERIFY(!izid);
+    QVERIFY(!izid.sporocilo.isEmpty());
+    QVERIFY(!baza.odprta());
+
+    drugi.closeWriteChannel();
+    QVERIFY(drugi.waitForFinished(20000));
+    QCOMPARE(drugi.exitCode(), 0);
+    QVERIFY(baza.odpri(pot, nacin));
+}
+
+void TstBaza::foreignFileLeftUntouched_data() {
+    QTest::addColumn<QByteArray>("content");
+    QByteArray access(4096, '\0');
+    access.replace(0, 20, QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20));
+    QTest::newRow("access file") << access;
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("text") << QByteArray("ime;naslov\nAlfa;Ulica 1\n");
+    QByteArray samoGlava(100, '\0');
+    samoGlava.replace(0, 16, QByteArray("SQLite format 3\0", 16));
+    QTest::newRow("bare sqlite header") << samoGlava;
+}
+
+void TstBaza::foreignFileLeftUntouched() {
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString pot = dir.filePath(QStringLiteral("data.mdb"));
+    {
+        QFile f(pot);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    for (NacinOdpiranja nacin : {NacinOdpiranja::Izkljucno, NacinOdpiranja::BranjePisanje}) {
+        BazaPodjetij baza;
+        const IzidBaze izid = baza.odpri(pot, nacin);
+        QVERIFY(!izid);
+        QVERIFY(!izid.sporocilo.isEmpty());
+        QVERIFY(!baza.upgrade_db(preset()));
+        QVERIFY(!baza.shrani(Podjetje{}));
+    }
+    QCOMPARE(vsebina(pot), content);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.mdb"});
+}
+
+void TstBaza::damagedDatabaseRefused() {
+    // Another program's SQLite file, and a company database with a damaged table page.
+    QStringList stavki{nineColumns, datumiTable, QStringLiteral("BEGIN")};
+    for (int i = 0; i < 200; ++i)
+        stavki << QStringLiteral("INSERT INTO podjetja (ime, naslov) VALUES ('Podjetje %1', "
+                                 "'%2')")
+                      .arg(i)
+                      .arg(QString(200, u'x'));
+    stavki << QStringLiteral("COMMIT");
+    const QString poskodovana = bazaIz(stavki);
+    const QString tuja = bazaIz({QStringLiteral("CREATE TABLE drugo (a, b)")});
+    QVERIFY(!poskodovana.isEmpty() && !tuja.isEmpty());
+    {
+        QFile f(poskodovana);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() > 8 * 4096);
+        f.seek(4 * 4096);
+        f.write(QByteArray(4096, '\x5A'));
+    }
+    for (const QString &pot : {poskodovana, tuja}) {
+        const QByteArray prej = vsebina(pot);
+        BazaPodjetij baza;
+        const IzidBaze izid = baza.odpri(pot, NacinOdpiranja::Izkljucno);
+        QVERIFY2(!izid, qPrintable(pot));
+        QCOMPARE(vsebina(pot), prej);
+    }
+}
+
+void TstBaza::registerUsesBoundParameters_data() {
+    QTest::addColumn<QString>("davcna");
+    QTest::newRow("plain") << QStringLiteral("12345678");
+    QTest::newRow("quote") << QStringLiteral("1234'678");
+    QTest::newRow("injection") << QStringLiteral("x' OR '1'='1");
+}
+
+void TstBaza::registerUsesBoundParameters() {
+    QFETCH(QString, davcna);
+    const QString pot = praznaBaza();
+    BazaPodjetij baza;
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+    const QString datum = QStringLiteral("15.01.2026");
+    QVERIFY(baza.dodajDatum(QStringLiteral("99999999"), datum));
+    QCOMPARE(baza.steviloDatumov(datum, davcna), std::optional<int>(0));
+    QVERIFY(baza.dodajDatum(davcna, datum));
+    QVERIFY(baza.dodajDatum(davcna, datum));
+    QVERIFY(baza.dodajDatum(davcna, QStringLiteral("16.01.2026")));
+    QCOMPARE(baza.steviloDatumov(datum, davcna), std::optional<int>(2));
+    QCOMPARE(baza.steviloDatumov(QStringLiteral("17.01.2026"), davcna), std::optional<int>(0));
+    baza.zapri();
+    const auto vrstice =
+        poizvedba(pot, QStringLiteral("SELECT davcna, datum FROM datumi ORDER BY ID"));
+    QCOMPARE(vrstice.size(), 4);
+    QCOMPARE(vrstice[1][0].toString(), davcna);
+    QCOMPARE(vrstice[1][1].toString(), datum);
+}
+
+void TstBaza::failedSaveLeavesRowIntact() {
+    const QString pot = praznaBaza();
+    Podjetje p{0,           "Alfa", "Ulica 1", "a@alfa.si", "12345678",
+               "123456789", "Ana",  "Novak",   "01",        "smtp.alfa.si",
+               true,        "ana",  "geslo",   25,          "BREZ"};
+    {
+        BazaPodjetij baza;
+        QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+        p.ID = baza.shrani(p).value_or(0);
+        QVERIFY(p.ID != 0);
+    }
+    // The write fails half way: the second statement of the save is refused (a full disk).
+    QVERIFY(izvedi(pot, {"CREATE TABLE dnevnik (x)",
+                         "CREATE TRIGGER t AFTER UPDATE ON podjetja BEGIN INSERT INTO dnevnik "
+                         "VALUES (1); SELECT RAISE(ABORT, 'database or disk is full'); END"}));
+    BazaPodjetij baza;
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+    Podjetje novo = p;
+    novo.ime = QStringLiteral("Alfa nova");
+    novo.geslo = QStringLiteral("novo geslo");
+    QVERIFY(!baza.shrani(novo));
+    QCOMPARE(baza.preberi(p.ID), std::optional<Podjetje>(p));
+    baza.zapri();
+    QVERIFY(poizvedba(pot, QStringLiteral("SELECT * FROM dnevnik")).isEmpty());
+}
+
+void TstBaza::fallbackWithoutCredentialStore_data() {
+    QTest::addColumn<QString>("geslo");
+    QTest::newRow("ascii") << QStringLiteral("Ab3$efGh1!jkLm9#opQr");
+    QTest::newRow("complements of U+2000..U+201D") << EnDeCrypt(enote(0x2000, 0x201D));
+    QTest::newRow("complements of U+27E2..U+27FF") << EnDeCrypt(enote(0x27E2, 0x27FF));
+    QTest::newRow("U+2000..U+201D") << enote(0x2000, 0x201D);
+}
+
+void TstBaza::fallbackWithoutCredentialStore() {
+    QFETCH(QString, geslo);
+    KeychainShramba sistemska;
+    QVERIFY(!sistemska.dosegljiva());
+
+    const QString pot = praznaBaza();
+    Podjetje p{0,           "Alfa", "Ulica 1", "a@alfa.si", "12345678",
+               "123456789", "Ana",  "Novak",   "01",        "smtp.alfa.si",
+               true,        "ana",  geslo,     25,          "SSL/TLS"};
+    {
+        BazaPodjetij baza;
+        QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+        QVERIFY(!baza.hraniVShrambi());
+        p.ID = baza.shrani(p).value_or(0);
+        QVERIFY(p.ID != 0);
+    }
+    // Readable by its owner only, though it was readable by everybody before.
+    const QFileDevice::Permissions drugi = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                           QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QCOMPARE(QFileInfo(pot).permissions() & drugi, QFileDevice::Permissions());
+    QVERIFY(QFileInfo(pot).permissions() & QFileDevice::ReadOwner);
+    const auto pwd = poizvedba(pot, QStringLiteral("SELECT pwd FROM podjetja"));
+    QCOMPARE(izSurovihBajtov(pwd.value(0).value(0).toByteArray()),
+             std::optional<QString>(EnDeCrypt(geslo)));
+    BazaPodjetij baza;
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::BranjePisanje));
+    QCOMPARE(baza.preberi(p.ID), std::optional<Podjetje>(p));
+}
+
+void TstBaza::legacyTextPasswordDecoded() {
+    // Written as text by another program: the complement of each character of the password.
+    const QString geslo = QStringLiteral("Tajno123");
+    const QString pot = praznaBaza();
+    QVERIFY(izvedi(pot, {QStringLiteral("INSERT INTO podjetja (ime, pwd) VALUES ('Alfa', '%1')")
+                             .arg(EnDeCrypt(geslo))}));
+    BazaPodjetij baza;
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+    const auto vse = baza.preberiVse();
+    QVERIFY(vse && vse->size() == 1);
+    QCOMPARE(vse->at(0).geslo, geslo);
+}
+
+// Besides the tests, the program serves as the second process of the locking tests:
+// `--odpri FILE` opens exclusively and exits 0, or 2 when refused; `--drzi FILE` opens, says
+// "odprto" and holds the file until its input ends.
+int main(int argc, char *argv[]) {
+    if (argc == 3 && (qstrcmp(argv[1], "--odpri") == 0 || qstrcmp(argv[1], "--drzi") == 0)) {
+        QCoreApplication app(argc, argv);
+        BazaPodjetij baza;
+        const IzidBaze izid =
+            baza.odpri(QString::fromLocal8Bit(argv[2]), NacinOdpiranja::Izkljucno);
+        if (!izid) {
+            std::fprintf(stderr, "%s\n", qPrintable(izid.sporocilo));
+            return 2;
+        }
+        if (qstrcmp(argv[1], "--drzi") == 0) {
+            std::printf("odprto\n");
+            std::fflush(stdout);
+            std::string vrstica;
+            while (std::getline(std::cin, vrstica)) {
+            }
+        }
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TstBaza t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_baza.moc"

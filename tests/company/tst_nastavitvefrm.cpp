@@ -1,0 +1,741 @@
+#include "baza.h"
+#include "deploysettings.h"
+#include "emailfrm.h"
+#include "mainfrm.h"
+#include "nastavitve.h"
+#include "nastavitvefrm.h"
+#include "sporocila.h"
+#include "surovutf16.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using nastavitve::StanjeVrstice;
+
+namespace {
+
+const QString presetHost = QStringLiteral("posta.zavarovalnica.test");
+const QString formerHost = QStringLiteral("smtp.stara-zavarovalnica.test");
+const QString presetUser = QStringLiteral("taborinus");
+const QString presetPass = QStringLiteral("Pr3dN@staVljeno#Geslo");
+// A local port where nothing listens: a test mail to it fails at once.
+int g_zaprtaVrata = 0;
+
+Podjetje podjetje(const QString &ime) {
+    Podjetje p;
+    p.ime = ime;
+    p.naslov = QStringLiteral("Dunajska 1, Ljubljana");
+    p.e_mail = QStringLiteral("info@podjetje.test");
+    p.davcna = QStringLiteral("12345678");
+    p.pogodba = QStringLiteral("000000123");
+    p.k_ime = QStringLiteral("Ana");
+    p.k_priimek = QStringLiteral("Novak");
+    p.k_tel = QStringLiteral("01 234 56 78");
+    p.smtp = QStringLiteral("127.0.0.1");
+    p.port = g_zaprtaVrata;
+    p.sec_type = QStringLiteral("STARTTLS");
+    p.user_required = true;
+    p.username = QStringLiteral("ana");
+    p.geslo = QStringLiteral("Skrivnost€1");
+    return p;
+}
+
+// Types any text, Slovenian letters included, as key presses.
+void vtipkaj(QWidget *w, const QString &besedilo) {
+    for (const QChar c : besedilo) {
+        QKeyEvent pritisk(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &pritisk);
+        QKeyEvent spust(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &spust);
+    }
+}
+
+} // namespace
+
+class TstNastavitveFrm : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void omogocanje_data();
+    void omogocanje();
+
+    void prazenRegister();
+    void shraniOmogocen_data();
+    void shraniOmogocen();
+    void pogodbaDopolnjena_data();
+    void pogodbaDopolnjena();
+    void pogodbaPrikazaneVrsticeOstane();
+    void zapiranje_data();
+    void zapiranje();
+    void modalnoZapiranjeZOK();
+    void gesloOstanePoDvehShranjevanjih();
+    void brisanje_data();
+    void brisanje();
+    void privzetaNastavitev_data();
+    void privzetaNastavitev();
+    void testnaPosta_data();
+    void testnaPosta();
+    void postnoOknoObModalnemDialogu();
+    void enterPremakne_data();
+    void enterPremakne();
+    void kliki();
+    void odpiranjeNaIzbranem_data();
+    void odpiranjeNaIzbranem();
+    void menjavaPodjetjaShrani();
+
+private:
+    qint64 dodaj(const Podjetje &p);
+    void pokazi();
+    QByteArray surovPwd(qint64 id);
+    void zamenjaj(QLineEdit *polje, const QString &besedilo);
+
+    std::unique_ptr<QTemporaryDir> m_programskaMapa;
+    std::unique_ptr<QTemporaryDir> m_mapa;
+    std::unique_ptr<BazaPodjetij> m_baza;
+    std::unique_ptr<ScriptedSporocila> m_sporocila;
+    std::unique_ptr<ScopedSporocila> m_namescena;
+    TNastavitveFrm1 *m_dlg = nullptr;
+};
+
+void TstNastavitveFrm::initTestCase() {
+    // No Secret Service: passwords go into the `pwd` column, where the test can read them.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    {
+        QTcpServer s;
+        QVERIFY(s.listen(QHostAddress::LocalHost));
+        g_zaprtaVrata = s.serverPort();
+    }
+    DeploySettings d;
+    d.preset_smtp_host = presetHost;
+    d.preset_smtp_former_host = formerHost;
+    d.preset_smtp_user = presetUser;
+    d.preset_smtp_password = presetPass;
+    DeploySettings::setCurrent(d);
+    // The main window's program folder is a folder of the test's own.
+    m_programskaMapa = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_programskaMapa->isValid());
+    MainFrm1 = new TMainFrm1(nullptr, m_programskaMapa->filePath(QStringLiteral("Taborin")));
+    EmailFrm1 = new TEmailFrm1(MainFrm1);
+}
+
+void TstNastavitveFrm::cleanupTestCase() {
+    delete MainFrm1;
+    MainFrm1 = nullptr;
+    EmailFrm1 = nullptr;
+    m_programskaMapa.reset();
+}
+
+void TstNastavitveFrm::init() {
+    m_mapa = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_mapa->isValid());
+    const QString pot = m_mapa->filePath(QStringLiteral("data.mdb"));
+    QVERIFY(QFile::copy(QStringLiteral(TABORIN_EMPTY_DB), pot));
+    QFile::setPermissions(pot, QFile::ReadOwner | QFile::WriteOwner);
+    m_baza = std::make_unique<BazaPodjetij>();
+    QVERIFY(m_baza->odpri(pot, NacinOdpiranja::BranjePisanje));
+    m_sporocila = std::make_unique<ScriptedSporocila>();
+    m_namescena = std::make_unique<ScopedSporocila>(m_sporocila.get());
+    MainFrm1->je_izbrano_Podjetje = false;
+    EmailFrm1->send_test = false;
+    EmailFrm1->hide();
+    m_dlg = new TNastavitveFrm1(MainFrm1);
+    m_dlg->nastaviBazo(m_baza.get());
+}
+
+void TstNastavitveFrm::cleanup() {
+    delete m_dlg;
+    m_dlg = nullptr;
+    m_namescena.reset();
+    m_sporocila.reset();
+    m_baza.reset();
+    m_mapa.reset();
+}
+
+qint64 TstNastavitveFrm::dodaj(const Podjetje &p) {
+    const auto id = m_baza->shrani(p);
+    return id.value_or(0);
+}
+
+void TstNastavitveFrm::pokazi() {
+    m_dlg->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg));
+}
+
+QByteArray TstNastavitveFrm::surovPwd(qint64 id) {
+    QByteArray rezultat;
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("preveri"));
+        db.setDatabaseName(m_baza->pot());
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT pwd FROM podjetja WHERE ID = ?"));
+            q.addBindValue(id);
+            if (q.exec() && q.next())
+                rezultat = q.value(0).toByteArray();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("preveri"));
+    return rezultat;
+}
+
+// Types into a field as the user does: select everything, then type over it.
+void TstNastavitveFrm::zamenjaj(QLineEdit *polje, const QString &besedilo) {
+    polje->setFocus();
+    polje->selectAll();
+    if (besedilo.isEmpty())
+        QTest::keyClick(polje, Qt::Key_Delete);
+    else
+        vtipkaj(polje, besedilo);
+}
+
+void TstNastavitveFrm::omogocanje_data() {
+    QTest::addColumn<bool>("odprta");
+    QTest::addColumn<int>("vrstic");
+    QTest::addColumn<int>("stanje");
+    QTest::addColumn<QString>("naziv");
+    QTest::addColumn<QString>("smtp");
+    QTest::addColumn<bool>("prijava");
+    QTest::addColumn<QString>("pricakovano"); // novo zbrisi shrani vRedu test prijava
+
+    const int P = int(StanjeVrstice::Prikaz), U = int(StanjeVrstice::Urejanje),
+              D = int(StanjeVrstice::Dodajanje);
+    QTest::newRow("closed register") << false << 0 << P << ""
+                                     << "" << true << "000011";
+    QTest::newRow("empty register") << true << 0 << P << ""
+                                    << "mail.x" << false << "100010";
+    QTest::newRow("first company being added") << true << 0 << D << "Alfa"
+                                               << "mail.x" << true << "101011";
+    QTest::newRow("shown company") << true << 2 << P << "Alfa"
+                                   << "mail.x" << true << "110111";
+    QTest::newRow("edited company") << true << 2 << U << "Alfa"
+                                    << "mail.x" << false << "111110";
+    QTest::newRow("edited without a name") << true << 2 << U << ""
+                                           << "mail.x" << false << "110110";
+    QTest::newRow("preset host") << true << 1 << P << "Alfa" << presetHost << true << "110101";
+    QTest::newRow("former preset host")
+        << true << 1 << P << "Alfa" << formerHost << true << "110101";
+    QTest::newRow("preset host in capitals")
+        << true << 1 << P << "Alfa" << presetHost.toUpper() << true << "110111";
+}
+
+void TstNastavitveFrm::omogocanje() {
+    QFETCH(bool, odprta);
+    QFETCH(int, vrstic);
+    QFETCH(int, stanje);
+    QFETCH(QString, naziv);
+    QFETCH(QString, smtp);
+    QFETCH(bool, prijava);
+    QFETCH(QString, pricakovano);
+
+    nastavitve::Okoliscine o;
+    o.tabelaOdprta = odprta;
+    o.vrstic = vrstic;
+    o.stanje = StanjeVrstice(stanje);
+    o.polja.naziv = naziv;
+    o.polja.naslov = QStringLiteral("Cesta 1");
+    o.polja.email = QStringLiteral("a@b.test");
+    o.polja.smtp = smtp;
+    o.polja.user_required = prijava;
+    o.privzetiStreznik = presetHost;
+    o.prejsnjiStreznik = formerHost;
+    const nastavitve::Omogoceno r = nastavitve::omogoceno(o);
+    const auto znak = [](bool b) { return b ? u'1' : u'0'; };
+    const QString dobljeno = QString() + znak(r.novo) + znak(r.zbrisi) + znak(r.shrani) +
+                             znak(r.vRedu) + znak(r.test) + znak(r.prijava);
+    QCOMPARE(dobljeno, pricakovano);
+}
+
+void TstNastavitveFrm::prazenRegister() {
+    pokazi();
+    QCOMPARE(m_dlg->focusWidget(), m_dlg->New1);
+    QVERIFY(m_dlg->New1->isEnabled());
+    QVERIFY(!m_dlg->OKBtn1->isEnabled());
+    QVERIFY(!m_dlg->Delete1->isEnabled());
+    QVERIFY(!m_dlg->Add1->isEnabled());
+
+    QTest::mouseClick(m_dlg->New1, Qt::LeftButton);
+    QCOMPARE(m_dlg->stanje(), StanjeVrstice::Dodajanje);
+    QCOMPARE(m_dlg->sec_type1->currentText(), QStringLiteral("BREZ"));
+    QCOMPARE(m_dlg->port1->text(), QStringLiteral("25"));
+    QVERIFY(!m_dlg->user_required1->isChecked());
+    QVERIFY(!m_dlg->username1->isEnabled());
+    QVERIFY(!m_dlg->pass1->isEnabled());
+    QCOMPARE(m_dlg->focusWidget(), m_dlg->Naziv1);
+    QVERIFY(!m_dlg->Add1->isEnabled());
+    QVERIFY(!m_dlg->OKBtn1->isEnabled());
+}
+
+void TstNastavitveFrm::shraniOmogocen_data() {
+    QTest::addColumn<QString>("naziv");
+    QTest::addColumn<QString>("naslov");
+    QTest::addColumn<QString>("email");
+    QTest::newRow("all three") << "Alfa d.o.o."
+                               << "Cesta 1"
+                               << "a@alfa.test";
+    QTest::newRow("no name") << ""
+                             << "Cesta 1"
+                             << "a@alfa.test";
+    QTest::newRow("no address") << "Alfa d.o.o."
+                                << ""
+                                << "a@alfa.test";
+    QTest::newRow("no e-mail") << "Alfa d.o.o."
+                               << "Cesta 1"
+                               << "";
+}
+
+void TstNastavitveFrm::shraniOmogocen() {
+    QFETCH(QString, naziv);
+    QFETCH(QString, naslov);
+    QFETCH(QString, email);
+    pokazi();
+    QTest::mouseClick(m_dlg->New1, Qt::LeftButton);
+    vtipkaj(m_dlg->Naziv1, naziv);
+    vtipkaj(m_dlg->Naslov1, naslov);
+    vtipkaj(m_dlg->E_mail1, email);
+    const bool popolno = !naziv.isEmpty() && !naslov.isEmpty() && !email.isEmpty();
+    QCOMPARE(m_dlg->Add1->isEnabled(), popolno);
+    if (!popolno)
+        return;
+
+    QTest::mouseClick(m_dlg->Add1, Qt::LeftButton);
+    QCOMPARE(m_dlg->stanje(), StanjeVrstice::Prikaz);
+    QVERIFY(!m_dlg->Add1->isEnabled());
+    QCOMPARE(m_dlg->focusWidget(), m_dlg->LookupList1);
+    const auto vse = m_baza->preberiVse();
+    QVERIFY(vse);
+    QCOMPARE(vse->size(), std::size_t(1));
+    QCOMPARE(vse->front().ime, naziv);
+    QCOMPARE(vse->front().port, 25);
+    QCOMPARE(vse->front().sec_type, QStringLiteral("BREZ"));
+    QVERIFY(m_dlg->OKBtn1->isEnabled());
+    QVERIFY(m_dlg->Delete1->isEnabled());
+
+    // A change of any field enables it again.
+    vtipkaj(m_dlg->DBEdit3, QStringLiteral("041"));
+    QVERIFY(m_dlg->Add1->isEnabled());
+}
+
+void TstNastavitveFrm::pogodbaDopolnjena_data() {
+    QTest::addColumn<QString>("vneseno");
+    QTest::addColumn<QString>("pricakovano");
+    QTest::newRow("three digits") << "123"
+                                  << "000000123";
+    QTest::newRow("empty") << ""
+                           << "000000000";
+    QTest::newRow("eight digits") << "12345678"
+                                  << "012345678";
+    QTest::newRow("nine digits") << "987654321"
+                                 << "987654321";
+}
+
+void TstNastavitveFrm::pogodbaDopolnjena() {
+    QFETCH(QString, vneseno);
+    QFETCH(QString, pricakovano);
+    pokazi();
+    QTest::mouseClick(m_dlg->New1, Qt::LeftButton);
+    m_dlg->Pogodba1->setFocus();
+    vtipkaj(m_dlg->Pogodba1, vneseno);
+    QTest::keyClick(m_dlg->Pogodba1, Qt::Key_Tab);
+    QCOMPARE(m_dlg->focusWidget(), m_dlg->DBEdit1);
+    QCOMPARE(m_dlg->Pogodba1->text(), pricakovano);
+}
+
+void TstNastavitveFrm::pogodbaPrikazaneVrsticeOstane() {
+    Podjetje p = podjetje(QStringLiteral("Alfa d.o.o."));
+    p.pogodba = QStringLiteral("123");
+    dodaj(p);
+    pokazi();
+    m_dlg->Pogodba1->setFocus();
+    QTest::keyClick(m_dlg->Pogodba1, Qt::Key_Tab);
+    QCOMPARE(m_dlg->Pogodba1->text(), QStringLiteral("123"));
+    QCOMPARE(m_dlg->stanje(), StanjeVrstice::Prikaz);
+    QCOMPARE(m_baza->preberiVse()->front().pogodba, QStringLiteral("123"));
+}
+
+void TstNastavitveFrm::zapiranje_data() {
+    QTest::addColumn<QString>("polje");
+    QTest::addColumn<QString>("vrednost");
+    QTest::addColumn<bool>("zapre");
+    QTest::addColumn<QString>("pokazano"); // what the field shows after leaving it
+    QTest::newRow("complete company") << ""
+                                      << "" << true << "";
+    QTest::newRow("port of one character") << "port1"
+                                           << "2" << false << "2";
+    QTest::newRow("port of two characters") << "port1"
+                                            << "25" << true << "25";
+    QTest::newRow("SMTP host of three characters") << "smtp1"
+                                                   << "abc" << false << "abc";
+    QTest::newRow("SMTP host of four characters") << "smtp1"
+                                                  << "abcd" << true << "abcd";
+    QTest::newRow("tax number of seven characters") << "Davcna1"
+                                                    << "1234567" << false << "1234567";
+    QTest::newRow("contract number of zeros") << "Pogodba1"
+                                              << "000000000" << false << "000000000";
+    QTest::newRow("contract number of eight characters") << "Pogodba1"
+                                                         << "12345678" << true << "012345678";
+    QTest::newRow("no name") << "Naziv1"
+                             << "" << false << "";
+    QTest::newRow("no address") << "Naslov1"
+                                << "" << false << "";
+    QTest::newRow("no e-mail") << "E_mail1"
+                               << "" << false << "";
+}
+
+void TstNastavitveFrm::zapiranje() {
+    QFETCH(QString, polje);
+    QFETCH(QString, vrednost);
+    QFETCH(bool, zapre);
+    QFETCH(QString, pokazano);
+    const qint64 id = dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
+    pokazi();
+    if (!polje.isEmpty()) {
+        const std::pair<const char *, QLineEdit *> polja[] = {
+            {"port1", m_dlg->port1},       {"smtp1", m_dlg->smtp1},   {"Davcna1", m_dlg->Davcna1},
+            {"Pogodba1", m_dlg->Pogodba1}, {"Naziv1", m_dlg->Naziv1}, {"Naslov1", m_dlg->Naslov1},
+            {"E_mail1", m_dlg->E_mail1}};
+        QLineEdit *e = nullptr;
+        for (const auto &[ime, w] : polja) {
+            if (polje == QLatin1String(ime))
+                e = w;
+        }
+        QVERIFY(e);
+        zamenjaj(e, vrednost);
+        QCOMPARE(e->text(), vrednost);
+    }
+
+    QTest::mouseClick(m_dlg->OKBtn1, Qt::LeftButton);
+    QVERIFY(MainFrm1->je_izbrano_Podjetje);
+    if (zapre) {
+        QVERIFY(!m_dlg->isVisible());
+        QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+        QVERIFY(m_sporocila->zapisi.empty());
+        // A row left in editing was saved as shown.
+        QCOMPARE(m_dlg->stanje(), StanjeVrstice::Prikaz);
+        QCOMPARE(nastavitve::izPodjetja(*m_baza->preberi(id)), m_dlg->polja());
+        if (polje == QLatin1String("Pogodba1"))
+            QCOMPARE(m_dlg->Pogodba1->text(), pokazano);
+    } else {
+        QVERIFY(m_dlg->isVisible());
+        QCOMPARE(m_sporocila->zapisi.size(), std::size_t(1));
+        QVERIFY(!m_sporocila->zapisi.front().jeVprasanje);
+        QCOMPARE(m_sporocila->zapisi.front().besedilo,
+                 QStringLiteral("Prosim vpišite vse potrebne podatke!\r\rPotrebni podatki:\r("
+                                "naziv, naslov, elektronski naslov, davčna številka in številka "
+                                "pogodbe, SMTP naslov, ...)"));
+        // Nothing was saved.
+        Podjetje shranjeno = podjetje(QStringLiteral("Alfa d.o.o."));
+        shranjeno.ID = id;
+        QCOMPARE(*m_baza->preberi(id), shranjeno);
+    }
+}
+
+void TstNastavitveFrm::modalnoZapiranjeZOK() {
+    dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
+    // Escape is an attempt to close too: refused while the port is too short.
+    bool zavrnjeno = false;
+    QTimer::singleShot(0, m_dlg, [&] {
+        m_dlg->port1->setFocus();
+        m_dlg->port1->selectAll();
+        vtipkaj(m_dlg->port1, QStringLiteral("8"));
+        QTest::keyClick(m_dlg, Qt::Key_Escape);
+        zavrnjeno = m_dlg->isVisible();
+        vtipkaj(m_dlg->port1, QStringLiteral("0"));
+        QTest::mouseClick(m_dlg->OKBtn1, Qt::LeftButton);
+    });
+    QCOMPARE(m_dlg->exec(), int(QDialog::Accepted));
+    QVERIFY(zavrnjeno);
+    QCOMPARE(m_sporocila->zapisi.size(), std::size_t(1));
+    QCOMPARE(m_baza->preberiVse()->front().port, 80);
+}
+
+void TstNastavitveFrm::gesloOstanePoDvehShranjevanjih() {
+    pokazi();
+    QTest::mouseClick(m_dlg->New1, Qt::LeftButton);
+    vtipkaj(m_dlg->Naziv1, QStringLiteral("Alfa d.o.o."));
+    vtipkaj(m_dlg->Naslov1, QStringLiteral("Cesta 1"));
+    vtipkaj(m_dlg->E_mail1, QStringLiteral("a@alfa.test"));
+    QTest::mouseClick(m_dlg->user_required1, Qt::LeftButton);
+    QVERIFY(m_dlg->pass1->isEnabled());
+    vtipkaj(m_dlg->username1, QStringLiteral("alfa"));
+    const QString geslo = QStringLiteral("Geslo-ž€9");
+    vtipkaj(m_dlg->pass1, geslo);
+    QCOMPARE(m_dlg->pass1->displayText(), QString(geslo.size(), m_dlg->pass1->displayText()[0]));
+    QTest::mouseClick(m_dlg->Add1, Qt::LeftButton);
+
+    const auto vse = m_baza->preberiVse();
+    QCOMPARE(vse->size(), std::size_t(1));
+    const qint64 id = vse->front().ID;
+    const QByteArray prvic = surovPwd(id);
+    QCOMPARE(izSurovihBajtov(prvic), std::optional<QString>(EnDeCrypt(geslo)));
+    QCOMPARE(m_dlg->pass1->text(), geslo);
+
+    // Save again with only the telephone changed.
+    vtipkaj(m_dlg->DBEdit3, QStringLiteral("01 111"));
+    QTest::mouseClick(m_dlg->Add1, Qt::LeftButton);
+    QCOMPARE(surovPwd(id), prvic);
+    QCOMPARE(m_baza->preberi(id)->geslo, geslo);
+    QCOMPARE(m_baza->preberi(id)->k_tel, QStringLiteral("01 111"));
+}
+
+void TstNastavitveFrm::brisanje_data() {
+    QTest::addColumn<bool>("odgovor");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void TstNastavitveFrm::brisanje() {
+    QFETCH(bool, odgovor);
+    dodaj(podjetje(QStringLiteral("Beta d.o.o.")));
+    dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
+    pokazi();
+    // Listed by name; Beta is the second.
+    QCOMPARE(m_dlg->LookupList1->count(), 2);
+    m_dlg->LookupList1->setCurrentRow(1);
+    QCOMPARE(m_dlg->Naziv1->text(), QStringLiteral("Beta d.o.o."));
+
+    m_sporocila->odgovori = {odgovor};
+    QTest::mouseClick(m_dlg->Delete1, Qt::LeftButton);
+    QCOMPARE(m_sporocila->zapisi.size(), std::size_t(1));
+    QVERIFY(m_sporocila->zapisi.front().jeVprasanje);
+    QCOMPARE(m_sporocila->zapisi.front().vrsta, VrstaVprasanja::Potrditev);
+    QCOMPARE(m_sporocila->zapisi.front().besedilo,
+             QStringLiteral("Ste prepričani da želite brisati podjetje 'Beta d.o.o.'?"));
+
+    const auto vse = m_baza->preberiVse();
+    QCOMPARE(vse->size(), odgovor ? std::size_t(1) : std::size_t(2));
+    QCOMPARE(m_dlg->LookupList1->count(), int(vse->size()));
+    if (odgovor) {
+        QCOMPARE(vse->front().ime, QStringLiteral("Alfa d.o.o."));
+        QCOMPARE(m_dlg->Naziv1->text(), QStringLiteral("Alfa d.o.o."));
+    } else {
+        QCOMPARE(m_dlg->Naziv1->text(), QStringLiteral("Beta d.o.o."));
+    }
+}
+
+void TstNastavitveFrm::privzetaNastavitev_data() {
+    QTest::addColumn<bool>("odgovor");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void TstNastavitveFrm::privzetaNastavitev() {
+    QFETCH(bool, odgovor);
+    const Podjetje prej = podjetje(QStringLiteral("Alfa d.o.o."));
+    const qint64 id = dodaj(prej);
+    pokazi();
+    QVERIFY(m_dlg->TestBtn1->isEnabled());
+    m_sporocila->odgovori = {odgovor};
+    QTest::mouseClick(m_dlg->DefaultBtn1, Qt::LeftButton);
+    QCOMPARE(m_sporocila->besedila(),
+             QStringList{QStringLiteral("Nastavitve za pošiljanje elektronske pošte se nastavijo "
+                                        "privzete. Ste prepričani?")});
+    QCOMPARE(m_sporocila->zapisi.front().vrsta, VrstaVprasanja::Potrditev);
+    if (!odgovor) {
+        QCOMPARE(m_dlg->stanje(), StanjeVrstice::Prikaz);
+        QCOMPARE(m_dlg->smtp1->text(), prej.smtp);
+        QVERIFY(m_dlg->TestBtn1->isEnabled());
+        return;
+    }
+    QCOMPARE(m_dlg->stanje(), StanjeVrstice::Urejanje);
+    QVERIFY(!m_dlg->TestBtn1->isEnabled());
+    QCOMPARE(m_dlg->smtp1->text(), presetHost);
+    QCOMPARE(m_dlg->pass1->text(), presetPass);
+    QTest::mouseClick(m_dlg->Add1, Qt::LeftButton);
+
+    const Podjetje po = *m_baza->preberi(id);
+    QCOMPARE(po.smtp, presetHost);
+    QCOMPARE(po.port, 25);
+    QCOMPARE(po.sec_type, QStringLiteral("BREZ"));
+    QVERIFY(po.user_required);
+    QCOMPARE(po.username, presetUser);
+    QCOMPARE(po.geslo, presetPass);
+    QCOMPARE(izSurovihBajtov(surovPwd(id)), std::optional<QString>(EnDeCrypt(presetPass)));
+    QCOMPARE(po.ime, prej.ime);
+    QCOMPARE(m_dlg->smtp1->text(), presetHost);
+    QVERIFY(!m_dlg->TestBtn1->isEnabled());
+}
+
+void TstNastavitveFrm::testnaPosta_data() {
+    QTest::addColumn<bool>("prijava");
+    QTest::newRow("login required") << true;
+    QTest::newRow("tick cleared") << false;
+}
+
+void TstNastavitveFrm::testnaPosta() {
+    QFETCH(bool, prijava);
+    dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
+    MainFrm1->email_smtp = QStringLiteral("prejsnji.streznik.test");
+    MainFrm1->email_username = QStringLiteral("prejsnji");
+    MainFrm1->email_password = QStringLiteral("prejsnje");
+    pokazi();
+    const QString vrata = QString::number(g_zaprtaVrata == 465 ? 466 : g_zaprtaVrata);
+    zamenjaj(m_dlg->port1, vrata);
+    m_dlg->sec_type1->setCurrentText(QStringLiteral("SSL/TLS"));
+    if (!prijava) {
+        QTest::mouseClick(m_dlg->user_required1, Qt::LeftButton);
+        QVERIFY(!m_dlg->username1->isEnabled());
+        QVERIFY(!m_dlg->pass1->isEnabled());
+    }
+
+    // What the mail window finds when it is shown.
+    struct ObPrikazu : QObject {
+        bool prikazano = false;
+        bool sendTest = false;
+        bool modalno = true;
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Show) {
+                prikazano = true;
+                sendTest = EmailFrm1->send_test;
+                modalno = EmailFrm1->isModal();
+            }
+            return false;
+        }
+    } ob;
+    EmailFrm1->installEventFilter(&ob);
+    QTest::mouseClick(m_dlg->TestBtn1, Qt::LeftButton);
+    EmailFrm1->removeEventFilter(&ob);
+
+    QVERIFY(ob.prikazano);
+    QVERIFY(ob.sendTest);
+    QVERIFY(!ob.modalno);
+    QCOMPARE(MainFrm1->email, QStringLiteral("info@podjetje.test"));
+    QCOMPARE(MainFrm1->email_smtp, QStringLiteral("127.0.0.1"));
+    QCOMPARE(MainFrm1->email_port, vrata.toInt());
+    QCOMPARE(MainFrm1->email_sec_type, QStringLiteral("SSL/TLS"));
+    QCOMPARE(MainFrm1->email_user_required, prijava);
+    QCOMPARE(MainFrm1->email_username, prijava ? QStringLiteral("ana") : QString());
+    QCOMPARE(MainFrm1->email_password, prijava ? QStringLiteral("Skrivnost€1") : QString());
+    QVERIFY(m_dlg->isVisible());
+    // The test saved nothing; the dialog's values stay as they are.
+    QCOMPARE(m_baza->preberiVse()->front().sec_type, QStringLiteral("STARTTLS"));
+    QCOMPARE(m_dlg->sec_type1->currentText(), QStringLiteral("SSL/TLS"));
+    QCOMPARE(m_dlg->stanje(), StanjeVrstice::Urejanje);
+    EmailFrm1->hide();
+}
+
+// While this dialog runs modally, the mail window it shows takes the user's clicks.
+void TstNastavitveFrm::postnoOknoObModalnemDialogu() {
+    dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
+    auto *gumb = new QPushButton(QStringLiteral("Zapri"), EmailFrm1);
+    const std::unique_ptr<QPushButton> pospravi(gumb);
+    int klikov = 0;
+    connect(gumb, &QPushButton::clicked, this, [&] { ++klikov; });
+    bool prikazano = false;
+    QTimer::singleShot(0, m_dlg, [&] {
+        QTest::mouseClick(m_dlg->TestBtn1, Qt::LeftButton);
+        prikazano = EmailFrm1->isVisible();
+        // Through the window system, where a window blocked by a modal dialog gets no clicks.
+        QTest::mouseClick(EmailFrm1->windowHandle(), Qt::LeftButton, {},
+                          gumb->mapTo(EmailFrm1, gumb->rect().center()));
+        EmailFrm1->hide();
+        QTest::mouseClick(m_dlg->OKBtn1, Qt::LeftButton);
+    });
+    QCOMPARE(m_dlg->exec(), int(QDialog::Accepted));
+    QVERIFY(prikazano);
+    QCOMPARE(klikov, 1);
+}
+
+void TstNastavitveFrm::enterPremakne_data() {
+    QTest::addColumn<int>("mesto");
+    for (int i = 0; i < 8; ++i)
+        QTest::newRow(qPrintable(QString::number(i))) << i;
+}
+
+void TstNastavitveFrm::enterPremakne() {
+    QFETCH(int, mesto);
+    dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
+    pokazi();
+    QWidget *zaporedje[] = {m_dlg->Naziv1,  m_dlg->Naslov1,  m_dlg->E_mail1,
+                            m_dlg->Davcna1, m_dlg->Pogodba1, m_dlg->DBEdit1,
+                            m_dlg->DBEdit2, m_dlg->DBEdit3,  m_dlg->smtp1};
+    zaporedje[mesto]->setFocus();
+    QTest::keyClick(zaporedje[mesto], Qt::Key_Return);
+    QCOMPARE(m_dlg->focusWidget(), zaporedje[mesto + 1]);
+    QVERIFY(m_dlg->isVisible());
+}
+
+void TstNastavitveFrm::kliki() {
+    dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
+    pokazi();
+    QTest::mouseClick(m_dlg->Davcna1, Qt::LeftButton, {}, m_dlg->Davcna1->rect().center());
+    QCOMPARE(m_dlg->Davcna1->cursorPosition(), 0);
+    QVERIFY(!m_dlg->Davcna1->hasSelectedText());
+    QTest::mouseClick(m_dlg->Pogodba1, Qt::LeftButton, {}, m_dlg->Pogodba1->rect().center());
+    QCOMPARE(m_dlg->Pogodba1->selectedText(), QStringLiteral("000000123"));
+    // A second click keeps the whole text selected.
+    QTest::mouseClick(m_dlg->Pogodba1, Qt::LeftButton, {}, m_dlg->Pogodba1->rect().center());
+    QCOMPARE(m_dlg->Pogodba1->selectedText(), QStringLiteral("000000123"));
+    // Enter in the SMTP field does not move on and closes nothing.
+    m_dlg->smtp1->setFocus();
+    QTest::keyClick(m_dlg->smtp1, Qt::Key_Return);
+    QCOMPARE(m_dlg->focusWidget(), m_dlg->smtp1);
+    QVERIFY(m_dlg->isVisible());
+}
+
+void TstNastavitveFrm::odpiranjeNaIzbranem_data() {
+    QTest::addColumn<bool>("izbrano");
+    QTest::newRow("company chosen in this run") << true;
+    QTest::newRow("nothing chosen yet") << false;
+}
+
+void TstNastavitveFrm::odpiranjeNaIzbranem() {
+    QFETCH(bool, izbrano);
+    dodaj(podjetje(QStringLiteral("Gama d.o.o.")));
+    const qint64 beta = dodaj(podjetje(QStringLiteral("Beta d.o.o.")));
+    dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
+    m_baza->trenutniID = beta;
+    MainFrm1->je_izbrano_Podjetje = izbrano;
+    pokazi();
+    QCOMPARE(m_dlg->focusWidget(), m_dlg->LookupList1);
+    QVERIFY(!m_dlg->Add1->isEnabled());
+    QCOMPARE(m_dlg->LookupList1->item(0)->text(), QStringLiteral("Alfa d.o.o."));
+    QCOMPARE(m_dlg->LookupList1->item(2)->text(), QStringLiteral("Gama d.o.o."));
+    const QString pricakovano = izbrano ? QStringLiteral("Beta d.o.o.") : "Alfa d.o.o.";
+    QCOMPARE(m_dlg->Naziv1->text(), pricakovano);
+    QCOMPARE(m_dlg->LookupList1->currentItem()->text(), pricakovano);
+    QVERIFY(m_baza->poImenu);
+}
+
+void TstNastavitveFrm::menjavaPodjetjaShrani() {
+    const qint64 alfa = dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
+    const qint64 beta = dodaj(podjetje(QStringLiteral("Beta d.o.o.")));
+    pokazi();
+    QCOMPARE(m_dlg->Naziv1->text(), QStringLiteral("Alfa d.o.o."));
+    zamenjaj(m_dlg->DBEdit2, QStringLiteral("Kovač"));
+    QCOMPARE(m_dlg->stanje(), StanjeVrstice::Urejanje);
+    m_dlg->LookupList1->setCurrentRow(1);
+    QCOMPARE(m_baza->preberi(alfa)->k_priimek, QStringLiteral("Kovač"));
+    QCOMPARE(m_dlg->Naziv1->text(), QStringLiteral("Beta d.o.o."));
+    QCOMPARE(m_baza->trenutniID, beta);
+    QCOMPARE(m_dlg->stanje(), StanjeVrstice::Prikaz);
+
+    // "Novo" leaves a changed row the same way.
+    zamenjaj(m_dlg->DBEdit1, QStringLiteral("Eva"));
+    QTest::mouseClick(m_dlg->New1, Qt::LeftButton);
+    QCOMPARE(m_baza->preberi(beta)->k_ime, QStringLiteral("Eva"));
+    QCOMPARE(m_dlg->stanje(), StanjeVrstice::Dodajanje);
+    // An untouched new row is dropped when another company is chosen.
+    m_dlg->LookupList1->setCurrentRow(0);
+    QCOMPARE(m_baza->preberiVse()->size(), std::size_t(2));
+    QCOMPARE(m_dlg->stanje(), StanjeVrstice::Prikaz);
+}
+
+QTEST_MAIN(TstNastavitveFrm)
+#include "tst_nastavitvefrm.moc"

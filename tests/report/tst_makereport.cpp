@@ -1,0 +1,380 @@
+#include "makereport.h"
+#include "workingstate.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QDate Danes(2018, 2, 20);
+
+// A state after a successful processing of the three-row list of a company.
+void napolni(WorkingState &s, QStringList izpis, QStringList napake = {}) {
+    s.firmaTxt = QStringLiteral("Podjetje d.o.o.");
+    s.datum = QStringLiteral("15.02.2018");
+    s.placnik = 0;
+    s.davcna = QStringLiteral("12345678");
+    s.pogodba = QStringLiteral("123456789");
+    s.izpis = std::move(izpis);
+    s.napake = std::move(napake);
+}
+
+QStringList vrstice(const QByteArray &doc) {
+    QStringDecoder dec("windows-1250");
+    QString text = dec.decode(doc);
+    Q_ASSERT(text.endsWith(QStringLiteral("\r\n")));
+    text.chop(2);
+    return text.split(QStringLiteral("\r\n"));
+}
+
+// The first line of data row `vrsta` (counted from 1) in a document's lines.
+QString odpiranjeVrstice(const QStringList &lines, int vrsta) {
+    // Rows begin after the 33 lines of the head and heading table, seven lines each.
+    return lines.value(33 + (vrsta - 1) * 7);
+}
+
+const QString Glava = QStringLiteral("QXZ;12345678;15022018;01;F;0088123456789");
+
+} // namespace
+
+class TestMakeReport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void wholeDocument();
+    void emptyList();
+    void rowOpening_data();
+    void rowOpening();
+    void attaching_data();
+    void attaching();
+    void total_data();
+    void total();
+    void unreadableAmount();
+    void escaping();
+    void payerKind_data();
+    void payerKind();
+    void amountReading_data();
+    void amountReading();
+    void writtenFile();
+    void fileKeepsCharactersOutsideCodePage();
+    void unwritableFolder();
+};
+
+void TestMakeReport::wholeDocument() {
+    WorkingState s;
+    napolni(s, {Glava, "87654321;40,00", "11223344;25,50", "55667788;30,00"},
+            {"#2: ", "Napaka pri znesku. Nepravilna dolžina zapisa stotinov.", "",
+             "#3: ", "Napaka pri znesku. Nepravilna dolžina zapisa stotinov.", ""});
+    const QStringList expected = {
+        "<html>",
+        "<head>",
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\" />",
+        "<title>Poročilo in popravki</title>",
+        "<style type=\"text/css\">",
+        "<!--",
+        ".fontsize {font-size: 12px}",
+        ".fontnapaka {font-size: 12px; color:#FF0000}",
+        ".prvavrstica {font-size: 12px; font-weight: bold;}",
+        "-->",
+        "</style>",
+        "</head>",
+        "<body>",
+        "<p><b>",
+        "Podjetje: Podjetje d.o.o.<br>",
+        "Datum plačila: 15.02.2018<br>",
+        "Datum oddaje: 20.02.2018<br>",
+        "Vrsta plačila: delodajalec<br>",
+        "Davčna številka: 12345678<br>",
+        "Številka kolektivne pogodbe: 123456789",
+        "<br><b>Skupni znesek: 95,50</b>",
+        "</b></p>",
+        "<table width=\"800\" border=\"1\" bordercolor=\"#FFFFFF\" cellspacing=\"0\" "
+        "cellpadding=\"0\" class=\"prvavrstica\" style=\"border-bottom-color:#000000\">",
+        "  <tr>",
+        "    <td width=\"75\">št. vrstice</td>",
+        "    <td width=\"65\">davčna št. </td>",
+        "    <td width=\"115\" align=\"right\">znesek</td>",
+        "    <td width=\"55\">&nbsp;</td>",
+        "    <td width=\"420\">napake</td>",
+        "  </tr>",
+        "</table>",
+        "<br>",
+        "<table width=\"800\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" class=\"fontsize\">",
+        "  <tr bgcolor=\"#E0E0E0\">",
+        "    <td width=\"75\">1</td>",
+        "    <td width=\"65\">87654321</td>",
+        "    <td width=\"115\" align=\"right\">40,00</td>",
+        "    <td width=\"55\">&nbsp;</td>",
+        "    <td width=\"420\"></td>",
+        "  </tr>",
+        "  <tr class=\"fontnapaka\">",
+        "    <td width=\"75\">2</td>",
+        "    <td width=\"65\">11223344</td>",
+        "    <td width=\"115\" align=\"right\">25,50</td>",
+        "    <td width=\"55\">&nbsp;</td>",
+        "    <td width=\"420\">Napaka pri znesku. Nepravilna dolžina zapisa stotinov.</td>",
+        "  </tr>",
+        "  <tr bgcolor=\"#E0E0E0\" class=\"fontnapaka\">",
+        "    <td width=\"75\">3</td>",
+        "    <td width=\"65\">55667788</td>",
+        "    <td width=\"115\" align=\"right\">30,00</td>",
+        "    <td width=\"55\">&nbsp;</td>",
+        "    <td width=\"420\">Napaka pri znesku. Nepravilna dolžina zapisa stotinov.</td>",
+        "  </tr>",
+        "</table>",
+        "</body>",
+        "</html>",
+    };
+    const QStringList lines = vrstice(makeReportDocument(s, Danes));
+    QCOMPARE(lines, expected);
+    // The attached texts stay in izpis; napake is not changed.
+    QCOMPARE(
+        s.izpis.at(2),
+        QStringLiteral("11223344;25,50;Napaka pri znesku. Nepravilna dolžina zapisa stotinov."));
+    QCOMPARE(s.napake.size(), 6);
+}
+
+void TestMakeReport::emptyList() {
+    WorkingState s;
+    napolni(s, {Glava});
+    const QStringList lines = vrstice(makeReportDocument(s, Danes));
+    QCOMPARE(lines.size(), 36);
+    QCOMPARE(lines.at(20), QStringLiteral("<br><b>Skupni znesek: 0,00</b>"));
+    QVERIFY(lines.at(32).startsWith(QStringLiteral("<table width=\"800\" border=\"0\"")));
+    QCOMPARE(lines.mid(33), QStringList({"</table>", "</body>", "</html>"}));
+}
+
+void TestMakeReport::rowOpening_data() {
+    QTest::addColumn<QStringList>("napake");
+    QTest::addColumn<QStringList>("odpiranja");
+
+    const QString sen = QStringLiteral("  <tr bgcolor=\"#E0E0E0\">");
+    const QString navaden = QStringLiteral("  <tr >");
+    const QString senNapaka = QStringLiteral("  <tr bgcolor=\"#E0E0E0\" class=\"fontnapaka\">");
+    const QString napaka = QStringLiteral("  <tr class=\"fontnapaka\">");
+
+    QTest::newRow("no errors") << QStringList{} << QStringList{sen, navaden, sen, navaden};
+    QTest::newRow("error on a shaded row")
+        << QStringList{"#3: ", "x", ""} << QStringList{sen, navaden, senNapaka, navaden};
+    QTest::newRow("error on a plain row")
+        << QStringList{"#4: ", "x", ""} << QStringList{sen, navaden, sen, napaka};
+    QTest::newRow("errors everywhere")
+        << QStringList{"#1: ", "a", "", "#2: ", "b", "", "#3: ", "c", "", "#4: ", "d", ""}
+        << QStringList{senNapaka, napaka, senNapaka, napaka};
+}
+
+void TestMakeReport::rowOpening() {
+    QFETCH(QStringList, napake);
+    QFETCH(QStringList, odpiranja);
+    WorkingState s;
+    napolni(s, {Glava, "11111111;1,00", "22222222;2,00", "33333333;3,00", "44444444;4,00"}, napake);
+    const QStringList lines = vrstice(makeReportDocument(s, Danes));
+    for (int r = 1; r <= 4; ++r) {
+        QCOMPARE(odpiranjeVrstice(lines, r), odpiranja.at(r - 1));
+        QCOMPARE(lines.at(33 + (r - 1) * 7 + 1),
+                 QStringLiteral("    <td width=\"75\">%1</td>").arg(r));
+        QCOMPARE(lines.at(33 + (r - 1) * 7 + 6), QStringLiteral("  </tr>"));
+    }
+    QCOMPARE(lines.at(33 + 4 * 7), QStringLiteral("</table>"));
+}
+
+void TestMakeReport::attaching_data() {
+    QTest::addColumn<QStringList>("napake");
+    QTest::addColumn<QStringList>("izpis");
+
+    QTest::newRow("only the first message of a block")
+        << QStringList{"#2: ", "prvo", "drugo", ""}
+        << QStringList{Glava, "11111111;1,00", "22222222;2,00;prvo", "33333333;3,00"};
+    QTest::newRow("two blocks for one line")
+        << QStringList{"#1: ", "prvo", "", "#1: ", "drugo", ""}
+        << QStringList{Glava, "11111111;1,00;prvo;drugo", "22222222;2,00", "33333333;3,00"};
+    QTest::newRow("a block beyond the list stops the walk")
+        << QStringList{"#1: ", "prvo", "", "#9: ", "predaleč", "", "#3: ", "tretje", ""}
+        << QStringList{Glava, "11111111;1,00;prvo", "22222222;2,00", "33333333;3,00"};
+    QTest::newRow("last line of the list is reached")
+        << QStringList{"#3: ", "tretje", ""}
+        << QStringList{Glava, "11111111;1,00", "22222222;2,00", "33333333;3,00;tretje"};
+    QTest::newRow("a head without a number attaches nothing")
+        << QStringList{"#x: ", "nič", "", "#2: ", "drugo", ""}
+        << QStringList{Glava, "11111111;1,00", "22222222;2,00;drugo", "33333333;3,00"};
+    QTest::newRow("a head at the very end attaches nothing")
+        << QStringList{"#2: ", "drugo", "", "#3: "}
+        << QStringList{Glava, "11111111;1,00", "22222222;2,00;drugo", "33333333;3,00"};
+}
+
+void TestMakeReport::attaching() {
+    QFETCH(QStringList, napake);
+    QFETCH(QStringList, izpis);
+    QStringList dejanski{Glava, "11111111;1,00", "22222222;2,00", "33333333;3,00"};
+    pripniNapake(dejanski, napake);
+    QCOMPARE(dejanski, izpis);
+}
+
+void TestMakeReport::total_data() {
+    QTest::addColumn<QStringList>("zneski");
+    QTest::addColumn<QString>("skupaj");
+
+    QTest::newRow("cents") << QStringList{"40,00", "0,50", "100,10"} << "140,60";
+    QTest::newRow("whole euros") << QStringList{"40,00", "121,00"} << "161,00";
+    QTest::newRow("zero rows") << QStringList{"0,00", "0,00"} << "0,00";
+    // Ten times 0,10 is exactly 1,00, which binary floating point does not give.
+    QTest::newRow("no drift") << QStringList(10, "0,10") << "1,00";
+    QTest::newRow("large") << QStringList{"99999999,99", "0,01"} << "100000000,00";
+    QTest::newRow("negative amount") << QStringList{"10,00", "-12,50"} << "-2,50";
+}
+
+void TestMakeReport::total() {
+    QFETCH(QStringList, zneski);
+    QFETCH(QString, skupaj);
+    WorkingState s;
+    QStringList izpis{Glava};
+    for (const QString &z : zneski)
+        izpis << QStringLiteral("87654321;") + z;
+    napolni(s, izpis);
+    const QStringList lines = vrstice(makeReportDocument(s, Danes));
+    QCOMPARE(lines.at(19), QStringLiteral("Številka kolektivne pogodbe: 123456789"));
+    QCOMPARE(lines.at(20), QStringLiteral("<br><b>Skupni znesek: %1</b>").arg(skupaj));
+    QCOMPARE(lines.at(21), QStringLiteral("</b></p>"));
+}
+
+void TestMakeReport::unreadableAmount() {
+    WorkingState s;
+    napolni(s, {Glava, "11111111;1.000,00", "22222222;2,00", "33333333;4a,00;prvo"});
+    const QStringList lines = vrstice(makeReportDocument(s, Danes));
+    QCOMPARE(lines.at(20), QStringLiteral("<br><b>Skupni znesek: 2,00</b>"));
+    QCOMPARE(odpiranjeVrstice(lines, 1),
+             QStringLiteral("  <tr bgcolor=\"#E0E0E0\" class=\"fontnapaka\">"));
+    QCOMPARE(lines.at(33 + 3),
+             QStringLiteral("    <td width=\"115\" align=\"right\">1.000,00</td>"));
+    QCOMPARE(lines.at(33 + 5),
+             QStringLiteral("    <td width=\"420\">%1</td>").arg(neberljivZnesekBesedilo()));
+    QCOMPARE(odpiranjeVrstice(lines, 2), QStringLiteral("  <tr >"));
+    QCOMPARE(lines.at(33 + 14 + 5),
+             QStringLiteral("    <td width=\"420\">prvo;%1</td>").arg(neberljivZnesekBesedilo()));
+}
+
+void TestMakeReport::escaping() {
+    WorkingState s;
+    napolni(s, {Glava, "1<2>&\"x;4<0,00;a & b <i>\"c\""});
+    s.firmaTxt = QStringLiteral("A & B <d.o.o.> \"Kras\"");
+    s.datum = QStringLiteral("<15.02.2018>");
+    s.davcna = QStringLiteral("12&45678");
+    s.pogodba = QStringLiteral("\"23456789");
+    const QStringList lines = vrstice(makeReportDocument(s, Danes));
+    QCOMPARE(lines.at(14),
+             QStringLiteral("Podjetje: A &amp; B &lt;d.o.o.&gt; &quot;Kras&quot;<br>"));
+    QCOMPARE(lines.at(15), QStringLiteral("Datum plačila: &lt;15.02.2018&gt;<br>"));
+    QCOMPARE(lines.at(18), QStringLiteral("Davčna številka: 12&amp;45678<br>"));
+    QCOMPARE(lines.at(19), QStringLiteral("Številka kolektivne pogodbe: &quot;23456789"));
+    QCOMPARE(lines.at(33 + 2), QStringLiteral("    <td width=\"65\">1&lt;2&gt;&amp;&quot;x</td>"));
+    QCOMPARE(lines.at(33 + 3),
+             QStringLiteral("    <td width=\"115\" align=\"right\">4&lt;0,00</td>"));
+    QCOMPARE(lines.at(33 + 5),
+             QStringLiteral("    <td width=\"420\">a &amp; b &lt;i&gt;&quot;c&quot;;%1</td>")
+                 .arg(neberljivZnesekBesedilo()));
+}
+
+void TestMakeReport::payerKind_data() {
+    QTest::addColumn<int>("placnik");
+    QTest::addColumn<QString>("vrstica");
+    QTest::newRow("0") << 0 << "Vrsta plačila: delodajalec<br>";
+    QTest::newRow("1") << 1 << "Vrsta plačila: odtegljaj od bruto plače<br>";
+    QTest::newRow("2") << 2 << "Vrsta plačila: odtegljaj od neto plače (posameznik)<br>";
+    QTest::newRow("none") << -1 << "Vrsta plačila: <br>";
+    QTest::newRow("3") << 3 << "Vrsta plačila: <br>";
+}
+
+void TestMakeReport::payerKind() {
+    QFETCH(int, placnik);
+    QFETCH(QString, vrstica);
+    WorkingState s;
+    napolni(s, {Glava});
+    s.placnik = placnik;
+    QCOMPARE(vrstice(makeReportDocument(s, Danes)).at(17), vrstica);
+}
+
+void TestMakeReport::amountReading_data() {
+    QTest::addColumn<QString>("besedilo");
+    QTest::addColumn<bool>("berljiv");
+    QTest::addColumn<qint64>("vrednost");
+    QTest::newRow("40,00") << "40,00" << true << qint64(400000);
+    QTest::newRow("0,05") << "0,05" << true << qint64(500);
+    QTest::newRow("7") << "7" << true << qint64(70000);
+    QTest::newRow("four decimals") << "1,2345" << true << qint64(12345);
+    QTest::newRow("negative") << "-3,5" << true << qint64(-35000);
+    QTest::newRow("empty") << "" << false << qint64(0);
+    QTest::newRow("comma alone") << "," << false << qint64(0);
+    QTest::newRow("five decimals") << "1,23456" << false << qint64(0);
+    QTest::newRow("thousands point") << "1.000,00" << false << qint64(0);
+    QTest::newRow("decimal point") << "40.00" << false << qint64(0);
+    QTest::newRow("letters") << "4a,00" << false << qint64(0);
+    QTest::newRow("blank") << "40,00 " << false << qint64(0);
+    QTest::newRow("too many digits") << "1234567890123456,00" << false << qint64(0);
+}
+
+void TestMakeReport::amountReading() {
+    QFETCH(QString, besedilo);
+    QFETCH(bool, berljiv);
+    QFETCH(qint64, vrednost);
+    const auto z = preberiZnesek(besedilo);
+    QCOMPARE(z.has_value(), berljiv);
+    if (berljiv)
+        QCOMPARE(*z, vrednost);
+}
+
+void TestMakeReport::writtenFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    WorkingState s;
+    napolni(s, {Glava, "87654321;40,00"},
+            {"#1: ", "Napaka pri znesku. Nepravilna dolžina zapisa stotinov.", ""});
+    s.firmaTxt = QStringLiteral("Čebelarstvo Šuštar Žalec");
+    s.tempPath = dir.path() + u'/';
+    {
+        QFile old(s.tempPath + "Report.htm");
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(100000, 'x'));
+    }
+    QVERIFY(makeReport(s, Danes));
+
+    QFile f(s.tempPath + "Report.htm");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("<html>\r\n<head>\r\n"));
+    QVERIFY(bytes.endsWith("</table>\r\n</body>\r\n</html>\r\n"));
+    QVERIFY(!bytes.contains('x' + QByteArray(10, 'x')));
+    // Every line end is CR LF.
+    QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+    QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
+    // č š ž and their capitals in windows-1250.
+    QVERIFY(bytes.contains("<title>Poro\xe8ilo in popravki</title>\r\n"));
+    QVERIFY(bytes.contains("Podjetje: \xc8"
+                           "ebelarstvo \x8au\x9atar \x8e"
+                           "alec<br>\r\n"));
+    QVERIFY(bytes.contains("Dav\xe8na \x9atevilka: 12345678<br>\r\n"));
+    QVERIFY(bytes.contains("<td width=\"420\">Napaka pri znesku. Nepravilna dol\x9eina zapisa "
+                           "stotinov.</td>\r\n"));
+}
+
+void TestMakeReport::fileKeepsCharactersOutsideCodePage() {
+    WorkingState s;
+    napolni(s, {Glava});
+    s.firmaTxt = QStringLiteral("Жито € 😀");
+    const QByteArray bytes = makeReportDocument(s, Danes);
+    // The euro sign is in the code page (0x80); the others become character references.
+    QVERIFY(bytes.contains("Podjetje: &#1046;&#1080;&#1090;&#1086; \x80 &#128512;<br>\r\n"));
+}
+
+void TestMakeReport::unwritableFolder() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    WorkingState s;
+    napolni(s, {Glava, "87654321;40,00"});
+    s.tempPath = dir.path() + QStringLiteral("/manjka/");
+    QVERIFY(!makeReport(s, Danes));
+    QVERIFY(!QFile::exists(s.tempPath + "Report.htm"));
+}
+
+QTEST_GUILESS_MAIN(TestMakeReport)
+#include "tst_makereport.moc"
