@@ -50,6 +50,7 @@ int main(int argc, char *argv[]) {
     VnosFrm1 = new TVnosFrm1(MainFrm1);
     NapakeFrm1 = new TNapakeFrm1(MainFrm1);
     EmailFrm1 = new TEmailFrm1(MainFrm1);
+    EmailFrm1->nastaviBazo(&MainFrm1->baza);
     PogojiFrm1 = new TPogojiFrm1(MainFrm1);
     ReportViewFrm1 = new TReportViewFrm1(MainFrm1);
 
