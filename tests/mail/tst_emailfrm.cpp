@@ -238,12 +238,14 @@ void TestEmailFrm::uspesenSeznam() {
     QCOMPARE(nizi(m.value("to")), QStringList{kPrejemnik});
     QCOMPARE(m.value("disposition_notification_to").toString(), m_s->email);
     QCOMPARE(m.value("return_receipt_to").toString(), m_s->email);
-    QStringList telo = nizi(m.value("body"));
-    QCOMPARE(telo.size(), 18);
-    QCOMPARE(telo[7], QStringLiteral("Davčna številka: 12345678"));
-    QCOMPARE(telo[8], QStringLiteral("Številka pogodbe: 012345678"));
-    QCOMPARE(telo.mid(11, 6),
-             (QStringList{" ", " ", " ", "#2: ", "Davčna številka je popravljena.", ""}));
+    // The 14 lines, the error lines, and the line break that ends the last of them.
+    const QStringList telo = nizi(m.value("body"));
+    QCOMPARE(telo, (QStringList{"Kontaktna oseba", "Ime in priimek: Janez Novak",
+                                "Telefonska številka: 041 000 000", " ", "Podjetje ",
+                                "Naziv: Čebelarstvo Šmarje Žiri d.o.o.",
+                                "Naslov: Cesta 1, Ljubljana", "Davčna številka: 12345678",
+                                "Številka pogodbe: 012345678", " ", "Verzija programa: 1.0.0", " ",
+                                " ", " ", "#2: ", "Davčna številka je popravljena.", "", ""}));
     const QJsonArray priponke = m.value("attachments").toArray();
     QCOMPARE(priponke.size(), 1);
     const QJsonObject p = priponke[0].toObject();
