@@ -13,8 +13,8 @@
 
 namespace {
 
-// TLS 1.2 is the floor; newer versions are negotiated when both ends have them.
-constexpr QSsl::SslProtocol kTlsProtocol = QSsl::TlsV1_2OrLater;
+// Exactly TLS 1.2 is offered: older versions are refused and newer ones are not asked for.
+constexpr QSsl::SslProtocol kTlsProtocol = QSsl::TlsV1_2;
 
 // Bounds for what a server may send as one reply.
 constexpr qsizetype kMaxReplyBytes = 64 * 1024;
