@@ -191,7 +191,11 @@ QString normalizirajKodo(QStringView s) {
     return k;
 }
 
-QString brezPresledkov(QStringView s) {
+} // namespace
+
+QString brezPresledkov(const QString &s) {
+    if (!s.contains(u' '))
+        return s;
     QString r;
     r.reserve(s.size());
     for (QChar c : s)
@@ -199,8 +203,6 @@ QString brezPresledkov(QStringView s) {
             r += c;
     return r;
 }
-
-} // namespace
 
 KodiranjeSeznama kodiranjeOznake(QByteArrayView bajti) {
     for (const auto &o : oznake)
@@ -362,7 +364,7 @@ GlavaSeznama preberiGlavoCSV(QStringView vrstica) {
 }
 
 GlavaSeznama preberiGlavoDAT(QStringView vrstica) {
-    const QString s = brezPresledkov(vrstica);
+    const QString s = brezPresledkov(vrstica.toString());
     const QStringView v(s);
     GlavaSeznama g;
     g.davcna = v.mid(3, 8).toString();

@@ -70,6 +70,9 @@ struct GlavaSeznama {
 GlavaSeznama preberiGlavoCSV(QStringView vrstica);
 GlavaSeznama preberiGlavoDAT(QStringView vrstica);
 
+// The text without its blanks; DAT lines are read with every blank removed.
+QString brezPresledkov(const QString &s);
+
 // "QXZ;" + davcna + ";" + datum ("ddMMyyyy") + ";0" + stevilka + ";" + tip + pogodba.
 QString sestaviGlavo(const QString &davcna, const QString &datum, int stevilka, const QString &tip,
                      const QString &pogodba);

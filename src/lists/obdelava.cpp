@@ -209,17 +209,6 @@ std::optional<qint64> preberiStotine(QStringView stevke) {
     return v;
 }
 
-QString brezPresledkov(const QString &s) {
-    if (!s.contains(u' '))
-        return s;
-    QString r;
-    r.reserve(s.size());
-    for (QChar c : s)
-        if (c != u' ')
-            r += c;
-    return r;
-}
-
 // Fills the grid rows unless the processing stopped.
 void napolniMrezo(const QStringList &seznam, RezultatObdelave &r) {
     r.mreza = vrsticeMreze(seznam);

@@ -23,6 +23,14 @@ inline const QString datumiTable =
     QStringLiteral("CREATE TABLE datumi (ID INTEGER PRIMARY KEY AUTOINCREMENT, davcna nvarchar(8), "
                    "datum nvarchar(10))");
 
+// Text of every code unit from `od` to `do_` inclusive.
+inline QString enote(char16_t od, char16_t do_) {
+    QString s;
+    for (char32_t u = od; u <= do_; ++u)
+        s.append(QChar(static_cast<char16_t>(u)));
+    return s;
+}
+
 // Runs statements on a file through a connection of its own, then closes it.
 inline bool izvedi(const QString &pot, const QStringList &stavki) {
     static int n = 0;

@@ -19,14 +19,6 @@ using namespace pomoc;
 
 namespace {
 
-// Text of every code unit from `od` to `do_` inclusive.
-QString enote(char16_t od, char16_t do_) {
-    QString s;
-    for (char32_t u = od; u <= do_; ++u)
-        s.append(QChar(static_cast<char16_t>(u)));
-    return s;
-}
-
 const QFileDevice::Permissions samoDrugi = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
 

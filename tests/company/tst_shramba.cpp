@@ -16,13 +16,6 @@ using namespace pomoc;
 
 namespace {
 
-QString enote(char16_t od, char16_t do_) {
-    QString s;
-    for (char32_t u = od; u <= do_; ++u)
-        s.append(QChar(static_cast<char16_t>(u)));
-    return s;
-}
-
 // The secret that the Secret Service itself holds for a company, asked through its own tool
 // (QtKeychain files binary data as base64 under the attributes server and user).
 QByteArray izSkrivnostneSluzbe(qint64 id) {

@@ -1,5 +1,7 @@
 #include "beri_mail.h"
 
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryFile>
@@ -22,4 +24,16 @@ QJsonObject beriMail(const QByteArray &surovo) {
     f.write(surovo);
     f.close();
     return beriMailDatoteko(f.fileName());
+}
+
+QStringList nizi(const QJsonValue &v) {
+    QStringList out;
+    for (const QJsonValue &x : v.toArray())
+        out << x.toString();
+    return out;
+}
+
+QByteArray preberi(const QString &pot) {
+    QFile f(pot);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

@@ -15,8 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -36,44 +34,9 @@ public:
     bool izbrisi(const QString &) override { return false; }
 };
 
-// An empty company database file with both tables, as the program ships it.
-bool ustvariBazo(const QString &pot) {
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "ustvari");
-        db.setDatabaseName(pot);
-        ok = db.open();
-        QSqlQuery q(db);
-        ok = ok &&
-             q.exec("CREATE TABLE podjetja (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                    "ime nvarchar(100), naslov nvarchar(100), e_mail nvarchar(60), "
-                    "davcna nvarchar(8), pogodba nvarchar(9), k_ime nvarchar(40), "
-                    "k_priimek nvarchar(40), k_tel nvarchar(30), smtp nvarchar(40), "
-                    "user_required bit, username nvarchar(40), pwd nvarchar(30), port smallint, "
-                    "sec_type nvarchar(8) DEFAULT 'BREZ')") &&
-             q.exec("CREATE TABLE datumi (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                    "davcna nvarchar(8), datum nvarchar(10))");
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("ustvari");
-    return ok;
-}
-
-QByteArray preberi(const QString &pot) {
-    QFile f(pot);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool zapisi(const QString &pot, const QByteArray &vsebina) {
     QFile f(pot);
     return f.open(QIODevice::WriteOnly) && f.write(vsebina) == vsebina.size();
-}
-
-QStringList nizi(const QJsonValue &v) {
-    QStringList out;
-    for (const QJsonValue &x : v.toArray())
-        out << x.toString();
-    return out;
 }
 
 } // namespace
@@ -140,7 +103,9 @@ void TestEmailFrm::init() {
     m_okno->default_recipient = kPrejemnik;
     m_okno->nastaviStanje(&s);
     const QString pot = s.pathName + "data.mdb";
-    QVERIFY(ustvariBazo(pot));
+    // The empty company database as the program ships it.
+    QVERIFY(QFile::copy(QStringLiteral(TABORIN_EMPTY_DB), pot));
+    QVERIFY(QFile::setPermissions(pot, QFile::ReadOwner | QFile::WriteOwner));
     m_baza = std::make_unique<BazaPodjetij>(&m_shramba);
     QVERIFY(m_baza->odpri(pot, NacinOdpiranja::Izkljucno));
     m_okno->nastaviBazo(m_baza.get());

@@ -43,11 +43,6 @@ void zapisi(const QString &pot, const QByteArray &vsebina) {
     f.write(vsebina);
 }
 
-QByteArray preberi(const QString &pot) {
-    QFile f(pot);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void izpolniPodjetje(WorkingState &s) {
     s.email = QStringLiteral("placila@cebelica.si");
     s.naziv = QStringLiteral("Čebelica Šmarje Žiri d.o.o.");
@@ -58,13 +53,6 @@ void izpolniPodjetje(WorkingState &s) {
     s.k_priimek = QStringLiteral("Novak");
     s.k_tel = QStringLiteral("01 234 56 78");
     s.appVersion = QStringLiteral("1.7.3");
-}
-
-QStringList nizi(const QJsonValue &v) {
-    QStringList out;
-    for (const QJsonValue &x : v.toArray())
-        out << x.toString();
-    return out;
 }
 
 } // namespace
