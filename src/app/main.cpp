@@ -3,6 +3,7 @@
 #include "deploysettings.h"
 #include "emailfrm.h"
 #include "enainstanca.h"
+#include "imena.h"
 #include "izbirafrm.h"
 #include "mainfrm.h"
 #include "napakefrm.h"
@@ -25,7 +26,7 @@ int main(int argc, char *argv[]) {
     const bool ponovni = qEnvironmentVariableIsSet(ponovniZagonSpremenljivka);
     qunsetenv(ponovniZagonSpremenljivka);
     const auto zaklep =
-        EnaInstanca::zakleni(mapaZaklepa() + QStringLiteral("Taborin.lock"),
+        EnaInstanca::zakleni(mapaZaklepa() + imena::zaklep,
                              ponovni ? std::chrono::seconds(10) : std::chrono::seconds(0));
     if (!zaklep)
         return 0;
@@ -36,23 +37,33 @@ int main(int argc, char *argv[]) {
 
     SporocilaOkna okna;
     const ScopedSporocila sporocila(&okna);
-    DeploySettings::setCurrent(
-        DeploySettings::load(QDir(QCoreApplication::applicationDirPath())
-                                 .filePath(QStringLiteral("Taborin.deploy.ini"))));
+    DeploySettings::setCurrent(DeploySettings::load(
+        QDir(QCoreApplication::applicationDirPath()).filePath(imena::namestitev)));
 
+    // Every window once, in this order; each gets the working state and what else it needs
+    // from here, never from the main window.
     MainFrm1 = new TMainFrm1;
-    UpdateFrm1 = new TUpdateFrm1(MainFrm1);
-    NastavitveFrm1 = new TNastavitveFrm1(MainFrm1);
+    WorkingState &stanje = *MainFrm1;
+    UpdateFrm1 = new TUpdateFrm1(stanje, MainFrm1);
+    NastavitveFrm1 = new TNastavitveFrm1(stanje, MainFrm1);
     NastavitveFrm1->nastaviBazo(&MainFrm1->baza);
-    AboutFrm1 = new TAboutFrm1(MainFrm1);
-    ObdelavaFrm1 = new TObdelavaFrm1(MainFrm1);
+    NastavitveFrm1->posljiTestniMail = [](QDialog *lastnik) {
+        if (EmailFrm1)
+            EmailFrm1->pokaziTestniMail(lastnik);
+    };
+    AboutFrm1 = new TAboutFrm1(stanje, MainFrm1);
+    ObdelavaFrm1 = new TObdelavaFrm1(stanje, MainFrm1);
+    ObdelavaFrm1->steviloDatumov = [](const QString &datum, const QString &davcna) {
+        return MainFrm1->baza.steviloDatumov(datum, davcna);
+    };
+    ObdelavaFrm1->jeRocniVnos = [] { return VnosFrm1 && VnosFrm1->isManual; };
     IzbiraFrm1 = new TIzbiraFrm1(MainFrm1);
-    VnosFrm1 = new TVnosFrm1(MainFrm1);
-    NapakeFrm1 = new TNapakeFrm1(MainFrm1);
-    EmailFrm1 = new TEmailFrm1(MainFrm1);
+    VnosFrm1 = new TVnosFrm1(stanje, MainFrm1);
+    NapakeFrm1 = new TNapakeFrm1(stanje, MainFrm1);
+    EmailFrm1 = new TEmailFrm1(stanje, MainFrm1);
     EmailFrm1->nastaviBazo(&MainFrm1->baza); // a sent list is recorded in its register
-    PogojiFrm1 = new TPogojiFrm1(MainFrm1);
-    ReportViewFrm1 = new TReportViewFrm1(MainFrm1);
+    PogojiFrm1 = new TPogojiFrm1(stanje, MainFrm1);
+    ReportViewFrm1 = new TReportViewFrm1(stanje, MainFrm1);
 
     // Closing the main window ends the run, whatever other window is still open.
     QApplication::setQuitOnLastWindowClosed(false);

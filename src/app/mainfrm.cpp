@@ -3,6 +3,7 @@
 #include "aplikacija.h"
 #include "deploysettings.h"
 #include "emailfrm.h"
+#include "imena.h"
 #include "inifile.h"
 #include "izbirafrm.h"
 #include "nastavitvefrm.h"
@@ -228,7 +229,7 @@ void TMainFrm1::FormCreate() {
     fileExt = m_program.fileExt;
     fileName = m_program.fileName;
 
-    ini = std::make_unique<IniFile>(pathName + QStringLiteral("Taborin.ini"));
+    ini = std::make_unique<IniFile>(pathName + imena::nastavitve);
     ini->createIfMissing();
 
     je_privzeta_posta =
@@ -252,12 +253,12 @@ void TMainFrm1::FormCreate() {
 
     izbira = true;
 
-    if (QFile::exists(pathName + QStringLiteral("data.mdb")))
+    if (QFile::exists(pathName + imena::baza))
         odpriBazoObUstvarjanju();
 
     setAcceptDrops(true);
 
-    QDir().mkpath(pathName + QStringLiteral("Porocila"));
+    QDir().mkpath(pathName + imena::arhiv);
 
     index.clear();
 }
@@ -426,30 +427,6 @@ void TMainFrm1::dropEvent(QDropEvent *event) {
         brezNapak([&] { AcceptFiles(poti); });
 }
 
-// Commands that other parts of the program fill in. Until then they do nothing.
-
-void TMainFrm1::Uvozi1Click() {}
-
-void TMainFrm1::RocniVnos1Click() {}
-
 void TMainFrm1::Poslji1Click() {
     posljiSeznam(*this, Poslji1);
 }
-
-void TMainFrm1::Report1Click() {}
-
-void TMainFrm1::SeznamPorocil1Click() {}
-
-void TMainFrm1::Navodila1Click() {}
-
-// Shows the terms of use while they are not accepted; the terms window decides and writes
-// Agreement/show (and closes the program when they are refused).
-void TMainFrm1::SplosniPogoji1Click() {}
-
-void TMainFrm1::Oprogramu2Click() {}
-
-bool TMainFrm1::fileIsSelected(const QString &) {
-    return false;
-}
-
-void TMainFrm1::AcceptFiles(const QStringList &) {}

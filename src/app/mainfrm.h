@@ -74,8 +74,13 @@ public:
     void Oprogramu2Click();
     void updateMenu1Click();
 
-    // Opens a list file for processing; the drop and the command line ignore the result.
+    // Takes up one list file and processes it (mainfrm_seznam.cpp). False: the list was
+    // corrected in the manual entry grid and the correction file awaits processing.
     virtual bool fileIsSelected(const QString &path);
+    // The one import routine of every way in (menu, drop, command line, manual entry): the
+    // processing dialog prepared, the list at `pot` taken up, then the correction file while
+    // the grid confirms corrections.
+    void uvoziSeznam(const QString &pot);
     // Files dropped on the window, local paths in the order given.
     virtual void AcceptFiles(const QStringList &paths);
 

@@ -1,5 +1,6 @@
 #include "mainfrm.h"
 
+#include "imena.h"
 #include "izbira.h"
 #include "izbirafrm.h"
 #include "nastavitvefrm.h"
@@ -8,8 +9,7 @@
 // The company database of the main window, and the company selection with its readiness check.
 
 bool TMainFrm1::odpriBazoObUstvarjanju() {
-    const IzidBaze odprta =
-        baza.odpri(pathName + QStringLiteral("data.mdb"), NacinOdpiranja::Izkljucno);
+    const IzidBaze odprta = baza.odpri(pathName + imena::baza, NacinOdpiranja::Izkljucno);
     if (!odprta) {
         sporocila().napaka(odprta.sporocilo);
         return false;
@@ -30,7 +30,7 @@ bool TMainFrm1::odpriBazoObAktivaciji() {
     if (baza.odprta())
         return true;
     // The file appeared during the update check; a failure ends the activation silently.
-    if (!baza.odpri(pathName + QStringLiteral("data.mdb"), NacinOdpiranja::BranjePisanje))
+    if (!baza.odpri(pathName + imena::baza, NacinOdpiranja::BranjePisanje))
         return false;
     baza.trenutniID = 0;
     baza.poImenu = false;

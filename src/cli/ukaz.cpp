@@ -1,5 +1,6 @@
 #include "ukaz.h"
 
+#include "imena.h"
 #include "listformat.h"
 #include "makereport.h"
 #include "obdelava.h"
@@ -331,7 +332,7 @@ int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState 
     }
     if (!makeReport(stanje)) {
         sporoci(QStringLiteral("Poročila ni mogoče zapisati v \"%1\".")
-                    .arg(QDir::toNativeSeparators(stanje.tempPath + QStringLiteral("Report.htm"))));
+                    .arg(QDir::toNativeSeparators(stanje.tempPath + imena::porocilo)));
         return NapakaPisanja;
     }
     sporoci(QStringLiteral("Obdelava se je uspešno izvedla."));

@@ -512,16 +512,16 @@ int BazaPodjetij::sirinaStolpca(const QString &stolpec) {
     return 0;
 }
 
-std::optional<int> BazaPodjetij::steviloDatumov(const QString &datum, const QString &davcna) {
+Izid<int> BazaPodjetij::steviloDatumov(const QString &datum, const QString &davcna) {
     if (!d->odprta)
-        return std::nullopt;
+        return Izid<int>::napaka(QStringLiteral("Zbirka podatkov ni odprta."));
     QSqlQuery q(d->db());
     if (!q.prepare(QStringLiteral("SELECT count(*) FROM datumi WHERE datum = ? AND davcna = ?")))
-        return std::nullopt;
+        return Izid<int>::napaka(q.lastError().text());
     q.addBindValue(datum);
     q.addBindValue(davcna);
     if (!q.exec() || !q.next())
-        return std::nullopt;
+        return Izid<int>::napaka(q.lastError().text());
     return q.value(0).toInt();
 }
 

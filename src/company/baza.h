@@ -1,5 +1,6 @@
 #pragma once
 
+#include "izid.h"
 #include "podjetje.h"
 
 #include <QString>
@@ -60,9 +61,9 @@ public:
     // Declared width of a text column of `podjetja` ("nvarchar(40)" gives 40); 0 when unlimited.
     int sirinaStolpca(const QString &stolpec);
 
-    // The payment-date register: rows with this date ("dd.MM.yyyy") and tax number; nullopt
-    // on a database error.
-    std::optional<int> steviloDatumov(const QString &datum, const QString &davcna);
+    // The payment-date register: rows with this date ("dd.MM.yyyy") and tax number, or the
+    // database's message.
+    Izid<int> steviloDatumov(const QString &datum, const QString &davcna);
     // Records one sent list.
     bool dodajDatum(const QString &davcna, const QString &datum);
 

@@ -2,9 +2,8 @@
 
 #include "baza.h"
 #include "deploysettings.h"
-#include "emailfrm.h"
-#include "mainfrm.h"
 #include "sporocila.h"
+#include "workingstate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,7 +57,8 @@ QLabel *poudarjeno(const QString &besedilo, bool krepko, bool lezece, QWidget *p
 }
 } // namespace
 
-TNastavitveFrm1::TNastavitveFrm1(QWidget *parent) : QDialog(parent) {
+TNastavitveFrm1::TNastavitveFrm1(WorkingState &stanje, QWidget *parent)
+    : QDialog(parent), m_delovno(stanje) {
     setWindowTitle(QStringLiteral("Nastavitve"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(549, 513);
@@ -335,7 +335,7 @@ void TNastavitveFrm1::FormShow() {
         const bool najden =
             std::any_of(m_vrstice.begin(), m_vrstice.end(),
                         [zapomnjen](const Podjetje &p) { return p.ID == zapomnjen; });
-        const bool izbrano = MainFrm1 && MainFrm1->je_izbrano_Podjetje;
+        const bool izbrano = m_delovno.je_izbrano_Podjetje;
         b->trenutniID = izbrano && najden   ? zapomnjen
                         : m_vrstice.empty() ? 0
                                             : m_vrstice.front().ID;
@@ -509,8 +509,7 @@ void TNastavitveFrm1::Add1Click() {
 }
 
 void TNastavitveFrm1::Button1Click() {
-    if (MainFrm1)
-        MainFrm1->je_izbrano_Podjetje = true;
+    m_delovno.je_izbrano_Podjetje = true;
     accept();
 }
 
@@ -528,10 +527,6 @@ bool TNastavitveFrm1::FormCloseQuery() {
 void TNastavitveFrm1::done(int r) {
     if (!FormCloseQuery())
         return;
-    // The mail window goes back to belonging to its own parent.
-    if (EmailFrm1 && EmailFrm1->windowHandle() &&
-        EmailFrm1->windowHandle()->transientParent() == windowHandle() && EmailFrm1->parentWidget())
-        EmailFrm1->windowHandle()->setTransientParent(EmailFrm1->parentWidget()->windowHandle());
     if (r == QDialog::Accepted) {
         if (!shrani())
             return;
@@ -556,17 +551,10 @@ void TNastavitveFrm1::DefaultBtn1Click() {
 }
 
 void TNastavitveFrm1::TestBtn1Click() {
-    if (!MainFrm1 || !EmailFrm1)
+    if (!posljiTestniMail)
         return;
-    nastavitve::predajZaTest(polja(), *MainFrm1);
-    EmailFrm1->send_test = true;
-    // The mail window stays usable beside this modal dialog: it counts as its child window.
-    EmailFrm1->winId();
-    if (QWindow *w = EmailFrm1->windowHandle())
-        w->setTransientParent(windowHandle());
-    EmailFrm1->show();
-    EmailFrm1->raise();
-    EmailFrm1->activateWindow();
+    nastavitve::predajZaTest(polja(), m_delovno);
+    posljiTestniMail(this);
 }
 
 void TNastavitveFrm1::Pogodba1Exit() {

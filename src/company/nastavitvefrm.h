@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include <functional>
 #include <vector>
 
 class BazaPodjetij;
@@ -15,6 +16,7 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class WorkingState;
 
 // A text field that reports clicks and leaving, and may pass the focus on with Enter.
 class TPolje : public QLineEdit {
@@ -34,14 +36,18 @@ protected:
 };
 
 // The company register: add, edit and delete companies, set their mail account, send a test
-// mail. It works on the main window's register and shares its current row.
+// mail. It works on the register it is given and shares its current row; `stanje` is the
+// working state whose company flag it reads and sets and into which a test mail's account goes.
 class TNastavitveFrm1 : public QDialog {
     Q_OBJECT
 public:
-    explicit TNastavitveFrm1(QWidget *parent = nullptr);
+    explicit TNastavitveFrm1(WorkingState &stanje, QWidget *parent = nullptr);
 
-    // The register to work on; without one the dialog uses the main window's.
+    // The register to work on. Not owned.
     void nastaviBazo(BazaPodjetij *baza);
+    // Sends a test mail with the account just copied into the working state, in a window that
+    // stays usable beside this modal dialog (given as `lastnik`). Set by whoever creates it.
+    std::function<void(QDialog *lastnik)> posljiTestniMail;
 
     nastavitve::StanjeVrstice stanje() const { return m_stanje; }
     // The texts the fields show now.
@@ -104,6 +110,7 @@ private:
     void posodobi();
     void omejiDolzine();
 
+    WorkingState &m_delovno;
     BazaPodjetij *m_baza = nullptr;
     std::vector<Podjetje> m_vrstice; // in the table's current order
     nastavitve::StanjeVrstice m_stanje = nastavitve::StanjeVrstice::Prikaz;

@@ -1,5 +1,7 @@
 #include "aboutfrm.h"
 
+#include "workingstate.h"
+
 TAboutFrm1 *AboutFrm1 = nullptr;
 
-TAboutFrm1::TAboutFrm1(QWidget *parent) : QDialog(parent) {}
+TAboutFrm1::TAboutFrm1(WorkingState &stanje, QWidget *parent) : QDialog(parent), m_stanje(stanje) {}

@@ -3,7 +3,6 @@
 #include "baza.h"
 #include "deploysettings.h"
 #include "mailposiljanje.h"
-#include "mainfrm.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -13,13 +12,14 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TEmailFrm1 *EmailFrm1 = nullptr;
 
-TEmailFrm1::TEmailFrm1(QWidget *parent)
+TEmailFrm1::TEmailFrm1(WorkingState &stanje, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      m_posiljanje(new MailPosiljanje(this)) {
+      m_posiljanje(new MailPosiljanje(this)), m_stanje(stanje) {
     setWindowTitle(QStringLiteral("Pošiljanje e-pošte"));
     Status1 = new QLabel(this);
     Status2 = new QLabel(this);
@@ -50,8 +50,24 @@ TEmailFrm1::TEmailFrm1(QWidget *parent)
 
 TEmailFrm1::~TEmailFrm1() = default;
 
-WorkingState &TEmailFrm1::stanje() {
-    return m_stanje ? *m_stanje : *MainFrm1;
+void TEmailFrm1::pokaziTestniMail(QDialog *lastnik) {
+    send_test = true;
+    // Beside a modal dialog the window is usable only as that dialog's child window; once the
+    // dialog closes it goes back to belonging to its own parent.
+    winId();
+    if (QWindow *w = windowHandle(); w && lastnik) {
+        w->setTransientParent(lastnik->windowHandle());
+        connect(
+            lastnik, &QDialog::finished, this,
+            [this] {
+                if (QWindow *o = windowHandle(); o && parentWidget())
+                    o->setTransientParent(parentWidget()->windowHandle());
+            },
+            Qt::SingleShotConnection);
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 bool TEmailFrm1::uspeh() const {
@@ -91,14 +107,14 @@ void TEmailFrm1::zacni() {
 void TEmailFrm1::posljiMail() {
     send_test = false;
     m_posilja = true;
-    m_posiljanje->posljiMail(stanje(), default_recipient);
+    m_posiljanje->posljiMail(m_stanje, default_recipient);
     m_posilja = false;
     OKBtn1->setEnabled(true);
 }
 
 void TEmailFrm1::posljiTestniMail() {
     m_posilja = true;
-    m_posiljanje->posljiTestniMail(stanje());
+    m_posiljanje->posljiTestniMail(m_stanje);
     m_posilja = false;
     OKBtn1->setEnabled(true);
     send_test = false;

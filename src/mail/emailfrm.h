@@ -14,11 +14,12 @@ class WorkingState;
 class TEmailFrm1 : public QDialog {
     Q_OBJECT
 public:
-    explicit TEmailFrm1(QWidget *parent = nullptr);
+    // `stanje`: the working state whose company and list are sent.
+    explicit TEmailFrm1(WorkingState &stanje, QWidget *parent = nullptr);
     ~TEmailFrm1() override;
 
-    // Set by the company settings dialog just before it shows the window: this showing sends
-    // the test mail. Cleared when the test ends and when the window closes.
+    // This showing sends the test mail; set by pokaziTestniMail, cleared when the test ends and
+    // when the window closes.
     bool send_test = false;
     // The insurer's submission mailbox, from the deployment settings.
     QString default_recipient;
@@ -27,8 +28,9 @@ public:
     QLabel *Status2 = nullptr;
     QPushButton *OKBtn1 = nullptr;
 
-    // The state the window reads; the main window unless another is given (tests).
-    void nastaviStanje(WorkingState *stanje) { m_stanje = stanje; }
+    // Shows the window without being modal and sends the test mail with the account in the
+    // working state. It stays usable beside `lastnik`, a modal dialog, until that one closes.
+    void pokaziTestniMail(QDialog *lastnik);
     // The company database whose payment-date register records each sent list; set by the
     // main window when it opens the database. Without one a sent list cannot be recorded, and
     // the send is reported as failed. Not owned.
@@ -49,10 +51,9 @@ protected:
 private:
     void zacni();
     void nastaviStatus(QLabel *label, const QString &besedilo);
-    WorkingState &stanje();
 
     MailPosiljanje *m_posiljanje = nullptr;
-    WorkingState *m_stanje = nullptr;
+    WorkingState &m_stanje;
     BazaPodjetij *m_baza = nullptr;
     bool m_posilja = false;
 };

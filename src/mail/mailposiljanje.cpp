@@ -1,6 +1,8 @@
 #include "mailposiljanje.h"
 
+#include "imena.h"
 #include "mailvsebina.h"
+#include "okolje.h"
 #include "workingstate.h"
 
 #include <QDateTime>
@@ -9,8 +11,6 @@
 #include <QFileInfo>
 
 namespace {
-
-const QString kRocniVnos = QStringLiteral("rocni_vnos.csv");
 
 const QString kNapakaSeznama = QStringLiteral("Prišlo je do napake pri pošiljanju seznama!");
 const QString kNapakaTesta = QStringLiteral("Prišlo je do napake pri pošiljanju testne el. pošte!");
@@ -26,11 +26,6 @@ void preimenujZamenjaj(const QString &od, const QString &na) {
 
 } // namespace
 
-QString zamenjajKoncnico(const QString &ime, const QString &koncnica) {
-    const qsizetype pika = ime.lastIndexOf(u'.');
-    return (pika >= 0 ? ime.left(pika) : ime) + koncnica;
-}
-
 void preimenujDatVCsv(const WorkingState &s) {
     if (!s.seznamFileName.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive))
         return;
@@ -39,7 +34,7 @@ void preimenujDatVCsv(const WorkingState &s) {
 }
 
 QString pripraviDatotekoPriponke(const WorkingState &s) {
-    if (s.seznamFileName != kRocniVnos)
+    if (s.seznamFileName != imena::rocniVnos)
         return s.tempPath + zamenjajKoncnico(s.seznamFileName, QStringLiteral(".csv"));
     QString pripona;
     if (s.placnik == 0 || s.placnik == 1)
@@ -47,9 +42,9 @@ QString pripraviDatotekoPriponke(const WorkingState &s) {
     else if (s.placnik == 2)
         pripona = QStringLiteral("_P");
     const QString cilj =
-        s.tempPath + QStringLiteral("rocni_vnos") + pripona + QStringLiteral(".csv");
-    if (cilj != s.tempPath + kRocniVnos)
-        preimenujZamenjaj(s.tempPath + kRocniVnos, cilj);
+        s.tempPath + zamenjajKoncnico(imena::rocniVnos, pripona + QStringLiteral(".csv"));
+    if (cilj != s.tempPath + imena::rocniVnos)
+        preimenujZamenjaj(s.tempPath + imena::rocniVnos, cilj);
     return cilj;
 }
 
@@ -63,23 +58,13 @@ QString imeArhiva(const QString &datum, const QString &index, const QString &sez
 
 void arhivirajPorocilo(const WorkingState &s) {
     const QString cilj =
-        s.pathName + QStringLiteral("Porocila/") + imeArhiva(s.datum, s.index, s.seznamFileName);
-    const QString vir = s.tempPath + QStringLiteral("Report.htm");
+        s.pathName + imena::arhiv + u'/' + imeArhiva(s.datum, s.index, s.seznamFileName);
+    const QString vir = s.tempPath + imena::porocilo;
     // Only replace an older copy when there is a report to put in its place.
     if (!QFile::exists(vir))
         return;
     QFile::remove(cilj);
     QFile::copy(vir, cilj);
-}
-
-void pobrisiVmesneDatoteke(const WorkingState &s) {
-    const QStringList imena = {kRocniVnos, QStringLiteral("rocni_vnos_F.csv"),
-                               QStringLiteral("rocni_vnos_P.csv"), s.seznamFileName,
-                               zamenjajKoncnico(s.seznamFileName, QStringLiteral(".csv"))};
-    for (const QString &ime : imena) {
-        if (!ime.isEmpty())
-            QFile::remove(s.tempPath + ime);
-    }
 }
 
 SmtpSettings pripraviMailNastavitve(const WorkingState &s) {
@@ -142,7 +127,7 @@ void MailPosiljanje::poSprejemu() {
         return;
     }
     arhivirajPorocilo(s);
-    pobrisiVmesneDatoteke(s);
+    izbrisiVmesneDatoteke(s);
     m_uspeh = true;
 }
 

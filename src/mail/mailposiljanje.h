@@ -10,10 +10,6 @@
 
 class WorkingState;
 
-// `ime` with its extension (from the last point on) replaced by `koncnica`, which includes its
-// point; a name without a point gets it appended.
-QString zamenjajKoncnico(const QString &ime, const QString &koncnica);
-
 // A list that came as a .dat file is sent under the same name with ".csv". Renames the working
 // copy in the temporary folder; a file of the new name left from an earlier list is replaced,
 // so that the list just processed is the one sent.
@@ -30,9 +26,6 @@ QString imeArhiva(const QString &datum, const QString &index, const QString &sez
 // Copies the report into the archive folder under its archive name, replacing an older copy.
 // Failures are not reported: the submission counts all the same.
 void arhivirajPorocilo(const WorkingState &s);
-
-// Deletes the intermediate files of the sent list from the temporary folder.
-void pobrisiVmesneDatoteke(const WorkingState &s);
 
 // The connection settings from the company's mail fields.
 SmtpSettings pripraviMailNastavitve(const WorkingState &s);

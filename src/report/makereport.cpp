@@ -1,5 +1,6 @@
 #include "makereport.h"
 
+#include "imena.h"
 #include "listformat.h"
 #include "windows1250.h"
 #include "workingstate.h"
@@ -322,7 +323,7 @@ QByteArray makeReportDocument(WorkingState &state, const QDate &danes) {
 
 bool makeReport(WorkingState &state, const QDate &danes) {
     pripniNapake(state.izpis, state.napake);
-    QSaveFile file(state.tempPath + QStringLiteral("Report.htm"));
+    QSaveFile file(state.tempPath + imena::porocilo);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (!pisiReport(reportGlava(state, danes), state.izpis, file).zapisano)

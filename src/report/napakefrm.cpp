@@ -1,5 +1,8 @@
 #include "napakefrm.h"
 
+#include "workingstate.h"
+
 TNapakeFrm1 *NapakeFrm1 = nullptr;
 
-TNapakeFrm1::TNapakeFrm1(QWidget *parent) : QDialog(parent) {}
+TNapakeFrm1::TNapakeFrm1(WorkingState &stanje, QWidget *parent)
+    : QDialog(parent), m_stanje(stanje) {}

@@ -445,12 +445,12 @@ void TstBaza::registerUsesBoundParameters() {
     QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
     const QString datum = QStringLiteral("15.01.2026");
     QVERIFY(baza.dodajDatum(QStringLiteral("99999999"), datum));
-    QCOMPARE(baza.steviloDatumov(datum, davcna), std::optional<int>(0));
+    QCOMPARE(*baza.steviloDatumov(datum, davcna), 0);
     QVERIFY(baza.dodajDatum(davcna, datum));
     QVERIFY(baza.dodajDatum(davcna, datum));
     QVERIFY(baza.dodajDatum(davcna, QStringLiteral("16.01.2026")));
-    QCOMPARE(baza.steviloDatumov(datum, davcna), std::optional<int>(2));
-    QCOMPARE(baza.steviloDatumov(QStringLiteral("17.01.2026"), davcna), std::optional<int>(0));
+    QCOMPARE(*baza.steviloDatumov(datum, davcna), 2);
+    QCOMPARE(*baza.steviloDatumov(QStringLiteral("17.01.2026"), davcna), 0);
     baza.zapri();
     const auto vrstice =
         poizvedba(pot, QStringLiteral("SELECT davcna, datum FROM datumi ORDER BY ID"));

@@ -115,8 +115,8 @@ class TstIzbiraFrm : public QObject {
         okno = std::make_unique<MainFrm>(nullptr, program->filePath(u"Taborin"_qs));
         okno->argumenti = argumenti;
         MainFrm1 = okno.get();
-        UpdateFrm1 = new TUpdateFrm1(okno.get());
-        NastavitveFrm1 = new TNastavitveFrm1(okno.get());
+        UpdateFrm1 = new TUpdateFrm1(*okno, okno.get());
+        NastavitveFrm1 = new TNastavitveFrm1(*okno, okno.get());
         NastavitveFrm1->nastaviBazo(&okno->baza);
         IzbiraFrm1 = new TIzbiraFrm1(okno.get());
     }

@@ -1,11 +1,11 @@
 #include "baza.h"
 #include "deploysettings.h"
 #include "emailfrm.h"
-#include "mainfrm.h"
 #include "nastavitve.h"
 #include "nastavitvefrm.h"
 #include "sporocila.h"
 #include "surovutf16.h"
+#include "workingstate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,7 +109,8 @@ private:
     QByteArray surovPwd(qint64 id);
     void zamenjaj(QLineEdit *polje, const QString &besedilo);
 
-    std::unique_ptr<QTemporaryDir> m_programskaMapa;
+    std::unique_ptr<WorkingState> m_stanje;
+    std::unique_ptr<TEmailFrm1> m_posta;
     std::unique_ptr<QTemporaryDir> m_mapa;
     std::unique_ptr<BazaPodjetij> m_baza;
     std::unique_ptr<ScriptedSporocila> m_sporocila;
@@ -131,18 +132,13 @@ void TstNastavitveFrm::initTestCase() {
     d.preset_smtp_user = presetUser;
     d.preset_smtp_password = presetPass;
     DeploySettings::setCurrent(d);
-    // The main window's program folder is a folder of the test's own.
-    m_programskaMapa = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_programskaMapa->isValid());
-    MainFrm1 = new TMainFrm1(nullptr, m_programskaMapa->filePath(QStringLiteral("Taborin")));
-    EmailFrm1 = new TEmailFrm1(MainFrm1);
+    m_stanje = std::make_unique<WorkingState>();
+    m_posta = std::make_unique<TEmailFrm1>(*m_stanje);
 }
 
 void TstNastavitveFrm::cleanupTestCase() {
-    delete MainFrm1;
-    MainFrm1 = nullptr;
-    EmailFrm1 = nullptr;
-    m_programskaMapa.reset();
+    m_posta.reset();
+    m_stanje.reset();
 }
 
 void TstNastavitveFrm::init() {
@@ -155,11 +151,12 @@ void TstNastavitveFrm::init() {
     QVERIFY(m_baza->odpri(pot, NacinOdpiranja::BranjePisanje));
     m_sporocila = std::make_unique<ScriptedSporocila>();
     m_namescena = std::make_unique<ScopedSporocila>(m_sporocila.get());
-    MainFrm1->je_izbrano_Podjetje = false;
-    EmailFrm1->send_test = false;
-    EmailFrm1->hide();
-    m_dlg = new TNastavitveFrm1(MainFrm1);
+    m_stanje->je_izbrano_Podjetje = false;
+    m_posta->send_test = false;
+    m_posta->hide();
+    m_dlg = new TNastavitveFrm1(*m_stanje);
     m_dlg->nastaviBazo(m_baza.get());
+    m_dlg->posljiTestniMail = [this](QDialog *lastnik) { m_posta->pokaziTestniMail(lastnik); };
 }
 
 void TstNastavitveFrm::cleanup() {
@@ -491,7 +488,7 @@ void TstNastavitveFrm::zapiranje() {
     }
 
     QTest::mouseClick(m_dlg->OKBtn1, Qt::LeftButton);
-    QVERIFY(MainFrm1->je_izbrano_Podjetje);
+    QVERIFY(m_stanje->je_izbrano_Podjetje);
     if (zapre) {
         QVERIFY(!m_dlg->isVisible());
         QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
@@ -537,8 +534,7 @@ void TstNastavitveFrm::modalnoZapiranjeZOK() {
 
 // Without an open register nothing can be entered; the dialog must still let the user out.
 void TstNastavitveFrm::brezZbirke() {
-    TNastavitveFrm1 dlg(MainFrm1);
-    QVERIFY(!MainFrm1->baza.odprta());
+    TNastavitveFrm1 dlg(*m_stanje);
     QTimer::singleShot(0, &dlg, [&] {
         QVERIFY(!dlg.New1->isEnabled());
         QVERIFY(!dlg.OKBtn1->isEnabled());
@@ -664,9 +660,9 @@ void TstNastavitveFrm::testnaPosta_data() {
 void TstNastavitveFrm::testnaPosta() {
     QFETCH(bool, prijava);
     dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
-    MainFrm1->email_smtp = QStringLiteral("prejsnji.streznik.test");
-    MainFrm1->email_username = QStringLiteral("prejsnji");
-    MainFrm1->email_password = QStringLiteral("prejsnje");
+    m_stanje->email_smtp = QStringLiteral("prejsnji.streznik.test");
+    m_stanje->email_username = QStringLiteral("prejsnji");
+    m_stanje->email_password = QStringLiteral("prejsnje");
     pokazi();
     const QString vrata = QString::number(g_zaprtaVrata == 465 ? 466 : g_zaprtaVrata);
     zamenjaj(m_dlg->port1, vrata);
@@ -679,55 +675,57 @@ void TstNastavitveFrm::testnaPosta() {
 
     // What the mail window finds when it is shown.
     struct ObPrikazu : QObject {
+        explicit ObPrikazu(TEmailFrm1 *o) : okno(o) {}
+        TEmailFrm1 *okno;
         bool prikazano = false;
         bool sendTest = false;
         bool modalno = true;
         bool eventFilter(QObject *, QEvent *e) override {
             if (e->type() == QEvent::Show) {
                 prikazano = true;
-                sendTest = EmailFrm1->send_test;
-                modalno = EmailFrm1->isModal();
+                sendTest = okno->send_test;
+                modalno = okno->isModal();
             }
             return false;
         }
-    } ob;
-    EmailFrm1->installEventFilter(&ob);
+    } ob(m_posta.get());
+    m_posta->installEventFilter(&ob);
     QTest::mouseClick(m_dlg->TestBtn1, Qt::LeftButton);
-    EmailFrm1->removeEventFilter(&ob);
+    m_posta->removeEventFilter(&ob);
 
     QVERIFY(ob.prikazano);
     QVERIFY(ob.sendTest);
     QVERIFY(!ob.modalno);
-    QCOMPARE(MainFrm1->email, QStringLiteral("info@podjetje.test"));
-    QCOMPARE(MainFrm1->email_smtp, QStringLiteral("127.0.0.1"));
-    QCOMPARE(MainFrm1->email_port, vrata.toInt());
-    QCOMPARE(MainFrm1->email_sec_type, QStringLiteral("SSL/TLS"));
-    QCOMPARE(MainFrm1->email_user_required, prijava);
-    QCOMPARE(MainFrm1->email_username, prijava ? QStringLiteral("ana") : QString());
-    QCOMPARE(MainFrm1->email_password, prijava ? QStringLiteral("Skrivnost€1") : QString());
+    QCOMPARE(m_stanje->email, QStringLiteral("info@podjetje.test"));
+    QCOMPARE(m_stanje->email_smtp, QStringLiteral("127.0.0.1"));
+    QCOMPARE(m_stanje->email_port, vrata.toInt());
+    QCOMPARE(m_stanje->email_sec_type, QStringLiteral("SSL/TLS"));
+    QCOMPARE(m_stanje->email_user_required, prijava);
+    QCOMPARE(m_stanje->email_username, prijava ? QStringLiteral("ana") : QString());
+    QCOMPARE(m_stanje->email_password, prijava ? QStringLiteral("Skrivnost€1") : QString());
     QVERIFY(m_dlg->isVisible());
     // The test saved nothing; the dialog's values stay as they are.
     QCOMPARE(m_baza->preberiVse()->front().sec_type, QStringLiteral("STARTTLS"));
     QCOMPARE(m_dlg->sec_type1->currentText(), QStringLiteral("SSL/TLS"));
     QCOMPARE(m_dlg->stanje(), StanjeVrstice::Urejanje);
-    EmailFrm1->hide();
+    m_posta->hide();
 }
 
 // While this dialog runs modally, the mail window it shows takes the user's clicks.
 void TstNastavitveFrm::postnoOknoObModalnemDialogu() {
     dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
-    auto *gumb = new QPushButton(QStringLiteral("Zapri"), EmailFrm1);
+    auto *gumb = new QPushButton(QStringLiteral("Zapri"), m_posta.get());
     const std::unique_ptr<QPushButton> pospravi(gumb);
     int klikov = 0;
     connect(gumb, &QPushButton::clicked, this, [&] { ++klikov; });
     bool prikazano = false;
     QTimer::singleShot(0, m_dlg, [&] {
         QTest::mouseClick(m_dlg->TestBtn1, Qt::LeftButton);
-        prikazano = EmailFrm1->isVisible();
+        prikazano = m_posta->isVisible();
         // Through the window system, where a window blocked by a modal dialog gets no clicks.
-        QTest::mouseClick(EmailFrm1->windowHandle(), Qt::LeftButton, {},
-                          gumb->mapTo(EmailFrm1, gumb->rect().center()));
-        EmailFrm1->hide();
+        QTest::mouseClick(m_posta->windowHandle(), Qt::LeftButton, {},
+                          gumb->mapTo(m_posta.get(), gumb->rect().center()));
+        m_posta->hide();
         QTest::mouseClick(m_dlg->OKBtn1, Qt::LeftButton);
     });
     QCOMPARE(m_dlg->exec(), int(QDialog::Accepted));
@@ -770,7 +768,7 @@ void TstNastavitveFrm::kliki() {
     QTest::keyClick(m_dlg->smtp1, Qt::Key_Return);
     QCOMPARE(m_dlg->focusWidget(), m_dlg->smtp1);
     QVERIFY(m_dlg->isVisible());
-    QVERIFY(!EmailFrm1->isVisible());
+    QVERIFY(!m_posta->isVisible());
     // Enter on a focused button presses it.
     m_dlg->OKBtn1->setFocus();
     QTest::keyClick(m_dlg->OKBtn1, Qt::Key_Return);
@@ -790,7 +788,7 @@ void TstNastavitveFrm::odpiranjeNaIzbranem() {
     const qint64 beta = dodaj(podjetje(QStringLiteral("Beta d.o.o.")));
     dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
     m_baza->trenutniID = beta;
-    MainFrm1->je_izbrano_Podjetje = izbrano;
+    m_stanje->je_izbrano_Podjetje = izbrano;
     pokazi();
     QCOMPARE(m_dlg->focusWidget(), m_dlg->LookupList1);
     QVERIFY(!m_dlg->Add1->isEnabled());

@@ -72,7 +72,10 @@ private:
     std::unique_ptr<TestCertificates> m_certifikati; // made once, for the TLS servers
     std::unique_ptr<BazaPodjetij> m_baza;
     // Rows of the payment-date register for the list's company and date.
-    int vrsticRegistra() { return m_baza->steviloDatumov(m_s->datum, m_s->davcna).value_or(-1); }
+    int vrsticRegistra() {
+        const auto n = m_baza->steviloDatumov(m_s->datum, m_s->davcna);
+        return n ? *n : -1;
+    }
 };
 
 void TestEmailFrm::init() {
@@ -98,10 +101,9 @@ void TestEmailFrm::init() {
     s.datum = QStringLiteral("15.01.2018");
     s.index = QStringLiteral("1");
 
-    m_okno = std::make_unique<TEmailFrm1>();
+    m_okno = std::make_unique<TEmailFrm1>(s);
     EmailFrm1 = m_okno.get();
     m_okno->default_recipient = kPrejemnik;
-    m_okno->nastaviStanje(&s);
     const QString pot = s.pathName + "data.mdb";
     // The empty company database as the program ships it.
     QVERIFY(QFile::copy(QStringLiteral(TABORIN_EMPTY_DB), pot));

@@ -2,6 +2,7 @@
 #include "mailposiljanje.h"
 #include "mailvsebina.h"
 #include "mime.h"
+#include "okolje.h"
 #include "workingstate.h"
 
 #include <QDir>
@@ -486,7 +487,7 @@ void TestMailVsebina::arhivInBrisanje() {
 
     arhivirajPorocilo(s);
     QCOMPARE(preberi(arhiv), QByteArray("<html>porocilo</html>"));
-    pobrisiVmesneDatoteke(s);
+    izbrisiVmesneDatoteke(s);
     QCOMPARE(QDir(temp.path()).entryList(QDir::Files, QDir::Name),
              (QStringList{"Report.htm", "drugo.csv"}));
 

@@ -1,5 +1,7 @@
 #include "okolje.h"
 
+#include "imena.h"
+
 #include "workingstate.h"
 
 #include <QDir>
@@ -80,10 +82,15 @@ ProgramskaDatoteka programskaDatoteka(const QString &programFile) {
     return p;
 }
 
+QString zamenjajKoncnico(const QString &ime, const QString &koncnica) {
+    const qsizetype pika = ime.lastIndexOf(u'.');
+    return (pika >= 0 ? ime.left(pika) : ime) + koncnica;
+}
+
 void izbrisiOstanke(const WorkingState &s, const ProgramskaDatoteka &program) {
-    for (const char *ime :
-         {"ver.dat", "rocni_vnos.csv", "rocni_vnos_F.csv", "rocni_vnos_P.csv", "Report.htm"})
-        QFile::remove(s.tempPath + QLatin1String(ime));
+    for (const QString &ime :
+         {imena::verzije, imena::rocniVnos, imena::rocniVnosF, imena::rocniVnosP, imena::porocilo})
+        QFile::remove(s.tempPath + ime);
     QFile::remove(s.tempPath + program.imeDatoteke + QStringLiteral(".new"));
     QFile::remove(s.pathName + program.imeDatoteke + QStringLiteral(".old"));
     if (program.mapaPrograma != s.pathName)
@@ -91,11 +98,14 @@ void izbrisiOstanke(const WorkingState &s, const ProgramskaDatoteka &program) {
 }
 
 void izbrisiVmesneDatoteke(const WorkingState &s) {
-    for (const char *ime : {"rocni_vnos.csv", "rocni_vnos_F.csv", "rocni_vnos_P.csv"})
-        QFile::remove(s.tempPath + QLatin1String(ime));
+    for (const QString &ime : {imena::rocniVnos, imena::rocniVnosF, imena::rocniVnosP})
+        QFile::remove(s.tempPath + ime);
     // An empty name would point at the folder itself.
-    if (!s.seznamFileName.isEmpty())
+    if (!s.seznamFileName.isEmpty()) {
         QFile::remove(s.tempPath + s.seznamFileName);
+        // A list read from a .dat file is sent under its name with ".csv".
+        QFile::remove(s.tempPath + zamenjajKoncnico(s.seznamFileName, QStringLiteral(".csv")));
+    }
 }
 
 QString mapaZaklepa() {

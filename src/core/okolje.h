@@ -34,7 +34,11 @@ ProgramskaDatoteka programskaDatoteka(const QString &programFile);
 // file kept aside by an update. Files that cannot be deleted stay.
 void izbrisiOstanke(const WorkingState &s, const ProgramskaDatoteka &program);
 
-// Deletes the manual-entry files and the working copy of the current list from tempPath.
+// The file name with its extension (from the last point) replaced by `koncnica`.
+QString zamenjajKoncnico(const QString &ime, const QString &koncnica);
+
+// Deletes the intermediate files of a list from tempPath: the manual-entry files, the working
+// copy of the current list and its sending name with ".csv". At exit and after a send.
 void izbrisiVmesneDatoteke(const WorkingState &s);
 
 // The folder of the single-instance lock: XDG_RUNTIME_DIR, else the private temporary folder.

@@ -1,0 +1,5 @@
+#include "mainfrm.h"
+
+// A list typed by hand in the manual entry grid.
+
+void TMainFrm1::RocniVnos1Click() {}
