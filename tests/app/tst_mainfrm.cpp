@@ -1,3 +1,4 @@
+#include "datoteke.h"
 #include "deploysettings.h"
 #include "izbirafrm.h"
 #include "mainfrm.h"
@@ -25,6 +26,9 @@
 #include <stdexcept>
 
 #include <sys/stat.h>
+
+using testi::preberi;
+using testi::ustvari;
 
 namespace {
 
@@ -55,18 +59,6 @@ public:
         return true;
     }
 };
-
-QByteArray preberi(const QString &pot) {
-    QFile f(pot);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void ustvari(const QString &pot, const QByteArray &vsebina = "x") {
-    QFile f(pot);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot create %s", qPrintable(pot));
-    f.write(vsebina);
-}
 
 // Answers the next modal dialog once it is up: records which one it was and closes it.
 class Odgovor : public QObject {

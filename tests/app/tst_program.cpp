@@ -1,3 +1,4 @@
+#include "datoteke.h"
 #include "okolje.h"
 
 #include <QDir>
@@ -10,12 +11,9 @@
 
 #include <sys/stat.h>
 
-namespace {
+using testi::preberi;
 
-QByteArray preberi(const QString &pot) {
-    QFile f(pot);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+namespace {
 
 // A delivery of the real program in a folder of its own.
 struct Namestitev {

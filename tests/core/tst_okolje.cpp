@@ -1,3 +1,4 @@
+#include "datoteke.h"
 #include "enainstanca.h"
 #include "okolje.h"
 #include "proxy.h"
@@ -13,14 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-void ustvari(const QString &pot, const QByteArray &vsebina = "x") {
-    QFile f(pot);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot create %s", qPrintable(pot));
-    f.write(vsebina);
-}
-} // namespace
+using testi::ustvari;
 
 class TstOkolje : public QObject {
     Q_OBJECT

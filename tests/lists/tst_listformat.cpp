@@ -1,3 +1,4 @@
+#include "datoteke.h"
 #include "listformat.h"
 #include "workingstate.h"
 
@@ -6,6 +7,9 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(KodiranjeSeznama)
+
+using testi::preberi;
+using testi::zapisi;
 
 namespace {
 
@@ -30,16 +34,6 @@ QByteArray utf32(const QString &s, bool le) {
         b.append(z);
     }
     return b;
-}
-
-bool zapisiDatoteko(const QString &pot, const QByteArray &bajti) {
-    QFile f(pot);
-    return f.open(QIODevice::WriteOnly) && f.write(bajti) == bajti.size();
-}
-
-QByteArray preberiDatoteko(const QString &pot) {
-    QFile f(pot);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Slovenian letters as the payroll software writes them.
@@ -139,7 +133,7 @@ void TestListFormat::encodingsOnDisk() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString pot = dir.filePath(QStringLiteral("seznam.csv"));
-    QVERIFY(zapisiDatoteko(pot, vhod));
+    QVERIFY(zapisi(pot, vhod));
 
     const std::optional<PrebraniSeznam> r = preberiSeznam(pot);
     QVERIFY(r);
@@ -150,7 +144,7 @@ void TestListFormat::encodingsOnDisk() {
 
     const QString nazaj = dir.filePath(QStringLiteral("popravljen.csv"));
     QVERIFY(zapisiSeznam(nazaj, r->vrstice, r->kodiranje));
-    QCOMPARE(preberiDatoteko(nazaj), izhod);
+    QCOMPARE(preberi(nazaj), izhod);
     QCOMPARE(sestaviSeznam(r->vrstice, r->kodiranje), izhod);
 }
 
@@ -159,10 +153,10 @@ void TestListFormat::manualListIsAlwaysWindows1250() {
     const QString pot = dir.filePath(QStringLiteral("rocni_vnos.csv"));
     QVERIFY(zapisiSeznam(pot, {QString(), QStringLiteral("12345678;1,00;Žiga Šuštar")},
                          KodiranjeSeznama::Windows1250));
-    QCOMPARE(preberiDatoteko(pot), QByteArray("\r\n12345678;1,00;\x8Eiga \x8Au\x9Atar\r\n"));
+    QCOMPARE(preberi(pot), QByteArray("\r\n12345678;1,00;\x8Eiga \x8Au\x9Atar\r\n"));
     // An existing file of that name is replaced.
     QVERIFY(zapisiSeznam(pot, {QStringLiteral("x")}, KodiranjeSeznama::Windows1250));
-    QCOMPARE(preberiDatoteko(pot), QByteArray("x\r\n"));
+    QCOMPARE(preberi(pot), QByteArray("x\r\n"));
 }
 
 void TestListFormat::sequenceCutShortAtTheEnd_data() {
@@ -214,7 +208,7 @@ void TestListFormat::markMessage() {
 
     QTemporaryDir dir;
     const QString pot = dir.filePath(QStringLiteral("s.csv"));
-    QVERIFY(zapisiDatoteko(pot, zacetek + QByteArray("\x00\x00 more", 7)));
+    QVERIFY(zapisi(pot, zacetek + QByteArray("\x00\x00 more", 7)));
     if (zacetek.size() >= 4)
         QCOMPARE(opisOznakeDatoteke(pot).value_or(QString()), sporocilo);
 }
@@ -350,7 +344,7 @@ void TestListFormat::headerRecord() {
 void TestListFormat::loadingFreshAndRepeat() {
     QTemporaryDir dir;
     const QString pot = dir.filePath(QStringLiteral("Seznam.CSV"));
-    QVERIFY(zapisiDatoteko(pot, "\xEF\xBB\xBFQXZ;1\r\nPOD;2\r\n"));
+    QVERIFY(zapisi(pot, "\xEF\xBB\xBFQXZ;1\r\nPOD;2\r\n"));
 
     WorkingState s;
     s.napake = QStringList{QStringLiteral("#1: "), QStringLiteral("x"), QString()};
@@ -366,14 +360,14 @@ void TestListFormat::loadingFreshAndRepeat() {
     s.seznamFileExt = QStringLiteral(".csv");
     s.napake = QStringList{QStringLiteral("#1: "), QStringLiteral("x"), QString()};
     const QString popravek = dir.filePath(QStringLiteral("placa.dat"));
-    QVERIFY(zapisiDatoteko(popravek, "QXZ;2\r\n"));
+    QVERIFY(zapisi(popravek, "QXZ;2\r\n"));
     QCOMPARE(naloziSeznam(s, popravek, true), KodiranjeSeznama::Windows1250);
     QCOMPARE(s.seznamFileName, QStringLiteral("placa.dat"));
     QCOMPARE(s.seznamFileExt, QStringLiteral(".csv"));
     QCOMPARE(s.napake.size(), 3);
 
     const QString brez = dir.filePath(QStringLiteral("seznam"));
-    QVERIFY(zapisiDatoteko(brez, "x"));
+    QVERIFY(zapisi(brez, "x"));
     QVERIFY(naloziSeznam(s, brez, false));
     QCOMPARE(s.seznamFileExt, QString());
     QVERIFY(!jeKoncnicaSeznama(s.seznamFileExt));
@@ -405,7 +399,7 @@ void TestListFormat::finishingTagsAndSaves() {
                                     "POD;87654321;40,00;03", "POD;11223344;0,50;03"}));
     // The saved list keeps the name it came with, ".dat" included, and the source's encoding.
     const QString text = s.seznam.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    QCOMPARE(preberiDatoteko(s.tempPath + QStringLiteral("placa.dat")),
+    QCOMPARE(preberi(s.tempPath + QStringLiteral("placa.dat")),
              QByteArray("\xFF\xFE") + utf16(text, true));
 
     s.tempPath = QStringLiteral("/nonexistent/folder/");

@@ -1,3 +1,4 @@
+#include "datoteke.h"
 #include "listformat.h"
 #include "obdelava.h"
 #include "workingstate.h"
@@ -5,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+using testi::preberi;
+using testi::zapisi;
 
 namespace {
 
@@ -81,16 +85,6 @@ QString nicelni(const QString &davcna) {
     return QStringLiteral("Znesek pri davčni številki '") + davcna +
            QStringLiteral("' je 0! \r\rV primeru da nadaljujete se vrstica zbriše! 0,00\r\rŽelite "
                           "nadaljevati?");
-}
-
-QByteArray preberi(const QString &pot) {
-    QFile f(pot);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool zapisi(const QString &pot, const QByteArray &b) {
-    QFile f(pot);
-    return f.open(QIODevice::WriteOnly) && f.write(b) == b.size();
 }
 
 } // namespace

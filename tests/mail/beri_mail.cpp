@@ -32,8 +32,3 @@ QStringList nizi(const QJsonValue &v) {
         out << x.toString();
     return out;
 }
-
-QByteArray preberi(const QString &pot) {
-    QFile f(pot);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}

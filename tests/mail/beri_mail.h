@@ -14,6 +14,3 @@ QJsonObject beriMailDatoteko(const QString &pot);
 
 // The strings of a JSON array (addresses, body lines).
 QStringList nizi(const QJsonValue &v);
-
-// A file's bytes; empty when it cannot be read.
-QByteArray preberi(const QString &pot);

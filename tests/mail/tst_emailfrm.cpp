@@ -1,5 +1,6 @@
 #include "baza.h"
 #include "beri_mail.h"
+#include "datoteke.h"
 #include "deploysettings.h"
 #include "emailfrm.h"
 #include "gesloshramba.h"
@@ -19,6 +20,9 @@
 #include <QTest>
 #include <QTimer>
 
+using testi::preberi;
+using testi::zapisi;
+
 namespace {
 
 const QString kPrejemnik = QStringLiteral("prijava@zavarovalnica.test");
@@ -33,11 +37,6 @@ public:
     bool shrani(const QString &, const QString &) override { return false; }
     bool izbrisi(const QString &) override { return false; }
 };
-
-bool zapisi(const QString &pot, const QByteArray &vsebina) {
-    QFile f(pot);
-    return f.open(QIODevice::WriteOnly) && f.write(vsebina) == vsebina.size();
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "beri_mail.h"
+#include "datoteke.h"
 #include "mailposiljanje.h"
 #include "mailvsebina.h"
 #include "mime.h"
@@ -11,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+
+using testi::preberi;
+using testi::ustvari;
 
 namespace {
 
@@ -36,12 +40,6 @@ bool enoPolje(const QByteArray &glava) {
             return false;
     }
     return true;
-}
-
-void zapisi(const QString &pot, const QByteArray &vsebina) {
-    QFile f(pot);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(vsebina);
 }
 
 void izpolniPodjetje(WorkingState &s) {
@@ -439,8 +437,8 @@ void TestMailVsebina::sendingNameOfHandEnteredList() {
     s.tempPath = dir.path() + '/';
     s.seznamFileName = QStringLiteral("rocni_vnos.csv");
     s.placnik = placnik;
-    zapisi(s.tempPath + "rocni_vnos.csv", "nov");
-    zapisi(s.tempPath + ime, "star");
+    ustvari(s.tempPath + "rocni_vnos.csv", "nov");
+    ustvari(s.tempPath + ime, "star");
     QCOMPARE(pripraviDatotekoPriponke(s), s.tempPath + ime);
     QVERIFY(!QFile::exists(s.tempPath + "rocni_vnos.csv"));
     QCOMPARE(preberi(s.tempPath + ime), QByteArray("nov"));
@@ -455,8 +453,8 @@ void TestMailVsebina::datPostaneCsv() {
     WorkingState s;
     s.tempPath = dir.path() + '/';
     s.seznamFileName = QStringLiteral("junij.dat");
-    zapisi(s.tempPath + "junij.dat", "seznam");
-    zapisi(s.tempPath + "junij.csv", "star seznam");
+    ustvari(s.tempPath + "junij.dat", "seznam");
+    ustvari(s.tempPath + "junij.csv", "star seznam");
     preimenujDatVCsv(s);
     QVERIFY(!QFile::exists(s.tempPath + "junij.dat"));
     QCOMPARE(preberi(s.tempPath + "junij.csv"), QByteArray("seznam"));
@@ -464,7 +462,7 @@ void TestMailVsebina::datPostaneCsv() {
 
     // A csv list is not renamed.
     s.seznamFileName = QStringLiteral("julij.csv");
-    zapisi(s.tempPath + "julij.csv", "j");
+    ustvari(s.tempPath + "julij.csv", "j");
     preimenujDatVCsv(s);
     QCOMPARE(preberi(s.tempPath + "julij.csv"), QByteArray("j"));
 }
@@ -479,11 +477,11 @@ void TestMailVsebina::arhivInBrisanje() {
     s.index = QStringLiteral("2");
     s.seznamFileName = QStringLiteral("junij.dat");
     const QString arhiv = s.pathName + "Porocila/15.01.2018 (02) - junij.htm";
-    zapisi(arhiv, "staro porocilo");
-    zapisi(s.tempPath + "Report.htm", "<html>porocilo</html>");
+    ustvari(arhiv, "staro porocilo");
+    ustvari(s.tempPath + "Report.htm", "<html>porocilo</html>");
     for (const char *ime : {"junij.dat", "junij.csv", "rocni_vnos.csv", "rocni_vnos_F.csv",
                             "rocni_vnos_P.csv", "drugo.csv"})
-        zapisi(s.tempPath + ime, "x");
+        ustvari(s.tempPath + ime, "x");
 
     arhivirajPorocilo(s);
     QCOMPARE(preberi(arhiv), QByteArray("<html>porocilo</html>"));

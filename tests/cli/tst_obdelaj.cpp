@@ -1,3 +1,5 @@
+#include "datoteke.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -5,6 +7,9 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+using testi::preberi;
+using testi::zapisi;
 
 namespace {
 
@@ -28,18 +33,6 @@ QByteArray crlf(const QStringList &vrstice) {
     for (const QString &v : vrstice)
         s += v + QStringLiteral("\r\n");
     return cp1250(s);
-}
-
-QByteArray preberi(const QString &pot) {
-    QFile f(pot);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-bool zapisi(const QString &pot, const QByteArray &bajti) {
-    QFile f(pot);
-    return f.open(QIODevice::WriteOnly) && f.write(bajti) == bajti.size();
 }
 
 const QStringList PrimerCSV = {
@@ -404,4 +397,5 @@ void TestCli::outputCannotBeWritten() {
 }
 
 QTEST_GUILESS_MAIN(TestCli)
-#include "tst_cli.moc"
+#include "datoteke.h"
+#include "tst_obdelaj.moc"

@@ -70,4 +70,4 @@ void TestListsFixtures::replay() {
 }
 
 QTEST_GUILESS_MAIN(TestListsFixtures)
-#include "tst_lists_fixtures.moc"
+#include "tst_fixtures.moc"
