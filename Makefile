@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 # Arguments for the program, e.g. `make run ARGS=/path/to/list.csv`.
 ARGS ?=
 
-.PHONY: all deps configure build run test bench format clean
+.PHONY: all deps configure build run test bench package format clean
 
 all: build
 
@@ -27,6 +27,10 @@ test: build
 
 bench: build
 	$(BUILD)/bench/taborin-bench
+
+# The Debian package, written into the build folder.
+package: build
+	@cmake --build $(BUILD) --target package
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i

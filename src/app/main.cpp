@@ -3,6 +3,7 @@
 #include "deploysettings.h"
 #include "emailfrm.h"
 #include "enainstanca.h"
+#include "ikona.h"
 #include "imena.h"
 #include "izbirafrm.h"
 #include "mainfrm.h"
@@ -34,6 +35,9 @@ int main(int argc, char *argv[]) {
     TaborinApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Taborin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TABORIN_VERSION));
+    // Every window carries the program icon; the desktop matches the windows to taborin.desktop.
+    QApplication::setWindowIcon(ikonaPrograma());
+    QGuiApplication::setDesktopFileName(QStringLiteral("taborin"));
 
     SporocilaOkna okna;
     const ScopedSporocila sporocila(&okna);

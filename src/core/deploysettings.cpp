@@ -32,6 +32,7 @@ DeploySettings DeploySettings::load(const QString &path) {
         {"preset_smtp_user", &DeploySettings::preset_smtp_user},
         {"preset_smtp_password", &DeploySettings::preset_smtp_password},
         {"instructions_url", &DeploySettings::instructions_url},
+        {"terms_file", &DeploySettings::terms_file},
         {"publisher_key", &DeploySettings::publisher_key},
         {"ca_file", &DeploySettings::ca_file},
     };

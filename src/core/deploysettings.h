@@ -15,6 +15,7 @@ struct DeploySettings {
     QString preset_smtp_user;
     QString preset_smtp_password;
     QString instructions_url;
+    QString terms_file;    // a windows-1250 HTML page beside the program that replaces the terms
     QString publisher_key; // Ed25519 public key (PEM or base64) that signs update files
     QString ca_file;       // extra trusted CA certificates (tests)
 

@@ -1,0 +1,123 @@
+#include "aboutfrm.h"
+#include "ikona.h"
+#include "okna.h"
+#include "workingstate.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+using testi::obModalnemOknu;
+
+class TstAboutFrm : public QObject {
+    Q_OBJECT
+
+    WorkingState stanje;
+
+private Q_SLOTS:
+    void versionOfThreeNumbers_data() {
+        QTest::addColumn<QString>("verzija");
+        QTest::addColumn<QString>("napis");
+        QTest::newRow("2.0.0.12") << u"2.0.0.12"_qs << u"Verzija: 2.0.0"_qs;
+        QTest::newRow("1.7.3.0") << u"1.7.3.0"_qs << u"Verzija: 1.7.3"_qs;
+        QTest::newRow("wide numbers") << u"10.200.3000.40000"_qs << u"Verzija: 10.200.3000"_qs;
+    }
+    void versionOfThreeNumbers() {
+        QFETCH(QString, verzija);
+        TAboutFrm1 okno(stanje, nullptr, verzija);
+        QString prikazano;
+        obModalnemOknu(&okno, [&](QDialog *d) {
+            prikazano = okno.Version->text();
+            d->done(-1);
+        });
+        okno.exec();
+        QTEST(prikazano, "napis");
+        // The whole text is in view.
+        QVERIFY(okno.Version->fontMetrics().horizontalAdvance(prikazano) <= okno.Version->width());
+    }
+
+    void theProgramsOwnVersionByDefault() {
+        TAboutFrm1 okno(stanje);
+        okno.show();
+        QCOMPARE(okno.Version->text(),
+                 u"Verzija: "_qs + QStringLiteral(TABORIN_VERSION).section(u'.', 0, 2));
+    }
+
+    void boxAsTheUserSeesIt() {
+        TAboutFrm1 okno(stanje);
+        okno.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&okno));
+        QCOMPARE(okno.windowTitle(), u"O programu"_qs);
+        QCOMPARE(okno.size(), QSize(210, 106));
+        QCOMPARE(okno.minimumSize(), okno.maximumSize());
+        QVERIFY((okno.frameGeometry().center() - okno.screen()->availableGeometry().center())
+                    .manhattanLength() <= 1);
+        QCOMPARE(okno.windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
+        QVERIFY(!(okno.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(okno.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(okno.ProductName->text(), u"Taborin"_qs);
+        QCOMPARE(okno.OKButton->text(), u"OK"_qs);
+        QVERIFY(okno.OKButton->isDefault());
+
+        // The icon, its name and version on a panel lowered outside and raised inside; the
+        // button below it.
+        QCOMPARE(okno.Panel1->frameShape(), QFrame::Panel);
+        QCOMPARE(okno.Panel1->frameShadow(), QFrame::Sunken);
+        const auto *notranji = qobject_cast<QFrame *>(okno.Image1->parentWidget());
+        QVERIFY(notranji);
+        QCOMPARE(notranji->parentWidget(), okno.Panel1);
+        QCOMPARE(notranji->frameShadow(), QFrame::Raised);
+        QCOMPARE(okno.ProductName->parentWidget(), notranji);
+        QCOMPARE(okno.Version->parentWidget(), notranji);
+        QVERIFY(okno.OKButton->y() > okno.Panel1->geometry().bottom());
+        QVERIFY(okno.rect().contains(okno.OKButton->geometry()));
+        QVERIFY(okno.rect().contains(okno.Panel1->geometry()));
+
+        QCOMPARE(okno.Image1->size(), QSize(32, 32));
+        const QPixmap slika = okno.Image1->pixmap();
+        QVERIFY(!slika.isNull());
+        QCOMPARE(slika.toImage(), ikonaPrograma().pixmap(QSize(32, 32)).toImage());
+    }
+
+    void enterCloses() {
+        TAboutFrm1 okno(stanje);
+        obModalnemOknu(&okno, [](QDialog *d) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d,
+                            Qt::Key_Return);
+            if (d->isVisible())
+                d->done(-1);
+        });
+        QCOMPARE(okno.exec(), int(QDialog::Accepted));
+    }
+
+    // The icon is drawn on a 16-pixel grid: at 16 pixels every part keeps its own colour.
+    void iconLegibleAt16Pixels_data() {
+        QTest::addColumn<QPoint>("tocka");
+        QTest::addColumn<QColor>("barva");
+        const QColor modra(0x1f, 0x4e, 0x8c), zelena(0x3f, 0x8f, 0x4f);
+        QTest::newRow("tower") << QPoint(5, 3) << modra;
+        QTest::newRow("left wall") << QPoint(2, 10) << modra;
+        QTest::newRow("right wall") << QPoint(13, 10) << modra;
+        QTest::newRow("gate") << QPoint(7, 13) << QColor(Qt::white);
+        QTest::newRow("hill") << QPoint(1, 15) << zelena;
+        QTest::newRow("gap in the battlements") << QPoint(4, 6) << QColor(Qt::transparent);
+        QTest::newRow("sky") << QPoint(0, 0) << QColor(Qt::transparent);
+    }
+    void iconLegibleAt16Pixels() {
+        QFETCH(QPoint, tocka);
+        QFETCH(QColor, barva);
+        const QImage slika =
+            ikonaPrograma().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(slika.size(), QSize(16, 16));
+        const QColor dobljena = slika.pixelColor(tocka);
+        if (barva.alpha() == 0)
+            QCOMPARE(dobljena.alpha(), 0);
+        else
+            QCOMPARE(dobljena, barva);
+    }
+};
+
+QTEST_MAIN(TstAboutFrm)
+#include "tst_aboutfrm.moc"
