@@ -16,7 +16,8 @@ struct DeploySettings {
     QString preset_smtp_password;
     QString instructions_url;
     QString publisher_key; // Ed25519 public key (PEM or base64) that signs update files
-    QString ca_file;       // extra trusted CA certificates (tests)
+    QString ca_file;       // extra trusted CA certificates (tests); a relative path is taken
+                           // from the folder of the settings file
 
     // Reads the file; a missing or unreadable file gives empty values.
     static DeploySettings load(const QString &path);
