@@ -35,6 +35,7 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Taborin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TABORIN_VERSION));
 
+    namestiPrevodQt(&app);
     SporocilaOkna okna;
     const ScopedSporocila sporocila(&okna);
     DeploySettings::setCurrent(DeploySettings::load(
