@@ -39,6 +39,7 @@ int main(int argc, char *argv[]) {
     QApplication::setWindowIcon(ikonaPrograma());
     QGuiApplication::setDesktopFileName(QStringLiteral("taborin"));
 
+    namestiPrevodQt(&app);
     SporocilaOkna okna;
     const ScopedSporocila sporocila(&okna);
     DeploySettings::setCurrent(DeploySettings::load(

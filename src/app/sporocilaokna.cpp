@@ -1,9 +1,31 @@
 #include "sporocilaokna.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
+
+#include <utility>
 
 namespace {
+
+// The standard buttons are named here: Qt names them in English unless a translation says
+// otherwise, and Debian's Slovenian catalogue for Qt 6 does not cover them.
+void slovenskiGumbi(QMessageBox &box) {
+    static const std::pair<QMessageBox::StandardButton, QString> napisi[] = {
+        {QMessageBox::Ok, QStringLiteral("V redu")},
+        {QMessageBox::Yes, QStringLiteral("Da")},
+        {QMessageBox::No, QStringLiteral("Ne")},
+        {QMessageBox::Cancel, QStringLiteral("Prekliči")},
+    };
+    for (const auto &[gumb, napis] : napisi) {
+        if (QAbstractButton *b = box.button(gumb))
+            b->setText(napis);
+    }
+}
+
 // A carriage return in a message stands for a line break.
 QString zaPrikaz(QString besedilo) {
     besedilo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -16,6 +38,7 @@ int pokazi(QMessageBox::Icon ikona, const QString &besedilo, QMessageBox::Standa
     QMessageBox box(ikona, QStringLiteral("Taborin"), zaPrikaz(besedilo), gumbi,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    slovenskiGumbi(box);
     box.setDefaultButton(privzeti);
     return box.exec();
 }
@@ -44,4 +67,15 @@ bool SporocilaOkna::vprasanje(VrstaVprasanja vrsta, const QString &besedilo) {
 
 void SporocilaOkna::napaka(const QString &besedilo) {
     pokazi(QMessageBox::Critical, besedilo, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QTranslator *namestiPrevodQt(QObject *lastnik) {
+    auto *prevod = new QTranslator(lastnik);
+    if (!prevod->load(QLocale(QLocale::Slovenian, QLocale::Slovenia), QStringLiteral("qt"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(prevod)) {
+        delete prevod;
+        return nullptr;
+    }
+    return prevod;
 }

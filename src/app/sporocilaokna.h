@@ -2,10 +2,18 @@
 
 #include "sporocila.h"
 
-// The message interface as the user meets it: modal message boxes over the active window.
+// The message interface as the user meets it: modal message boxes over the active window, their
+// buttons in Slovenian.
 class SporocilaOkna : public Sporocila {
 public:
     void sporocilo(const QString &besedilo) override;
     bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) override;
     void napaka(const QString &besedilo) override;
 };
+
+class QObject;
+class QTranslator;
+
+// Installs Qt's own Slovenian translation (the texts of Qt's dialogs) when the system has it;
+// the translator belongs to `lastnik`. Null when there is none.
+QTranslator *namestiPrevodQt(QObject *lastnik);

@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include <unistd.h>
@@ -47,7 +49,14 @@ int main(int argc, char *argv[]) {
 #if defined(__GLIBC__)
     zacniZVelikimiStranmi(argv);
 #endif
+    // A reader that stops early (| head) makes writes fail with EPIPE instead of ending the
+    // program, which then tells it by its exit status.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
+    // The arguments as the system gave them: a file name need not be valid UTF-8.
+    QList<QByteArray> argumenti;
+    for (int i = 1; i < argc; ++i)
+        argumenti << QByteArray(argv[i]);
     Konzola konzola;
     // Questions are asked only of a person at a terminal; otherwise they are answered No.
     if (::isatty(STDIN_FILENO)) {
@@ -61,7 +70,13 @@ int main(int argc, char *argv[]) {
     // The state is never torn down: freeing a million lines one by one takes longer than the
     // system needs to take the whole process back. Every file is complete and closed by now.
     auto *stanje = new WorkingState;
-    const int koda = zazeni(app.arguments().mid(1), konzola, *stanje);
+    int koda = NapakaSistema;
+    try {
+        koda = zazeni(argumenti, konzola, *stanje);
+    } catch (const std::bad_alloc &) {
+        // Nothing is half written: the output files go in place only once both are complete.
+        std::fputs(premaloPomnilnika, stderr);
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(koda);

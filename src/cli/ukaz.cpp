@@ -4,18 +4,33 @@
 #include "listformat.h"
 #include "makereport.h"
 #include "obdelava.h"
+#include "varnedatoteke.h"
 #include "workingstate.h"
 
 #include <QDate>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
+// Writes and flushes; false when the stream did not take it all.
+bool pisiBajte(std::FILE *f, const QByteArray &b) {
+    const bool ok = std::fwrite(b.constData(), 1, size_t(b.size()), f) == size_t(b.size());
+    return std::fflush(f) == 0 && ok;
+}
+
+// Messages and questions: a failure to show one changes nothing that follows.
 void pisi(std::FILE *f, const QString &besedilo) {
-    const QByteArray b = besedilo.toUtf8();
-    std::fwrite(b.constData(), 1, size_t(b.size()), f);
-    std::fflush(f);
+    pisiBajte(f, besedilo.toUtf8());
+}
+
+QString prikaz(const QByteArray &pot) {
+    return QDir::toNativeSeparators(QFile::decodeName(pot));
 }
 
 bool soStevke(const QString &s, qsizetype dolzina) {
@@ -63,8 +78,10 @@ QString besediloPomoci() {
         "\n"
         "Preveri in popravi seznam premij (*.csv ali *.dat) za podjetje, podano z davčno\n"
         "številko in številko kolektivne pogodbe. Popravljeni seznam zapiše v izhodno mapo pod\n"
-        "imenom vhodne datoteke, poleg njega pa še poročilo Report.htm. Vhodne datoteke nikoli\n"
-        "ne prepiše.\n"
+        "imenom vhodne datoteke, poleg njega pa še poročilo Report.htm. Obe datoteki zapiše\n"
+        "hkrati: ali sta zapisani obe ali pa ostaneta prejšnji nespremenjeni. Vhodne datoteke\n"
+        "nikoli ne prepiše, skozi simbolno povezavo pa ne piše. Seznam je lahko velik največ\n"
+        "1 GiB; branje porabi približno trikrat toliko pomnilnika, kot je velika datoteka.\n"
         "\n"
         "Možnosti:\n"
         "  --davcna DAVČNA     davčna številka podjetja (8 števk)\n"
@@ -80,67 +97,83 @@ QString besediloPomoci() {
         "                      možnosti se vprašanja zastavijo na terminalu, brez terminala\n"
         "                      pa je odgovor ne.\n"
         "  --izhod MAPA        mapa za popravljeni seznam in poročilo (privzeto trenutna mapa)\n"
+        "  --                  konec možnosti: kar sledi, je ime seznama, tudi če se začne z -\n"
         "  -h, --help          izpiše to pomoč\n"
         "\n"
         "Vprašanja in sporočila se izpišejo na standardni izhod za napake, seznam napak\n"
-        "(kot ga pošlje e-pošta) pa na standardni izhod.\n"
+        "(kot ga pošlje e-pošta) pa na standardni izhod, ko sta datoteki že zapisani.\n"
         "\n"
         "Izhodna koda:\n"
         "  0   popravljeni seznam in poročilo sta zapisana\n"
         "  1   vrstico je treba popraviti ročno; nič ni zapisano\n"
         "  2   obdelava je ustavljena z odgovorom ne; nič ni zapisano\n"
         "  64  napačna raba ukaza\n"
-        "  65  vhodne datoteke ni mogoče prebrati ali ni veljaven seznam\n"
-        "  73  popravljenega seznama ali poročila ni mogoče zapisati\n");
+        "  65  vhodne datoteke ni mogoče prebrati, je večja od 1 GiB ali ni veljaven seznam\n"
+        "  71  za obdelavo ni dovolj pomnilnika; nič ni zapisano\n"
+        "  73  popravljenega seznama ali poročila ni mogoče zapisati; nič ni zapisano\n"
+        "  74  seznama napak ni mogoče izpisati na standardni izhod\n");
 }
 
-RazclenjeniUkaz razcleniUkaz(const QStringList &argumenti) {
+RazclenjeniUkaz razcleniUkaz(const QList<QByteArray> &argumenti) {
     RazclenjeniUkaz r;
-    if (argumenti.contains(u"--help") || argumenti.contains(u"-h")) {
-        r.pomoc = true;
-        return r;
-    }
-    if (argumenti.isEmpty()) {
-        r.napaka = QStringLiteral("Manjka ukaz (obdelaj).");
-        return r;
-    }
-    if (argumenti.first() != u"obdelaj") {
-        r.napaka =
-            QStringLiteral("Neznan ukaz \"%1\"; znan je le ukaz obdelaj.").arg(argumenti.first());
-        return r;
-    }
-
-    QStringList polozajni;
-    QHash<QString, QString> vrednosti;
-    for (qsizetype i = 1; i < argumenti.size(); ++i) {
-        const QString &a = argumenti.at(i);
-        if (!a.startsWith(u"--")) {
+    QList<QByteArray> polozajni;
+    QHash<QString, QByteArray> vrednosti;
+    // The first fault is reported; the scan goes on, since --help anywhere wins.
+    auto napaka = [&r](QString besedilo) {
+        if (r.napaka.isEmpty())
+            r.napaka = std::move(besedilo);
+    };
+    bool leImena = false;
+    for (qsizetype i = 0; i < argumenti.size(); ++i) {
+        const QByteArray &a = argumenti.at(i);
+        if (leImena || !a.startsWith("-") || a == "-") {
             polozajni << a;
             continue;
         }
-        QString ime = a.mid(2);
-        QString vrednost;
-        if (const qsizetype enacaj = ime.indexOf(u'='); enacaj >= 0) {
-            vrednost = ime.mid(enacaj + 1);
-            ime.truncate(enacaj);
+        if (a == "--") {
+            leImena = true;
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            r.pomoc = true;
+            return r;
+        }
+        if (!a.startsWith("--")) {
+            napaka(QStringLiteral("Neznana možnost %1.").arg(QString::fromLocal8Bit(a)));
+            continue;
+        }
+        QString ime = QString::fromLocal8Bit(a.mid(2));
+        QByteArray vrednost;
+        if (const qsizetype enacaj = a.indexOf('='); enacaj >= 0) {
+            vrednost = a.mid(enacaj + 1);
+            ime = QString::fromLocal8Bit(a.mid(2, enacaj - 2));
         } else if (i + 1 < argumenti.size()) {
             vrednost = argumenti.at(++i);
         } else {
-            r.napaka = QStringLiteral("Možnost --%1 nima vrednosti.").arg(ime);
-            return r;
+            napaka(QStringLiteral("Možnost --%1 nima vrednosti.").arg(ime));
+            continue;
         }
         const bool znana = std::any_of(std::begin(opcije), std::end(opcije),
                                        [&](const Opcija &o) { return ime == o.ime; });
-        if (!znana) {
-            r.napaka = QStringLiteral("Neznana možnost --%1.").arg(ime);
-            return r;
-        }
-        if (vrednosti.contains(ime)) {
-            r.napaka = QStringLiteral("Možnost --%1 je podana večkrat.").arg(ime);
-            return r;
-        }
-        vrednosti.insert(ime, vrednost);
+        if (!znana)
+            napaka(QStringLiteral("Neznana možnost --%1.").arg(ime));
+        else if (vrednosti.contains(ime))
+            napaka(QStringLiteral("Možnost --%1 je podana večkrat.").arg(ime));
+        else
+            vrednosti.insert(ime, vrednost);
     }
+    if (!r.napaka.isEmpty())
+        return r;
+    if (polozajni.isEmpty()) {
+        r.napaka = QStringLiteral("Manjka ukaz (obdelaj).");
+        return r;
+    }
+    if (polozajni.first() != "obdelaj") {
+        r.napaka = QStringLiteral("Neznan ukaz \"%1\"; znan je le ukaz obdelaj.")
+                       .arg(QString::fromLocal8Bit(polozajni.first()));
+        return r;
+    }
+    polozajni.removeFirst();
     if (polozajni.size() != 1) {
         r.napaka = polozajni.isEmpty() ? QStringLiteral("Manjka seznam, ki naj se obdela.")
                                        : QStringLiteral("Podan je lahko le en seznam.");
@@ -152,33 +185,36 @@ RazclenjeniUkaz razcleniUkaz(const QStringList &argumenti) {
             return r;
         }
     }
+    const auto besedilo = [&](const char *ime) {
+        return QString::fromLocal8Bit(vrednosti.value(QLatin1String(ime)));
+    };
 
     MoznostiObdelave m;
     m.seznam = polozajni.first();
-    m.davcna = vrednosti.value(QStringLiteral("davcna"));
+    m.davcna = besedilo("davcna");
     if (!soStevke(m.davcna, 8)) {
         r.napaka = QStringLiteral("Davčna številka mora imeti 8 števk.");
         return r;
     }
-    m.pogodba = vrednosti.value(QStringLiteral("pogodba"));
+    m.pogodba = besedilo("pogodba");
     if (!soStevke(m.pogodba, 9)) {
         r.napaka = QStringLiteral("Številka kolektivne pogodbe mora imeti 9 števk.");
         return r;
     }
-    m.datum = vrednosti.value(QStringLiteral("datum"));
+    m.datum = besedilo("datum");
     if (m.datum.size() != 10 ||
         !QDate::fromString(m.datum, QStringLiteral("dd.MM.yyyy")).isValid()) {
         r.napaka = QStringLiteral("Datum plačila mora biti veljaven datum v obliki dd.mm.llll.");
         return r;
     }
-    const QString placnik = vrednosti.value(QStringLiteral("placnik"));
+    const QString placnik = besedilo("placnik");
     if (placnik != u"0" && placnik != u"1" && placnik != u"2") {
         r.napaka = QStringLiteral("Vrsta plačnika je 0, 1 ali 2.");
         return r;
     }
     m.placnik = placnik.toInt();
     if (vrednosti.contains(QStringLiteral("oddanih"))) {
-        const QString n = vrednosti.value(QStringLiteral("oddanih"));
+        const QString n = besedilo("oddanih");
         bool ok = !n.isEmpty() && soStevke(n, n.size());
         m.oddanih = ok ? n.toInt(&ok) : 0;
         if (!ok || m.oddanih > 9999) {
@@ -187,10 +223,10 @@ RazclenjeniUkaz razcleniUkaz(const QStringList &argumenti) {
             return r;
         }
     }
-    m.naziv = vrednosti.value(QStringLiteral("naziv"));
+    m.naziv = besedilo("naziv");
     if (vrednosti.contains(QStringLiteral("odgovori"))) {
         QList<bool> odgovori;
-        for (const QString &o : vrednosti.value(QStringLiteral("odgovori")).split(u',')) {
+        for (const QString &o : besedilo("odgovori").split(u',')) {
             const auto odgovor = preberiOdgovor(o);
             if (!odgovor) {
                 r.napaka = QStringLiteral("Odgovor \"%1\" ni da ali ne.").arg(o);
@@ -213,37 +249,93 @@ RazclenjeniUkaz razcleniUkaz(const QStringList &argumenti) {
 int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState &stanje) {
     auto sporoci = [&](const QString &besedilo) { pisi(konzola.napake, besedilo + u'\n'); };
 
-    const QFileInfo vhod(m.seznam);
-    if (!vhod.isFile() || !vhod.isReadable()) {
-        sporoci(QStringLiteral("Datoteke \"%1\" ni mogoče prebrati.").arg(m.seznam));
+    VhodnaDatoteka vhod(m.seznam, najvecjiSeznamBajtov);
+    if (vhod.stanje() == VhodnaDatoteka::Stanje::Neberljiva ||
+        vhod.stanje() == VhodnaDatoteka::Stanje::NiDatoteka) {
+        sporoci(QStringLiteral("Datoteke \"%1\" ni mogoče prebrati.").arg(prikaz(m.seznam)));
         return NeveljavenVhod;
     }
-    const QString koncnica = vhod.suffix().isEmpty() ? QString() : u'.' + vhod.suffix();
+    const QByteArray ime = zadnjiDel(m.seznam);
+    const qsizetype pika = ime.lastIndexOf('.');
+    const QString koncnica = pika < 0 ? QString() : QString::fromLatin1(ime.mid(pika));
     if (!jeKoncnicaSeznama(koncnica)) {
         sporoci(besedila::niSeznam);
         return NeveljavenVhod;
     }
+    if (vhod.stanje() == VhodnaDatoteka::Stanje::Prevelika) {
+        sporoci(QStringLiteral("Datoteka \"%1\" je večja od 1 GiB; tako velikega seznama program "
+                               "ne obdela.")
+                    .arg(prikaz(m.seznam)));
+        return NeveljavenVhod;
+    }
 
-    // The output folder, made when missing; the corrected list must never land on its input.
-    const QFileInfo izhodInfo(m.izhod);
-    if (izhodInfo.exists() && !izhodInfo.isDir()) {
-        sporoci(QStringLiteral("Izhodna pot \"%1\" ni mapa.").arg(m.izhod));
+    // The output folder, made when missing; the corrected list must never land on its input,
+    // whatever path leads to it, and nothing is written through a link.
+    struct stat mapaInfo {};
+    const bool mapaObstaja = ::stat(m.izhod.constData(), &mapaInfo) == 0;
+    if (mapaObstaja && !S_ISDIR(mapaInfo.st_mode)) {
+        sporoci(QStringLiteral("Izhodna pot \"%1\" ni mapa.").arg(prikaz(m.izhod)));
         return NapacnaRaba;
     }
-    const QString izhodnaMapa = QDir(m.izhod).absolutePath();
-    {
-        const QString cilj = QDir(izhodnaMapa).filePath(vhod.fileName());
-        const QFileInfo ciljInfo(cilj);
-        const QString kanonicniCilj =
-            ciljInfo.exists() ? ciljInfo.canonicalFilePath()
-                              : QDir(izhodnaMapa).canonicalPath() + u'/' + vhod.fileName();
-        if (kanonicniCilj == vhod.canonicalFilePath()) {
-            sporoci(QStringLiteral("Popravljeni seznam bi prepisal vhodno datoteko \"%1\". "
-                                   "Izberite drugo izhodno mapo (--izhod).")
-                        .arg(m.seznam));
-            return NapacnaRaba;
+    const QByteArray porocilo = imena::porocilo.toUtf8();
+    const auto prepisalBiVhod = [&] {
+        return istovetnostPoti(zdruzi(m.izhod, ime)) == vhod.istovetnost();
+    };
+    const auto sporociNapakoCilja = [&](const NapakaCilja &n) {
+        const QString pot = prikaz(zdruzi(m.izhod, n.ime));
+        switch (n.vrsta) {
+        case NapakaCilja::Vrsta::Mapa:
+            sporoci(QStringLiteral("Izhodne mape \"%1\" ni mogoče odpreti (%2); nič ni zapisano.")
+                        .arg(prikaz(m.izhod), n.sistem));
+            break;
+        case NapakaCilja::Vrsta::NiDatoteka:
+            sporoci(QStringLiteral("\"%1\" je simbolna povezava ali ni navadna datoteka; program "
+                                   "je ne zamenja. Nič ni zapisano.")
+                        .arg(pot));
+            break;
+        case NapakaCilja::Vrsta::Pisanje:
+            sporoci((n.ime == porocilo
+                         ? QStringLiteral("Poročila ni mogoče zapisati v \"%1\" (%2); nič ni "
+                                          "zapisano.")
+                         : QStringLiteral("Popravljenega seznama ni mogoče zapisati v \"%1\" "
+                                          "(%2); nič ni zapisano."))
+                        .arg(pot, n.sistem));
+            break;
+        case NapakaCilja::Vrsta::Zamenjava:
+            sporoci(QStringLiteral("Datoteke \"%1\" ni mogoče postaviti na njeno mesto (%2); "
+                                   "prejšnji datoteki sta ostali nespremenjeni.")
+                        .arg(pot, n.sistem));
+            break;
         }
+        return NapakaPisanja;
+    };
+    const auto prepisVhoda = [&] {
+        sporoci(QStringLiteral("Popravljeni seznam bi prepisal vhodno datoteko \"%1\". "
+                               "Izberite drugo izhodno mapo (--izhod).")
+                    .arg(prikaz(m.seznam)));
+        return NapacnaRaba;
+    };
+    if (mapaObstaja) {
+        if (prepisalBiVhod())
+            return prepisVhoda();
+        // Refused now rather than after the questions.
+        if (const auto napaka = preveriCilje(m.izhod, {ime, porocilo});
+            napaka && napaka->vrsta == NapakaCilja::Vrsta::NiDatoteka)
+            return sporociNapakoCilja(*napaka);
     }
+
+    const QString vhodnoIme = QFile::decodeName(m.seznam);
+    KodiranjeSeznama kodiranje = KodiranjeSeznama::Windows1250;
+    {
+        std::optional<QByteArray> bajti = vhod.preberi();
+        if (!bajti) {
+            sporoci(QStringLiteral("Datoteke \"%1\" ni mogoče prebrati.").arg(prikaz(m.seznam)));
+            return NeveljavenVhod;
+        }
+        if (const auto oznaka = opisOznake(QByteArrayView(*bajti).first(qMin(bajti->size(), 4))))
+            sporoci(*oznaka);
+        kodiranje = prevzemiSeznam(stanje, razberiSeznam(*bajti), vhodnoIme, false);
+    } // the file's bytes are let go before processing
 
     stanje.davcna = m.davcna;
     stanje.pogodba = m.pogodba;
@@ -251,15 +343,7 @@ int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState 
     stanje.firmaTxt = m.naziv;
     stanje.datum = m.datum;
     stanje.placnik = m.placnik;
-    stanje.tempPath = izhodnaMapa + u'/';
-
-    const auto kodiranje = naloziSeznam(stanje, vhod.absoluteFilePath(), false);
-    if (!kodiranje) {
-        sporoci(QStringLiteral("Datoteke \"%1\" ni mogoče prebrati.").arg(m.seznam));
-        return NeveljavenVhod;
-    }
-    if (const auto oznaka = opisOznakeDatoteke(vhod.absoluteFilePath()))
-        sporoci(*oznaka);
+    stanje.tempPath = QFile::decodeName(m.izhod) + u'/';
 
     qsizetype naslednjiOdgovor = 0;
     bool odgovorNe = false;
@@ -300,49 +384,67 @@ int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState 
     parametri.index = m.oddanih;
     const RezultatObdelave rezultat = obdelajSeznam(stanje, parametri, klici);
 
-    // The error list, exactly as the mail would carry it.
-    {
-        QByteArray izpis;
-        for (const QString &v : std::as_const(stanje.napake)) {
-            izpis += v.toUtf8();
-            izpis += '\n';
-        }
-        std::fwrite(izpis.constData(), 1, size_t(izpis.size()), konzola.izhod);
-        std::fflush(konzola.izhod);
-    }
-
+    // The files first: whoever reads the error list (and may stop reading early) finds them.
+    int koda = Uspeh;
+    QString zakljucek;
     if (rezultat.doExit) {
         if (odgovorNe) {
-            sporoci(QStringLiteral("Obdelava je ustavljena; nič ni zapisano."));
-            return Ustavljeno;
+            zakljucek = QStringLiteral("Obdelava je ustavljena; nič ni zapisano.");
+            koda = Ustavljeno;
+        } else {
+            koda = NeveljavenVhod; // the list was refused with a message of its own
         }
-        return NeveljavenVhod; // the list was refused with a message of its own
-    }
-    if (rezultat.error) {
-        sporoci(QStringLiteral("Med obdelavo podatkov je prišlo do napake, ki se je ne da "
-                               "avtomatsko popraviti! Vrstice popravite v izvornem seznamu; "
-                               "nič ni zapisano."));
-        return RocniPopravek;
+    } else if (rezultat.error) {
+        zakljucek = QStringLiteral("Med obdelavo podatkov je prišlo do napake, ki se je ne da "
+                                   "avtomatsko popraviti! Vrstice popravite v izvornem seznamu; "
+                                   "nič ni zapisano.");
+        koda = RocniPopravek;
+    } else if (!ustvariMapo(m.izhod)) {
+        sporoci(QStringLiteral("Izhodne mape \"%1\" ni mogoče ustvariti; nič ni zapisano.")
+                    .arg(prikaz(m.izhod)));
+        koda = NapakaPisanja;
+    } else if (prepisalBiVhod()) {
+        koda = prepisVhoda();
+    } else {
+        oznaciZakljucenSeznam(stanje);
+        pripniNapake(stanje.izpis, stanje.napake);
+        const ReportGlava glava = reportGlava(stanje, QDate::currentDate());
+        const QList<Cilj> cilji{
+            {ime, [&](QIODevice &d) { return pisiSeznam(d, stanje.seznam, kodiranje); }},
+            {porocilo, [&](QIODevice &d) { return pisiReport(glava, stanje.izpis, d).zapisano; }},
+        };
+        if (const auto napaka = zapisiSkupaj(m.izhod, cilji))
+            koda = sporociNapakoCilja(*napaka);
+        else
+            zakljucek = QStringLiteral("Obdelava se je uspešno izvedla.");
     }
 
-    if (!QDir().mkpath(izhodnaMapa) || !zakljuciSeznam(stanje, *kodiranje)) {
-        sporoci(QStringLiteral("Popravljenega seznama ni mogoče zapisati v \"%1\".")
-                    .arg(QDir::toNativeSeparators(stanje.tempPath + stanje.seznamFileName)));
-        return NapakaPisanja;
+    // Then the error list, exactly as the mail would carry it.
+    QByteArray izpis;
+    for (const QString &v : std::as_const(stanje.napake)) {
+        izpis += v.toUtf8();
+        izpis += '\n';
     }
-    if (!makeReport(stanje)) {
-        sporoci(QStringLiteral("Poročila ni mogoče zapisati v \"%1\".")
-                    .arg(QDir::toNativeSeparators(stanje.tempPath + imena::porocilo)));
-        return NapakaPisanja;
+    if (!pisiBajte(konzola.izhod, izpis)) {
+        const int napaka = errno;
+        sporoci(QStringLiteral("Seznama napak ni mogoče izpisati na standardni izhod (%1).")
+                    .arg(QString::fromLocal8Bit(std::strerror(napaka))));
+        if (koda == Uspeh || koda == RocniPopravek || koda == Ustavljeno)
+            koda = NapakaIzpisa;
     }
-    sporoci(QStringLiteral("Obdelava se je uspešno izvedla."));
-    return Uspeh;
+    if (!zakljucek.isEmpty())
+        sporoci(zakljucek);
+    return koda;
 }
 
-int zazeni(const QStringList &argumenti, const Konzola &konzola, WorkingState &stanje) {
+int zazeni(const QList<QByteArray> &argumenti, const Konzola &konzola, WorkingState &stanje) {
     const RazclenjeniUkaz r = razcleniUkaz(argumenti);
     if (r.pomoc) {
-        pisi(konzola.izhod, besediloPomoci());
+        if (!pisiBajte(konzola.izhod, besediloPomoci().toUtf8())) {
+            pisi(konzola.napake,
+                 QStringLiteral("Pomoči ni mogoče izpisati na standardni izhod.\n"));
+            return NapakaIzpisa;
+        }
         return Uspeh;
     }
     if (!r.moznosti) {

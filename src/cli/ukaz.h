@@ -3,6 +3,7 @@
 // The command-line checker: checks and corrects one list file for a company given on the command
 // line, with the questions answered from the command line or at the terminal.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,18 +12,21 @@
 #include <functional>
 #include <optional>
 
-// Exit statuses; 64, 65 and 73 follow the BSD sysexits convention.
+// Exit statuses; from 64 on they follow the BSD sysexits convention.
 enum IzhodnaKoda : int {
     Uspeh = 0,           // corrected list and report written
     RocniPopravek = 1,   // a row needs manual correction; nothing written
     Ustavljeno = 2,      // stopped by a No; nothing written
     NapacnaRaba = 64,    // wrong usage
-    NeveljavenVhod = 65, // the input cannot be read or is no list
-    NapakaPisanja = 73,  // an output file cannot be written
+    NeveljavenVhod = 65, // the input cannot be read, is too large or is no list
+    NapakaSistema = 71,  // not enough memory; nothing written
+    NapakaPisanja = 73,  // an output file cannot be written; nothing written
+    NapakaIzpisa = 74,   // the standard output cannot be written
 };
 
+// Paths are the bytes of the command line, so that names that are not valid UTF-8 work.
 struct MoznostiObdelave {
-    QString seznam; // path of the list file
+    QByteArray seznam; // path of the list file
     QString davcna;
     QString pogodba;
     QString datum; // "dd.MM.yyyy"
@@ -30,7 +34,7 @@ struct MoznostiObdelave {
     int oddanih = 0; // lists already sent for that date
     QString naziv;
     std::optional<QList<bool>> odgovori; // true = Yes; the last one repeats
-    QString izhod = QStringLiteral(".");
+    QByteArray izhod = ".";
 };
 
 struct RazclenjeniUkaz {
@@ -39,7 +43,8 @@ struct RazclenjeniUkaz {
     QString napaka;                           // why the command line is wrong
 };
 
-RazclenjeniUkaz razcleniUkaz(const QStringList &argumenti);
+// "--" ends the options: every argument after it is a list.
+RazclenjeniUkaz razcleniUkaz(const QList<QByteArray> &argumenti);
 QString besediloPomoci();
 
 // Where the run meets its user: questions and messages on the error stream, the error list on the
@@ -53,8 +58,13 @@ struct Konzola {
 
 class WorkingState;
 
-// Runs one check in `stanje` (a fresh state); the result is the exit status.
+// Runs one check in `stanje` (a fresh state); the result is the exit status. The corrected list
+// and the report are written first, together or not at all, and only then the error list.
 int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState &stanje);
 
 // The whole program: parses `argumenti` (without the program name) and runs.
-int zazeni(const QStringList &argumenti, const Konzola &konzola, WorkingState &stanje);
+int zazeni(const QList<QByteArray> &argumenti, const Konzola &konzola, WorkingState &stanje);
+
+// The message for a failed allocation, written without allocating anything.
+inline constexpr char premaloPomnilnika[] =
+    "Za obdelavo seznama ni dovolj pomnilnika; nič ni zapisano.\n";

@@ -1,6 +1,8 @@
 #include "deploysettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <utility>
@@ -50,6 +52,9 @@ DeploySettings DeploySettings::load(const QString &path) {
                 d.*member = line.mid(eq + 1).trimmed().toString();
         }
     }
+    // A relative CA file belongs with the settings file, wherever the program is started from.
+    if (!d.ca_file.isEmpty() && QDir::isRelativePath(d.ca_file))
+        d.ca_file = QDir::cleanPath(QFileInfo(path).absoluteDir().filePath(d.ca_file));
     return d;
 }
 

@@ -17,7 +17,8 @@ struct DeploySettings {
     QString instructions_url;
     QString terms_file;    // a windows-1250 HTML page beside the program that replaces the terms
     QString publisher_key; // Ed25519 public key (PEM or base64) that signs update files
-    QString ca_file;       // extra trusted CA certificates (tests)
+    QString ca_file;       // extra trusted CA certificates (tests); a relative path is taken
+                           // from the folder of the settings file
 
     // Reads the file; a missing or unreadable file gives empty values.
     static DeploySettings load(const QString &path);

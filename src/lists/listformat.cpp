@@ -273,14 +273,17 @@ QByteArray sestaviSeznam(const QStringList &vrstice, KodiranjeSeznama kodiranje)
     return out;
 }
 
+bool pisiSeznam(QIODevice &izhod, const QStringList &vrstice, KodiranjeSeznama kodiranje) {
+    return kodirajVrstice(vrstice, kodiranje, [&](QByteArrayView b) {
+        return izhod.write(b.data(), b.size()) == b.size();
+    });
+}
+
 bool zapisiSeznam(const QString &pot, const QStringList &vrstice, KodiranjeSeznama kodiranje) {
     QSaveFile f(pot);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    const bool ok = kodirajVrstice(vrstice, kodiranje, [&](QByteArrayView b) {
-        return f.write(b.data(), b.size()) == b.size();
-    });
-    if (!ok) {
+    if (!pisiSeznam(f, vrstice, kodiranje)) {
         f.cancelWriting();
         return false;
     }
@@ -391,7 +394,12 @@ std::optional<KodiranjeSeznama> naloziSeznam(WorkingState &stanje, const QString
     std::optional<PrebraniSeznam> prebran = preberiSeznam(fName);
     if (!prebran)
         return std::nullopt;
-    stanje.seznam = std::move(prebran->vrstice);
+    return prevzemiSeznam(stanje, std::move(*prebran), fName, ponovitev);
+}
+
+KodiranjeSeznama prevzemiSeznam(WorkingState &stanje, PrebraniSeznam prebran, const QString &fName,
+                                bool ponovitev) {
+    stanje.seznam = std::move(prebran.vrstice);
     stanje.seznamFullName = fName;
     stanje.seznamFileName = QFileInfo(fName).fileName();
     if (!ponovitev) {
@@ -399,7 +407,7 @@ std::optional<KodiranjeSeznama> naloziSeznam(WorkingState &stanje, const QString
         stanje.seznamFileExt = pika < 0 ? QString() : stanje.seznamFileName.mid(pika).toLower();
         stanje.napake.clear();
     }
-    return prebran->kodiranje;
+    return prebran.kodiranje;
 }
 
 void oznaciPlacila(QStringList &seznam, const QString &pokojninskiNacrt) {
@@ -415,8 +423,12 @@ void oznaciPlacila(QStringList &seznam, const QString &pokojninskiNacrt) {
     }
 }
 
-bool zakljuciSeznam(WorkingState &stanje, KodiranjeSeznama kodiranje) {
+void oznaciZakljucenSeznam(WorkingState &stanje) {
     stanje.izpis = stanje.seznam;
     oznaciPlacila(stanje.seznam, stanje.pokojninski_nacrt);
+}
+
+bool zakljuciSeznam(WorkingState &stanje, KodiranjeSeznama kodiranje) {
+    oznaciZakljucenSeznam(stanje);
     return zapisiSeznam(stanje.tempPath + stanje.seznamFileName, stanje.seznam, kodiranje);
 }

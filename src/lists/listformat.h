@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QIODevice;
 class WorkingState;
 
 // The encoding a list was read in; a corrected list is written back in the same one.
@@ -37,11 +38,17 @@ KodiranjeSeznama kodiranjeDatoteke(const QString &pot);
 QStringList razdeliVrstice(QStringView besedilo);
 // Decodes the bytes of a list file: the mark selects the encoding and is dropped.
 PrebraniSeznam razberiSeznam(QByteArrayView bajti);
+// The largest list file taken: reading takes about three bytes of memory per byte of file, so a
+// larger one is refused before it is read.
+constexpr qint64 najvecjiSeznamBajtov = qint64(1) << 30;
+
 // Reads a list file; nullopt when it cannot be opened or read.
 std::optional<PrebraniSeznam> preberiSeznam(const QString &pot);
 
 // The bytes of a list: the encoding's mark, then every line followed by CR LF.
 QByteArray sestaviSeznam(const QStringList &vrstice, KodiranjeSeznama kodiranje);
+// Writes the bytes of a list to `izhod`, in slices; false when a write fails.
+bool pisiSeznam(QIODevice &izhod, const QStringList &vrstice, KodiranjeSeznama kodiranje);
 // Writes a list atomically, replacing any file of that name; false when it cannot be written.
 bool zapisiSeznam(const QString &pot, const QStringList &vrstice, KodiranjeSeznama kodiranje);
 
@@ -86,10 +93,15 @@ bool jeKoncnicaSeznama(QStringView koncnica);
 // be read (`seznam` then stays empty and nothing else changes).
 std::optional<KodiranjeSeznama> naloziSeznam(WorkingState &stanje, const QString &fName,
                                              bool ponovitev);
+// The same for a list already read from the file `fName`.
+KodiranjeSeznama prevzemiSeznam(WorkingState &stanje, PrebraniSeznam prebran, const QString &fName,
+                                bool ponovitev);
 
 // Finishing a processed list: copies `seznam` into `izpis`, tags every payment line as
 // "POD;" + line + ";" + `pokojninski_nacrt` and saves `seznam` to `tempPath` + `seznamFileName`
 // in `kodiranje`. False when the file cannot be written.
 bool zakljuciSeznam(WorkingState &stanje, KodiranjeSeznama kodiranje);
+// Its first two steps, without saving: `izpis` from `seznam`, then the payment lines tagged.
+void oznaciZakljucenSeznam(WorkingState &stanje);
 // Only the tagging of the payment lines of `seznam` (line 0 is the header record).
 void oznaciPlacila(QStringList &seznam, const QString &pokojninskiNacrt);

@@ -4,6 +4,7 @@
 #include "deploysettings.h"
 #include "mailposiljanje.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,59 @@
 #include <QWindow>
 
 TEmailFrm1 *EmailFrm1 = nullptr;
+
+// Keeps user input away from every window but the mail window while a send runs: the list mail's
+// window is modal anyway, the test mail's is shown beside the settings dialog, which must not
+// change or close under a running test. Input is dropped, as for a window behind a modal one.
+class TEmailFrm1::ZadrziVnos : public QObject {
+public:
+    explicit ZadrziVnos(QWidget *okno) : m_okno(okno) { qApp->installEventFilter(this); }
+    ~ZadrziVnos() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *cilj, QEvent *e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            break;
+        case QEvent::Close:
+            if (!e->spontaneous()) // the program's own closing is not the user's
+                return false;
+            break;
+        default:
+            return false;
+        }
+        if (!m_okno->isVisible() || vOknu(cilj))
+            return false;
+        e->ignore();
+        return true;
+    }
+
+private:
+    bool vOknu(QObject *cilj) const {
+        if (auto *w = qobject_cast<QWidget *>(cilj))
+            return w->window() == m_okno;
+        if (auto *w = qobject_cast<QWindow *>(cilj))
+            return w == m_okno->windowHandle();
+        return false;
+    }
+
+    QWidget *m_okno;
+};
 
 TEmailFrm1::TEmailFrm1(WorkingState &stanje, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -41,6 +95,7 @@ TEmailFrm1::TEmailFrm1(WorkingState &stanje, QWidget *parent)
             [this](const QString &t) { nastaviStatus(Status1, t); });
     connect(m_posiljanje, &MailPosiljanje::status2, this,
             [this](const QString &t) { nastaviStatus(Status2, t); });
+    connect(m_posiljanje, &MailPosiljanje::koncano, this, &TEmailFrm1::konecPosiljanja);
 
     m_posiljanje->zapisDatuma = [this](const QString &davcna, const QString &datum) {
         return m_baza && m_baza->odprta() && m_baza->dodajDatum(davcna, datum);
@@ -76,7 +131,7 @@ bool TEmailFrm1::uspeh() const {
 
 void TEmailFrm1::nastaviStatus(QLabel *label, const QString &besedilo) {
     label->setText(besedilo);
-    // The send blocks the window's own painting; show every step as it happens.
+    // Shown before the work that follows (the bookkeeping after acceptance runs at once).
     label->repaint();
 }
 
@@ -106,18 +161,31 @@ void TEmailFrm1::zacni() {
 
 void TEmailFrm1::posljiMail() {
     send_test = false;
-    m_posilja = true;
+    zacetekPosiljanja(false);
     m_posiljanje->posljiMail(m_stanje, default_recipient);
-    m_posilja = false;
-    OKBtn1->setEnabled(true);
 }
 
 void TEmailFrm1::posljiTestniMail() {
-    m_posilja = true;
+    zacetekPosiljanja(true);
     m_posiljanje->posljiTestniMail(m_stanje);
+}
+
+void TEmailFrm1::zacetekPosiljanja(bool test) {
+    // One send at a time: one still running is cut (and reports its end) before this begins.
+    if (m_posiljanje->posilja())
+        m_posiljanje->client().abort();
+    m_posilja = true;
+    m_test = test;
+    OKBtn1->setEnabled(false);
+    m_zadrzi = std::make_unique<ZadrziVnos>(this);
+}
+
+void TEmailFrm1::konecPosiljanja() {
+    m_zadrzi.reset();
     m_posilja = false;
     OKBtn1->setEnabled(true);
-    send_test = false;
+    if (m_test)
+        send_test = false;
 }
 
 void TEmailFrm1::done(int r) {

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 class BazaPodjetij;
 class QLabel;
 class QPushButton;
@@ -10,7 +12,9 @@ class MailPosiljanje;
 class WorkingState;
 
 // The mail window: each showing runs one send, the list mail or (with `send_test`) the test
-// mail, and shows its progress in two status lines. "Zapri" stays disabled while it runs.
+// mail, and shows its progress in two status lines. "Zapri" stays disabled while it runs. The
+// send runs on the event loop, so the window keeps painting; meanwhile the other windows take no
+// input, as if this one were modal.
 class TEmailFrm1 : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +40,7 @@ public:
     // the send is reported as failed. Not owned.
     void nastaviBazo(BazaPodjetij *baza) { m_baza = baza; }
 
+    // Start the send; it ends with "Zapri" enabled and the outcome in the status lines.
     void posljiMail();
     void posljiTestniMail();
     bool uspeh() const;
@@ -49,13 +54,19 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    class ZadrziVnos;
+
     void zacni();
+    void zacetekPosiljanja(bool test);
+    void konecPosiljanja();
     void nastaviStatus(QLabel *label, const QString &besedilo);
 
     MailPosiljanje *m_posiljanje = nullptr;
     WorkingState &m_stanje;
     BazaPodjetij *m_baza = nullptr;
     bool m_posilja = false;
+    bool m_test = false;                  // the send under way is the test mail
+    std::unique_ptr<ZadrziVnos> m_zadrzi; // while a send runs
 };
 
 extern TEmailFrm1 *EmailFrm1;

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 const QString kNapakaSeznama = QStringLiteral("Prišlo je do napake pri pošiljanju seznama!");
@@ -89,6 +91,10 @@ MailPosiljanje::MailPosiljanje(QObject *parent) : QObject(parent) {
     // Direct, so the bookkeeping runs before the connection is closed.
     connect(&m_client, &SmtpClient::accepted, this, &MailPosiljanje::poSprejemu,
             Qt::DirectConnection);
+    connect(&m_client, &SmtpClient::finished, this, [this](const SmtpResult &izid) {
+        if (posilja())
+            konec(izid.ok && !m_napakaZapisa);
+    });
 }
 
 void MailPosiljanje::naStopnjo(SmtpStage stopnja) {
@@ -117,7 +123,7 @@ void MailPosiljanje::naStopnjo(SmtpStage stopnja) {
 }
 
 void MailPosiljanje::poSprejemu() {
-    if (!m_seznam || !m_stanje)
+    if (m_vrsta != Vrsta::Seznam || !m_stanje)
         return;
     const WorkingState &s = *m_stanje;
     Q_EMIT status1(QStringLiteral("Uspešno poslano."));
@@ -131,58 +137,69 @@ void MailPosiljanje::poSprejemu() {
     m_uspeh = true;
 }
 
-SmtpResult MailPosiljanje::poslji(const QByteArray &sporocilo, const QString &od,
-                                  const QString &prejemnik, const SmtpSettings &nastavitve) {
-    if (m_client.isBusy())
-        m_client.abort();
-    return m_client.sendAndWait(sporocilo, od, prejemnik, nastavitve);
+void MailPosiljanje::zacni(Vrsta vrsta, const QByteArray &sporocilo, const QString &od,
+                           const QString &prejemnik, const SmtpSettings &nastavitve) {
+    m_vrsta = vrsta;
+    m_client.send(sporocilo, od, prejemnik, nastavitve);
 }
 
-void MailPosiljanje::posljiMail(WorkingState &s, const QString &prejemnik) {
-    m_uspeh = false;
-    m_seznam = true;
-    m_napakaZapisa = false;
-    m_stanje = &s;
-
-    SmtpSettings nastavitve = pripraviMailNastavitve(s);
-    nastavitve.connectTimeoutMs = 5000;
-    const QString pot = pripraviDatotekoPriponke(s);
-
-    bool ok = false;
-    QFile datoteka(pot);
-    if (datoteka.open(QIODevice::ReadOnly)) {
-        Priponka priponka{imePriponke(s.pogodba, QFileInfo(pot).fileName()), datoteka.readAll()};
-        datoteka.close();
-        const MailSporocilo m =
-            pripraviMailVsebino(s, prejemnik, std::move(priponka), QDateTime::currentDateTime(),
-                                novMessageId(s.email), novaMeja());
-        const SmtpResult izid = poslji(sestaviSporocilo(m), s.email, prejemnik, nastavitve);
-        ok = izid.ok && !m_napakaZapisa;
-    }
-
+void MailPosiljanje::konec(bool ok) {
+    const Vrsta vrsta = std::exchange(m_vrsta, Vrsta::Nic);
     m_stanje = nullptr;
-    m_seznam = false;
-    if (ok) {
-        Q_EMIT status1(QStringLiteral("Poslano."));
-    } else {
-        m_uspeh = false;
-        Q_EMIT status1(kNapakaSeznama);
-        Q_EMIT status2(kPreverite);
-    }
-}
-
-void MailPosiljanje::posljiTestniMail(WorkingState &s) {
-    m_seznam = false;
-    m_stanje = nullptr;
-    const MailSporocilo m = testniMail(s, QDateTime::currentDateTime(), novMessageId(s.email));
-    const SmtpSettings nastavitve = pripraviMailNastavitve(s);
-    Q_EMIT status1(QStringLiteral("Vzpostavljanje povezave...."));
-    const SmtpResult izid = poslji(sestaviSporocilo(m), s.email, s.email, nastavitve);
-    if (izid.ok) {
+    if (vrsta == Vrsta::Seznam) {
+        if (ok) {
+            Q_EMIT status1(QStringLiteral("Poslano."));
+        } else {
+            m_uspeh = false;
+            Q_EMIT status1(kNapakaSeznama);
+            Q_EMIT status2(kPreverite);
+        }
+    } else if (ok) {
         Q_EMIT status1(QStringLiteral("Poslano. Prosim preverite za testno el. pošto na"));
-        Q_EMIT status2(s.email);
+        Q_EMIT status2(m_naslovTesta);
     } else {
         Q_EMIT status1(kNapakaTesta);
         Q_EMIT status2(kPreverite);
     }
+    Q_EMIT koncano();
+}
+
+void MailPosiljanje::posljiMail(WorkingState &s, const QString &prejemnik) {
+    // A send still running is cut and reported ended before this one begins.
+    if (m_client.isBusy())
+        m_client.abort();
+    m_uspeh = false;
+    m_napakaZapisa = false;
+
+    SmtpSettings nastavitve = pripraviMailNastavitve(s);
+    nastavitve.connectTimeoutMs = 5000;
+    nastavitve.limits = casovneMeje;
+    const QString pot = pripraviDatotekoPriponke(s);
+
+    QFile datoteka(pot);
+    if (!datoteka.open(QIODevice::ReadOnly)) {
+        m_vrsta = Vrsta::Seznam;
+        konec(false);
+        return;
+    }
+    Priponka priponka{imePriponke(s.pogodba, QFileInfo(pot).fileName()), datoteka.readAll()};
+    datoteka.close();
+    const MailSporocilo m =
+        pripraviMailVsebino(s, prejemnik, std::move(priponka), QDateTime::currentDateTime(),
+                            novMessageId(s.email), novaMeja());
+    m_stanje = &s;
+    zacni(Vrsta::Seznam, sestaviSporocilo(m), s.email, prejemnik, nastavitve);
+}
+
+void MailPosiljanje::posljiTestniMail(WorkingState &s) {
+    if (m_client.isBusy())
+        m_client.abort();
+    m_napakaZapisa = false;
+    const MailSporocilo m = testniMail(s, QDateTime::currentDateTime(), novMessageId(s.email));
+    SmtpSettings nastavitve = pripraviMailNastavitve(s);
+    nastavitve.limits = casovneMeje;
+    m_naslovTesta = s.email;
+    m_stanje = nullptr;
+    Q_EMIT status1(QStringLiteral("Vzpostavljanje povezave...."));
+    zacni(Vrsta::Test, sestaviSporocilo(m), s.email, s.email, nastavitve);
 }

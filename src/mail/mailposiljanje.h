@@ -31,7 +31,8 @@ void arhivirajPorocilo(const WorkingState &s);
 SmtpSettings pripraviMailNastavitve(const WorkingState &s);
 
 // One send of the list mail or the test mail, with the status texts the mail window shows.
-// Runs to its end inside posljiMail()/posljiTestniMail() (a local event loop serves the socket).
+// posljiMail() and posljiTestniMail() start the send and return at once; the caller's event
+// loop serves it, and koncano() tells that it has ended.
 class MailPosiljanje : public QObject {
     Q_OBJECT
 public:
@@ -41,12 +42,18 @@ public:
     // saved. Set by the owner; unset, the send counts as failed after acceptance.
     std::function<bool(const QString &davcna, const QString &datum)> zapisDatuma;
 
+    // The waits for the server; the list mail adds its own connect limit of 5 s.
+    SmtpTimeLimits casovneMeje;
+
     // The list mail to `prejemnik`; after the server accepted it (before the connection
-    // closes): register row, archived report, intermediate files deleted, uspeh().
+    // closes): register row, archived report, intermediate files deleted, uspeh(). `s` must
+    // outlive the send.
     void posljiMail(WorkingState &s, const QString &prejemnik);
     // The one-line test mail to the company's own address; no bookkeeping.
     void posljiTestniMail(WorkingState &s);
 
+    // A send has started and not yet ended.
+    bool posilja() const { return m_vrsta != Vrsta::Nic; }
     // The list mail has been accepted and recorded.
     bool uspeh() const { return m_uspeh; }
     void ponastavi() { m_uspeh = false; }
@@ -56,16 +63,22 @@ public:
 Q_SIGNALS:
     void status1(const QString &besedilo);
     void status2(const QString &besedilo);
+    // The send has ended; the status lines show its outcome.
+    void koncano();
 
 private:
+    enum class Vrsta { Nic, Seznam, Test };
+
     void naStopnjo(SmtpStage stopnja);
     void poSprejemu();
-    SmtpResult poslji(const QByteArray &sporocilo, const QString &od, const QString &prejemnik,
-                      const SmtpSettings &nastavitve);
+    void zacni(Vrsta vrsta, const QByteArray &sporocilo, const QString &od,
+               const QString &prejemnik, const SmtpSettings &nastavitve);
+    void konec(bool ok);
 
     SmtpClient m_client;
+    Vrsta m_vrsta = Vrsta::Nic;
     bool m_uspeh = false;
-    bool m_seznam = false;       // the send under way is the list mail
     bool m_napakaZapisa = false; // the register row failed after acceptance
     WorkingState *m_stanje = nullptr;
+    QString m_naslovTesta; // the address the test mail went to
 };

@@ -202,14 +202,31 @@ QByteArray glava(QByteArrayView ime, const QString &vrednost) {
 }
 
 QByteArray parameterIme(const QString &vrednost) {
-    // The value follows ` name="` on its line and the closing quote follows the last word.
+    // The value follows ` name="` on its line and the closing quote follows it.
     constexpr qsizetype kZacetek = 8;
-    const QString cisto = brezPrelomov(vrednost);
-    if (jePlainAscii(cisto) && cisto.size() + kZacetek + 1 <= kDolzinaVrstice)
-        return navedeno(cisto);
-    const QList<QByteArray> besede =
-        kodiraneBesede(windows1250(cisto), kDolzinaVrstice - kZacetek, kDolzinaVrstice - 2);
-    return '"' + besede.join("\r\n ") + '"';
+    QString ascii;
+    // Canonical decomposition splits a letter from its diacritics (č into c and a caron).
+    for (QChar c : brezPrelomov(vrednost).normalized(QString::NormalizationForm_D)) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u <= 0x7E)
+            ascii.append(c);
+        else if (u == u'đ')
+            ascii.append(u'd');
+        else if (u == u'Đ')
+            ascii.append(u'D');
+        else if (c.category() != QChar::Mark_NonSpacing)
+            ascii.append(u'_');
+    }
+    // Escapes take room too.
+    const qsizetype prostor =
+        kDolzinaVrstice - kZacetek - 1 - ascii.count(u'"') - ascii.count(u'\\');
+    if (ascii.size() > prostor) {
+        const qsizetype pika = ascii.lastIndexOf(u'.');
+        const QString koncnica =
+            pika > 0 && ascii.size() - pika <= 10 ? ascii.mid(pika) : QString();
+        ascii = ascii.left(prostor - koncnica.size()) + koncnica;
+    }
+    return navedeno(ascii);
 }
 
 QByteArray parameterFilename(const QString &vrednost) {

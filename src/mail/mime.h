@@ -27,8 +27,11 @@ QByteArray base64Lines(const QByteArray &data);
 // windows-1250 (Q encoding), none longer than 75 characters. No final CR LF.
 QByteArray glava(QByteArrayView ime, const QString &vrednost);
 
-// The value of a MIME parameter such as `name`: a quoted string, escaped; when the value is not
-// plain ASCII, RFC 2047 encoded words inside the quotes, which mail programs widely understand.
+// The value of the `name` parameter of Content-Type: a quoted, escaped string of printable ASCII
+// (RFC 2047 forbids encoded words inside quotes). It is only a fallback for programs that do not
+// read RFC 2231 (`parameterFilename` carries the exact name): letters with diacritics lose them,
+// other characters become "_", and a name too long for one line is shortened, keeping its
+// extension.
 QByteArray parameterIme(const QString &vrednost);
 
 // The `filename` parameter of Content-Disposition, starting with its own "; " separators and

@@ -3,7 +3,6 @@
 #include "deploysettings.h"
 #include "sasl.h"
 
-#include <QEventLoop>
 #include <QHostInfo>
 #include <QPointer>
 #include <QSslCipher>
@@ -84,6 +83,7 @@ SmtpSecurity smtpSecurityFromText(const QString &secType) {
 class SmtpSession : public QObject {
 public:
     explicit SmtpSession(SmtpClient *client);
+    ~SmtpSession() override;
 
     void start(const QByteArray &message, const QString &from, const QString &recipient,
                const SmtpSettings &settings);
@@ -123,6 +123,7 @@ private:
 
     void handleReply(const Reply &reply);
     void sendCommand(const QByteArray &line, Step next);
+    int limitFor(Step step) const;
     void expectReply(Step step);
     void waitForHandshake();
     void sendHello(bool extended);
@@ -190,11 +191,22 @@ SmtpSession::SmtpSession(SmtpClient *client) : q(client) {
         for (const QSslError &e : errors)
             m_sslErrors << e.errorString();
     });
-    // A large message keeps the line busy for a while: progress is not silence.
+    // A large message keeps the line busy for a while: progress is not silence. Once the
+    // content is all out, the wait for the final reply begins.
     connect(&m_socket, &QIODevice::bytesWritten, this, [this] {
-        if (m_waiting)
-            m_replyTimer.start();
+        if (!m_waiting)
+            return;
+        if (m_step == Step::Content && m_socket.bytesToWrite() > 0)
+            m_replyTimer.start(std::max(1, m_settings.limits.dataBlockMs));
+        else
+            m_replyTimer.start(limitFor(m_step));
     });
+}
+
+SmtpSession::~SmtpSession() {
+    // The socket's last state changes must not reach a client that is going away.
+    disconnect(&m_socket, nullptr, this, nullptr);
+    m_socket.abort();
 }
 
 void SmtpSession::start(const QByteArray &message, const QString &from, const QString &recipient,
@@ -247,8 +259,6 @@ void SmtpSession::start(const QByteArray &message, const QString &from, const QS
     if (helo.isEmpty())
         helo = QHostInfo::localHostName();
     m_heloName = helo.toUtf8();
-
-    m_replyTimer.setInterval(std::max(1, settings.replyTimeoutMs));
 
     if (settings.security != SmtpSecurity::None) {
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
@@ -321,11 +331,19 @@ void SmtpSession::onStateChanged(QAbstractSocket::SocketState state) {
         }
         break;
     case QAbstractSocket::UnconnectedState:
-        if (!m_finishing) {
+        if (!m_finishing && m_socket.error() == QAbstractSocket::UnknownSocketError) {
+            // Qt reports some failures (a host name that does not resolve, among them) with
+            // the state change first and the error right after it: wait for the error before
+            // taking this for the server closing the connection.
+            QTimer::singleShot(0, this, [this, generation = m_generation] {
+                if (generation == m_generation && m_busy && !m_finishing)
+                    onSocketError(m_socket.error() == QAbstractSocket::UnknownSocketError
+                                      ? QAbstractSocket::RemoteHostClosedError
+                                      : m_socket.error());
+            });
+        } else if (!m_finishing) {
             // The server (or the network) ended the connection before the dialogue did.
-            onSocketError(m_socket.error() == QAbstractSocket::UnknownSocketError
-                              ? QAbstractSocket::RemoteHostClosedError
-                              : m_socket.error());
+            onSocketError(m_socket.error());
         }
         if (m_finishing)
             finalize();
@@ -394,17 +412,48 @@ void SmtpSession::onReplyTimeout() {
     }
 }
 
+int SmtpSession::limitFor(Step step) const {
+    const SmtpTimeLimits &l = m_settings.limits;
+    int ms = l.commandMs;
+    switch (step) {
+    case Step::Greeting:
+        ms = l.greetingMs;
+        break;
+    case Step::Data:
+        ms = l.dataMs;
+        break;
+    case Step::Content:
+        ms = l.dataEndMs;
+        break;
+    case Step::Quit:
+        // The server's goodbye is awaited only briefly: nothing depends on it any more.
+        ms = std::min(l.commandMs, kCloseGraceMs);
+        break;
+    case Step::Idle:
+    case Step::Connect:
+    case Step::Ehlo:
+    case Step::Helo:
+    case Step::StartTls:
+    case Step::TlsHandshake:
+    case Step::Auth:
+    case Step::Mail:
+    case Step::Rcpt:
+        break;
+    }
+    return std::max(1, ms);
+}
+
 void SmtpSession::expectReply(Step step) {
     m_step = step;
     m_waiting = true;
-    m_replyTimer.start();
+    m_replyTimer.start(limitFor(step));
 }
 
 void SmtpSession::waitForHandshake() {
     // Timed like a reply, but bytes that arrive meanwhile are kept for the greeting.
     m_step = Step::TlsHandshake;
     m_waiting = false;
-    m_replyTimer.start();
+    m_replyTimer.start(limitFor(Step::TlsHandshake));
 }
 
 void SmtpSession::sendCommand(const QByteArray &line, Step next) {
@@ -523,6 +572,8 @@ void SmtpSession::handleReply(const Reply &reply) {
             return;
         expectReply(Step::Content);
         m_socket.write(m_wireData);
+        if (m_socket.bytesToWrite() > 0)
+            m_replyTimer.start(std::max(1, m_settings.limits.dataBlockMs));
         return;
     case Step::Content: {
         if (code != 250)
@@ -681,9 +732,7 @@ void SmtpSession::fail(SmtpError error, int code, const QString &detail) {
 }
 
 void SmtpSession::sendQuit() {
-    // The server's goodbye is awaited only briefly: nothing depends on it any more.
     sendCommand("QUIT", Step::Quit);
-    m_replyTimer.start(std::min(m_replyTimer.interval(), kCloseGraceMs));
 }
 
 void SmtpSession::closeConnection() {
@@ -738,24 +787,6 @@ void SmtpClient::send(const QByteArray &message, const QString &envelopeFrom,
     if (m_session->busy())
         return;
     m_session->start(message, envelopeFrom, recipient, settings);
-}
-
-SmtpResult SmtpClient::sendAndWait(const QByteArray &message, const QString &envelopeFrom,
-                                   const QString &recipient, const SmtpSettings &settings) {
-    if (m_session->busy())
-        return SmtpResult{false, SmtpError::InvalidArguments, 0,
-                          QStringLiteral("a send is already running")};
-    SmtpResult result;
-    QEventLoop loop;
-    const QMetaObject::Connection c =
-        connect(this, &SmtpClient::finished, &loop, [&](const SmtpResult &r) {
-            result = r;
-            loop.quit();
-        });
-    send(message, envelopeFrom, recipient, settings);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    disconnect(c);
-    return result;
 }
 
 void SmtpClient::abort() {

@@ -18,6 +18,22 @@ enum class SmtpSecurity {
 // row) is treated as "BREZ", so an unknown value never reuses the choices of an earlier send.
 SmtpSecurity smtpSecurityFromText(const QString &secType);
 
+// The longest waits for the server, in ms. The defaults are the minimums of RFC 5321 section
+// 4.5.3.2: a busy server may take that long and still deliver, and a client that gives up
+// earlier reports a failure for a mail that may have been accepted, so the user sends it twice.
+struct SmtpTimeLimits {
+    int greetingMs = 5 * 60 * 1000; // the 220 greeting
+    // EHLO or HELO, STARTTLS and the TLS handshake, each step of AUTH, MAIL FROM and RCPT TO.
+    int commandMs = 5 * 60 * 1000;
+    int dataMs = 3 * 60 * 1000; // the reply to DATA
+    // The message content going out: the longest time without progress in sending it.
+    int dataBlockMs = 3 * 60 * 1000;
+    int dataEndMs = 10 * 60 * 1000; // the reply to the final dot, once the content is out
+
+    // The same limit for every wait.
+    static SmtpTimeLimits uniform(int ms) { return {ms, ms, ms, ms, ms}; }
+};
+
 // Everything the client needs for one send. Set anew before every send.
 struct SmtpSettings {
     QString host; // `email_smtp`: connected to and matched against the server certificate
@@ -30,9 +46,9 @@ struct SmtpSettings {
     // Gives up connecting (resolving plus TCP connect) after this many ms; 0 = no limit of our
     // own (the system's applies). The list mail uses 5000, the test mail 0.
     int connectTimeoutMs = 0;
-    // Longest wait for any single reply of the server or for the TLS handshake, so a silent
-    // server never blocks the program for good.
-    int replyTimeoutMs = 60000;
+    // The waits for each reply of the server and for the TLS handshake, so a silent server
+    // never holds a send for good.
+    SmtpTimeLimits limits;
     // Extra trusted CA certificates (PEM) besides the system's. Empty: the deployment
     // setting `ca_file` is used when it names a file.
     QString caFile;
@@ -56,7 +72,7 @@ enum class SmtpError {
     HostNotFound,        // name resolution failed
     ConnectFailed,       // refused, unreachable, ...
     ConnectTimeout,      // connectTimeoutMs ran out
-    ReplyTimeout,        // replyTimeoutMs ran out waiting for the server
+    ReplyTimeout,        // a limit of SmtpTimeLimits ran out waiting for the server
     ConnectionLost,      // the server closed the connection or a socket error mid-dialogue
     TlsFailed,           // handshake failed or the certificate did not verify for the host
     ProtocolError,       // a malformed reply
@@ -85,17 +101,17 @@ class SmtpSession;
 
 // An SMTP client on QSslSocket, for one message to one recipient at a time.
 //
-// Asynchronous at heart: send() returns at once and the signals report the dialogue. Windows
-// that must block until the send ends (the mail window does) call sendAndWait(), which runs
-// the same inside a local event loop that ignores user input, so status lines still repaint.
+// Asynchronous: send() returns at once, the caller's event loop serves the connection and the
+// signals report the dialogue, so windows keep painting and taking input while a send runs.
 // No wait is unbounded: connecting has its own limit, every reply and the TLS handshake have
-// replyTimeoutMs, closing has a short grace period.
+// theirs (SmtpTimeLimits), closing has a short grace period.
 //
-// TLS (both secured kinds): TLS 1.2 or newer, the server certificate verified against the
-// system's authorities (plus an extra CA file, see SmtpSettings::caFile) and the host name.
+// TLS (both secured kinds): exactly TLS 1.2 is offered, the server certificate verified against
+// the system's authorities (plus an extra CA file, see SmtpSettings::caFile) and the host name.
 // "STARTTLS" never continues in plain text. Logins are SASL only, and only over TLS.
 //
-// Do not delete the client from one of its own slots; use deleteLater().
+// Do not delete the client from one of its own slots; use deleteLater(). Deleting it while a
+// send runs cuts the connection without any further signal.
 class SmtpClient : public QObject {
     Q_OBJECT
 public:
@@ -107,11 +123,6 @@ public:
     // Ignored while a send is running (isBusy()).
     void send(const QByteArray &message, const QString &envelopeFrom, const QString &recipient,
               const SmtpSettings &settings);
-
-    // send() and wait for its end in a local event loop (user input excluded; paint events
-    // and the signals are delivered meanwhile).
-    SmtpResult sendAndWait(const QByteArray &message, const QString &envelopeFrom,
-                           const QString &recipient, const SmtpSettings &settings);
 
     // Cuts a running send at once: finished() (with ConnectionLost, unless the message was
     // already accepted) is emitted before abort() returns, and the client is free again.

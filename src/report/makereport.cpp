@@ -153,56 +153,70 @@ void pripniNapake(QStringList &izpis, const QStringList &napake) {
     }
 }
 
-std::optional<qint64> preberiZnesek(QStringView znesek) {
-    // Eleven digits of euros are far beyond any premium and keep one amount far below the limit
-    // of 64 bits; the sum is checked on its own.
-    constexpr int NajvecCelih = 11;
+std::optional<Desettisocinke> preberiZnesek(QStringView znesek) {
     constexpr int Decimalke = 4;
+    // Digits are taken with overflow checks rather than a cap on their number, so that leading
+    // zeros never refuse an amount and every value that fits is read exactly.
+    const auto dodajStevko = [](Desettisocinke &v, char16_t c) {
+        return !__builtin_mul_overflow(v, 10, &v) && !__builtin_add_overflow(v, c - u'0', &v);
+    };
+    const auto jeStevka = [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; };
     qsizetype i = 0;
     bool negativno = false;
     if (i < znesek.size() && (znesek[i] == u'-' || znesek[i] == u'+')) {
         negativno = znesek[i] == u'-';
         ++i;
     }
-    qint64 celi = 0;
-    int celih = 0;
-    while (i < znesek.size() && znesek[i].isDigit() && znesek[i].unicode() < 0x80) {
-        if (++celih > NajvecCelih)
+    Desettisocinke vrednost = 0;
+    int stevk = 0;
+    while (i < znesek.size() && jeStevka(znesek[i])) {
+        if (!dodajStevko(vrednost, znesek[i].unicode()))
             return std::nullopt;
-        celi = celi * 10 + (znesek[i].unicode() - u'0');
+        ++stevk;
         ++i;
     }
-    qint64 ulomek = 0;
     int decimalk = 0;
     if (i < znesek.size() && znesek[i] == u',') {
         ++i;
-        while (i < znesek.size() && znesek[i].unicode() >= u'0' && znesek[i].unicode() <= u'9') {
-            if (++decimalk > Decimalke)
+        while (i < znesek.size() && jeStevka(znesek[i])) {
+            if (++decimalk > Decimalke || !dodajStevko(vrednost, znesek[i].unicode()))
                 return std::nullopt;
-            ulomek = ulomek * 10 + (znesek[i].unicode() - u'0');
             ++i;
         }
     }
-    if (i != znesek.size() || celih + decimalk == 0)
+    if (i != znesek.size() || stevk + decimalk == 0)
         return std::nullopt;
-    for (int d = decimalk; d < Decimalke; ++d)
-        ulomek *= 10;
-    const qint64 vrednost = celi * 10000 + ulomek;
+    for (int d = decimalk; d < Decimalke; ++d) {
+        if (__builtin_mul_overflow(vrednost, 10, &vrednost))
+            return std::nullopt;
+    }
     return negativno ? -vrednost : vrednost;
 }
 
-QString zapisiZnesek(qint64 desettisocinke) {
+QString zapisiZnesek(Desettisocinke desettisocinke) {
+    __extension__ typedef unsigned __int128 Brez;
     const bool negativno = desettisocinke < 0;
-    // Rounding to cents, half away from zero. The magnitude of any sum that preberiZnesek can
-    // produce fits comfortably.
-    const quint64 absolutno =
-        negativno ? quint64(0) - quint64(desettisocinke) : quint64(desettisocinke);
-    const quint64 centi = (absolutno + 50) / 100;
-    QString s = QString::number(centi / 100) + u',' +
-                QStringLiteral("%1").arg(centi % 100, 2, 10, QLatin1Char('0'));
-    if (negativno && centi != 0)
-        s.prepend(u'-');
-    return s;
+    // Rounding to cents, half away from zero; the magnitude of the most negative value still fits
+    // the unsigned type, and adding 50 cannot overflow it.
+    const Brez absolutno = negativno ? Brez(0) - Brez(desettisocinke) : Brez(desettisocinke);
+    Brez centi = (absolutno + 50) / 100;
+    const bool nic = centi == 0;
+    // Digits from the last one: two of cents, the comma, then the euros.
+    char16_t znaki[48];
+    qsizetype n = 0;
+    for (int k = 0; k < 2; ++k) {
+        znaki[n++] = char16_t(u'0' + int(centi % 10));
+        centi /= 10;
+    }
+    znaki[n++] = u',';
+    do {
+        znaki[n++] = char16_t(u'0' + int(centi % 10));
+        centi /= 10;
+    } while (centi > 0);
+    if (negativno && !nic)
+        znaki[n++] = u'-';
+    std::reverse(znaki, znaki + n);
+    return QString(reinterpret_cast<const QChar *>(znaki), n);
 }
 
 ReportGlava reportGlava(const WorkingState &state, const QDate &danes) {
@@ -216,7 +230,7 @@ ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODev
     std::vector<qsizetype> izpusceni;
     for (qsizetype r = 1; r < izpis.size(); ++r) {
         const auto z = preberiZnesek(razdeli(izpis.at(r)).znesek);
-        qint64 vsota = 0;
+        Desettisocinke vsota = 0;
         if (z && !__builtin_add_overflow(izid.skupaj, *z, &vsota))
             izid.skupaj = vsota;
         else

@@ -17,13 +17,18 @@ class WorkingState;
 // the text. Stops at the first block that names a line beyond the end of `izpis`.
 void pripniNapake(QStringList &izpis, const QStringList &napake);
 
+// An amount or a sum in ten-thousandths of a euro (four decimal places, exact). 128 bits hold
+// the sum of any number of amounts a list line can carry: a DAT amount has up to 15 digits of
+// cents, and 64 bits would hold the sum of fewer than a hundred of the largest.
+__extension__ typedef __int128 Desettisocinke;
+
 // An amount with a decimal comma ("40,00", "-3,5", "7") in ten-thousandths; std::nullopt when the
-// text is not such a number.
-std::optional<qint64> preberiZnesek(QStringView znesek);
+// text is not such a number or its value does not fit in 128 bits.
+std::optional<Desettisocinke> preberiZnesek(QStringView znesek);
 
 // Ten-thousandths as euros with a decimal comma and two digits of cents, rounded half away from
 // zero: 1406000 gives "140,60".
-QString zapisiZnesek(qint64 desettisocinke);
+QString zapisiZnesek(Desettisocinke desettisocinke);
 
 // Text added to the row of an amount that is not a number (or would carry the sum beyond what it
 // can hold exactly); such an amount is left out of the sum.
@@ -41,7 +46,7 @@ struct ReportGlava {
 
 struct ReportIzid {
     bool zapisano = false;      // the whole document reached the device
-    qint64 skupaj = 0;          // the sum, in ten-thousandths
+    Desettisocinke skupaj = 0;  // the sum, in ten-thousandths
     int neberljivihZneskov = 0; // rows whose amount is left out of the sum
 };
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -432,23 +434,28 @@ private Q_SLOTS:
         QTest::addColumn<int>("gumbi");
         QTest::addColumn<bool>("da");
         QTest::addColumn<bool>("pricakovano");
+        QTest::addColumn<QStringList>("napisi"); // texts of the buttons OK, Yes, No, Cancel
         const int dane = int(QMessageBox::Yes | QMessageBox::No);
+        const QStringList vRedu{u"V redu"_qs}, daNe{u"Da"_qs, u"Ne"_qs};
         QTest::newRow("plain") << -1 << int(QMessageBox::NoIcon) << int(QMessageBox::Ok) << true
-                               << true;
+                               << true << vRedu;
         QTest::newRow("error") << -2 << int(QMessageBox::Critical) << int(QMessageBox::Ok) << true
-                               << true;
+                               << true << vRedu;
         QTest::newRow("confirmation, Yes")
-            << int(VrstaVprasanja::Potrditev) << int(QMessageBox::Question) << dane << true << true;
-        QTest::newRow("information, No") << int(VrstaVprasanja::Informacija)
-                                         << int(QMessageBox::Information) << dane << false << false;
-        QTest::newRow("warning, Yes")
-            << int(VrstaVprasanja::Opozorilo) << int(QMessageBox::Warning) << dane << true << true;
+            << int(VrstaVprasanja::Potrditev) << int(QMessageBox::Question) << dane << true << true
+            << daNe;
+        QTest::newRow("information, No")
+            << int(VrstaVprasanja::Informacija) << int(QMessageBox::Information) << dane << false
+            << false << daNe;
+        QTest::newRow("warning, Yes") << int(VrstaVprasanja::Opozorilo) << int(QMessageBox::Warning)
+                                      << dane << true << true << daNe;
     }
     void messageBoxes() {
         QFETCH(int, vrsta);
         QFETCH(bool, da);
         SporocilaOkna okna;
         QString naslov, besedilo;
+        QStringList napisi;
         int ikona = -1, gumbi = -1;
         QTimer::singleShot(0, [&] {
             QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
@@ -457,6 +464,11 @@ private Q_SLOTS:
             besedilo = box->text();
             ikona = box->icon();
             gumbi = int(box->standardButtons());
+            for (const auto gumb :
+                 {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
+                if (QAbstractButton *b = box->button(gumb))
+                    napisi << b->text();
+            }
             box->button(box->standardButtons() & QMessageBox::Yes
                             ? (da ? QMessageBox::Yes : QMessageBox::No)
                             : QMessageBox::Ok)
@@ -475,6 +487,23 @@ private Q_SLOTS:
         QTEST(ikona, "ikona");
         QTEST(gumbi, "gumbi");
         QTEST(odgovor, "pricakovano");
+        QTEST(napisi, "napisi");
+    }
+
+    // Qt's own dialogs speak Slovenian where the system has Qt's Slovenian catalogue.
+    void qtTranslation() {
+        const QString katalog =
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath) + u"/qt_sl.qm"_qs;
+        if (!QFile::exists(katalog))
+            QSKIP("Qt's Slovenian catalogue is not installed");
+        const QString prej = QCoreApplication::translate("QFileDialog", "&Open");
+        QTranslator *prevod = namestiPrevodQt(this);
+        QVERIFY(prevod);
+        const QString zdaj = QCoreApplication::translate("QFileDialog", "&Open");
+        QCoreApplication::removeTranslator(prevod);
+        delete prevod;
+        QCOMPARE(prej, u"&Open"_qs);
+        QCOMPARE(zdaj, u"&Odpri"_qs);
     }
 
     void destructionDeletesIntermediateFiles() {

@@ -8,6 +8,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <csignal>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using testi::preberi;
 using testi::zapisi;
 
@@ -51,6 +61,70 @@ const QStringList PopravljenPrimer = {
 
 const QString Stotini = QStringLiteral("Napaka pri znesku. Nepravilna dolžina zapisa stotinov.");
 
+// Files by the bytes of their names, which need not be valid UTF-8.
+bool zapisiSurovo(const QByteArray &pot, const QByteArray &vsebina) {
+    const int fd = ::open(pot.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, vsebina.constData(), size_t(vsebina.size())) == vsebina.size();
+    return ::close(fd) == 0 && ok;
+}
+
+QByteArray preberiSurovo(const QByteArray &pot) {
+    const int fd = ::open(pot.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, n);
+    ::close(fd);
+    return out;
+}
+
+// The names in a folder, sorted, as bytes.
+QList<QByteArray> imenaVMapi(const QByteArray &mapa) {
+    QList<QByteArray> imena;
+    if (DIR *d = ::opendir(mapa.constData())) {
+        while (const dirent *e = ::readdir(d)) {
+            const QByteArray ime(e->d_name);
+            if (ime != "." && ime != "..")
+                imena << ime;
+        }
+        ::closedir(d);
+    }
+    std::sort(imena.begin(), imena.end());
+    return imena;
+}
+
+// The permission bits of a file.
+mode_t nacin(const QString &pot) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(pot).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A file of `velikost` bytes that takes no room on disk.
+bool redkaDatoteka(const QString &pot, qint64 velikost) {
+    QFile f(pot);
+    return f.open(QIODevice::WriteOnly) && f.resize(velikost);
+}
+
+// Whether a tool of the system can be run here (some sandboxes forbid namespaces or limits).
+bool uspe(const QString &program, const QStringList &argumenti) {
+    QProcess p;
+    p.start(program, argumenti);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A list with `vrstic` payment rows, each needing no correction.
+QByteArray dolgSeznam(int vrstic) {
+    QStringList v{"QXZ;12345678;15022018;01;F;0088123456789"};
+    for (int i = 0; i < vrstic; ++i)
+        v << QStringLiteral("POD;%1;40,00;001").arg(10000000 + i);
+    return crlf(v);
+}
+
 } // namespace
 
 class TestCli : public QObject {
@@ -61,6 +135,9 @@ private:
     QString m_izhod; // the output folder given with --izhod
 
     Izid zazeni(const QStringList &argumenti, const QByteArray &stdinBajti = {});
+    // Runs `program` with `argumenti`, the checker among them as TABORIN_CLI.
+    Izid zazeniPrek(const QString &program, const QStringList &argumenti,
+                    QProcess *proces = nullptr);
     QString vhod(const QString &ime, const QByteArray &bajti);
 
 private Q_SLOTS:
@@ -84,6 +161,14 @@ private Q_SLOTS:
     void outputFolderIsMade();
     void outputCannotBeWritten_data();
     void outputCannotBeWritten();
+    void outputPair_data();
+    void outputPair();
+    void largeInput_data();
+    void largeInput();
+    void standardOutput_data();
+    void standardOutput();
+    void fileNames_data();
+    void fileNames();
 };
 
 Izid TestCli::zazeni(const QStringList &argumenti, const QByteArray &stdinBajti) {
@@ -95,6 +180,23 @@ Izid TestCli::zazeni(const QStringList &argumenti, const QByteArray &stdinBajti)
     p.write(stdinBajti);
     p.closeWriteChannel();
     if (!p.waitForFinished(30000))
+        p.kill();
+    Izid i;
+    i.koda = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    i.izhod = QString::fromUtf8(p.readAllStandardOutput());
+    i.napake = QString::fromUtf8(p.readAllStandardError());
+    return i;
+}
+
+Izid TestCli::zazeniPrek(const QString &program, const QStringList &argumenti, QProcess *proces) {
+    QProcess lastni;
+    QProcess &p = proces ? *proces : lastni;
+    p.setWorkingDirectory(m_dir.path());
+    p.start(program, argumenti);
+    if (!p.waitForStarted())
+        return {};
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
         p.kill();
     Izid i;
     i.koda = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -342,25 +444,49 @@ void TestCli::invalidInput() {
 }
 
 void TestCli::refusesToOverwriteInput_data() {
-    QTest::addColumn<QString>("izhod"); // relative to the input folder; "@" a link to it
+    // Relative to the input folder; "@" a link to it, "bind" the same folder mounted elsewhere,
+    // "hard" an output folder holding a hard link to the input under the input's name.
+    QTest::addColumn<QString>("izhod");
     QTest::newRow("same folder") << ".";
     QTest::newRow("same folder by another path") << "../vhod/./";
     QTest::newRow("link to the folder") << "@";
+    QTest::newRow("the folder mounted elsewhere") << "bind";
+    QTest::newRow("a hard link to the input") << "hard";
 }
 
+// Whatever path leads to it, the input file is the same file: its device and inode tell.
 void TestCli::refusesToOverwriteInput() {
     QFETCH(QString, izhod);
     const QByteArray vsebina = crlf(PrimerCSV);
     const QString pot = vhod("Seznam.csv", vsebina);
     QString mapa = m_vhod + u'/' + izhod;
+    const QStringList argumenti = QStringList{"obdelaj", pot, "--odgovori", "da"} + Podjetje;
+    Izid i;
     if (izhod == u"@") {
         mapa = m_izhod + QStringLiteral("/povezava");
         QVERIFY(QFile::link(m_vhod, mapa));
+    } else if (izhod == u"hard") {
+        mapa = m_izhod;
+        QVERIFY(::link(QFile::encodeName(pot).constData(),
+                       QFile::encodeName(m_izhod + "/Seznam.csv").constData()) == 0);
     }
-    const Izid i =
-        zazeni(QStringList{"obdelaj", pot, "--izhod", mapa, "--odgovori", "da"} + Podjetje);
+    if (izhod == u"bind") {
+        // A mount of its own, in a private namespace that ends with the run.
+        const QString unshare = QStringLiteral("/usr/bin/unshare");
+        if (!uspe(unshare, {"-rm", "/bin/sh", "-c", "mount --bind \"$0\" \"$1\"", m_vhod, m_izhod}))
+            QSKIP("no mount namespace can be made here");
+        mapa = m_izhod + QStringLiteral("/priklop");
+        QVERIFY(QDir().mkpath(mapa));
+        i = zazeniPrek(unshare, QStringList{"-rm", "/bin/sh", "-c",
+                                            "mount --bind \"$0\" \"$1\" && shift && exec \"$@\"",
+                                            m_vhod, mapa, TABORIN_CLI} +
+                                    argumenti + QStringList{"--izhod", mapa});
+    } else {
+        i = zazeni(argumenti + QStringList{"--izhod", mapa});
+    }
     QCOMPARE(i.koda, 64);
-    QVERIFY(i.napake.contains(QStringLiteral("bi prepisal vhodno datoteko")));
+    QVERIFY2(i.napake.contains(QStringLiteral("bi prepisal vhodno datoteko")),
+             qPrintable(i.napake));
     QCOMPARE(preberi(pot), vsebina);
     QCOMPARE(QDir(m_vhod).entryList(QDir::Files), QStringList{"Seznam.csv"});
 }
@@ -394,6 +520,229 @@ void TestCli::outputCannotBeWritten() {
     QVERIFY(!i.napake.isEmpty());
     QCOMPARE(QDir(m_izhod).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"datoteka"});
+}
+
+void TestCli::outputPair_data() {
+    // What stands in the output folder before the run.
+    QTest::addColumn<QString>("priprava");
+    QTest::addColumn<int>("koda");
+    QTest::newRow("an older pair is replaced") << "star par" << 0;
+    QTest::newRow("the report is a link to another file") << "Report.htm povezava" << 73;
+    QTest::newRow("the list is a link to another file") << "Seznam.csv povezava" << 73;
+    QTest::newRow("the report is a link to nothing") << "Report.htm visi" << 73;
+    QTest::newRow("the report is a folder") << "Report.htm mapa" << 73;
+    QTest::newRow("the list is a named pipe") << "Seznam.csv cev" << 73;
+    QTest::newRow("no room for the report after the list") << "polno" << 73;
+}
+
+// The corrected list and the report change together or not at all, and never through a link.
+void TestCli::outputPair() {
+    QFETCH(QString, priprava);
+    QFETCH(int, koda);
+    const QString seznam = m_izhod + QStringLiteral("/Seznam.csv");
+    const QString porocilo = m_izhod + QStringLiteral("/Report.htm");
+    const QString zrtev =
+        m_dir.path() + QStringLiteral("/zrtev%1.txt").arg(QTest::currentDataTag());
+    const QByteArray zrtevVsebina = "tuja datoteka, 0600";
+    QVERIFY(zapisi(zrtev, zrtevVsebina));
+    QVERIFY(QFile::setPermissions(zrtev, QFile::ReadOwner | QFile::WriteOwner));
+
+    // The pair of an earlier run, where its names are free.
+    const QByteArray stariSeznam = "stari seznam", staroPorocilo = "staro porocilo";
+    const QString zaseden = priprava.section(u' ', 0, 0);
+    if (zaseden != u"Seznam.csv")
+        QVERIFY(zapisi(seznam, stariSeznam));
+    if (zaseden != u"Report.htm")
+        QVERIFY(zapisi(porocilo, staroPorocilo));
+    const QString kaj = priprava.section(u' ', 1);
+    const QString cilj = m_izhod + u'/' + zaseden;
+    if (kaj == u"povezava")
+        QVERIFY(QFile::link(zrtev, cilj));
+    else if (kaj == u"visi")
+        QVERIFY(QFile::link(m_dir.path() + QStringLiteral("/ni-je"), cilj));
+    else if (kaj == u"mapa")
+        QVERIFY(QDir().mkpath(cilj));
+    else if (kaj == u"cev")
+        QVERIFY(::mkfifo(QFile::encodeName(cilj).constData(), 0644) == 0);
+    if (priprava == u"star par") {
+        QVERIFY(QFile::setPermissions(seznam, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(porocilo, QFile::ReadOwner | QFile::WriteOwner));
+    }
+    const QStringList prej = QDir(m_izhod).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                     QDir::Hidden | QDir::System);
+
+    // 400 rows: the list takes about 10 kB, the report far more than the 40 kB a file may
+    // take when the room runs out.
+    const QString pot = vhod("Seznam.csv", dolgSeznam(400));
+    const QStringList argumenti =
+        QStringList{"obdelaj", pot, "--izhod", m_izhod, "--odgovori", "da"} + Podjetje;
+    Izid i;
+    if (priprava == u"polno") {
+        if (!uspe(QStringLiteral("/usr/bin/prlimit"), {"--fsize=40000", "true"}))
+            QSKIP("file size limits cannot be set here");
+        // SIGXFSZ ignored, as the system then answers a write beyond the limit with EFBIG.
+        i = zazeniPrek(QStringLiteral("/bin/sh"),
+                       QStringList{"-c", "trap '' XFSZ; exec /usr/bin/prlimit --fsize=40000 \"$@\"",
+                                   "sh", TABORIN_CLI} +
+                           argumenti);
+    } else {
+        i = zazeni(argumenti);
+    }
+    QVERIFY2(i.koda == koda, qPrintable(QStringLiteral("%1: %2").arg(i.koda).arg(i.napake)));
+    QCOMPARE(preberi(zrtev), zrtevVsebina);
+    QCOMPARE(nacin(zrtev), mode_t(0600));
+    // Nothing left behind, nothing added: no temporary file, no file where a link pointed.
+    QCOMPARE(QDir(m_izhod).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                     QDir::System),
+             prej);
+    QVERIFY(!QFile::exists(m_dir.path() + QStringLiteral("/ni-je")));
+    if (koda == 0) {
+        QVERIFY(preberi(seznam).startsWith("QXZ;12345678;15022018;01;F;0088123456789\r\nPOD;"));
+        QVERIFY(preberi(porocilo).startsWith("<html>\r\n"));
+        // A replaced file keeps its permissions.
+        QCOMPARE(nacin(seznam), mode_t(0600));
+        QCOMPARE(nacin(porocilo), mode_t(0600));
+        return;
+    }
+    QVERIFY(!i.napake.isEmpty());
+    if (zaseden != u"Seznam.csv")
+        QCOMPARE(preberi(seznam), stariSeznam);
+    if (zaseden != u"Report.htm")
+        QCOMPARE(preberi(porocilo), staroPorocilo);
+    if (kaj == u"povezava" || kaj == u"visi")
+        QVERIFY(QFileInfo(cilj).isSymLink());
+}
+
+void TestCli::largeInput_data() {
+    QTest::addColumn<qint64>("velikost");   // a sparse file of zeros
+    QTest::addColumn<QString>("pomnilnik"); // an address-space limit, or none
+    QTest::addColumn<int>("koda");
+    QTest::addColumn<QString>("sporocilo");
+    QTest::newRow("a byte over 1 GiB") << (qint64(1) << 30) + 1 << QString() << 65 << "1 GiB";
+    QTest::newRow("100 GB") << qint64(100) * 1000 * 1000 * 1000 << QString() << 65 << "1 GiB";
+    // 256 MiB of zeros take about 800 MB to read: far beyond 600 MB of address space.
+    QTest::newRow("too little memory for a list under the limit")
+        << qint64(256) * 1024 * 1024 << "--as=600000000" << 71 << "ni dovolj pomnilnika";
+}
+
+// A list too large to take is refused before it is read; running out of memory is told plainly
+// and leaves nothing behind.
+void TestCli::largeInput() {
+    QFETCH(qint64, velikost);
+    QFETCH(QString, pomnilnik);
+    QFETCH(int, koda);
+    QFETCH(QString, sporocilo);
+    const QString pot = m_vhod + QStringLiteral("/velik.csv");
+    QVERIFY(redkaDatoteka(pot, velikost));
+    const QStringList argumenti = QStringList{"obdelaj", pot, "--izhod", m_izhod} + Podjetje;
+    Izid i;
+    if (pomnilnik.isEmpty()) {
+        i = zazeni(argumenti);
+    } else {
+        if (!uspe(QStringLiteral("/usr/bin/prlimit"), {pomnilnik, "true"}))
+            QSKIP("memory limits cannot be set here");
+        i = zazeniPrek(QStringLiteral("/usr/bin/prlimit"),
+                       QStringList{pomnilnik, TABORIN_CLI} + argumenti);
+    }
+    QVERIFY2(i.koda == koda, qPrintable(QStringLiteral("%1: %2").arg(i.koda).arg(i.napake)));
+    QVERIFY2(i.napake.contains(sporocilo), qPrintable(i.napake));
+    QCOMPARE(i.izhod, QString());
+    QCOMPARE(QDir(m_izhod).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+void TestCli::standardOutput_data() {
+    QTest::addColumn<QString>("izhod"); // where standard output goes
+    QTest::addColumn<bool>("pomoc");    // --help instead of a list
+    QTest::newRow("a full device") << "/dev/full" << false;
+    QTest::newRow("a pipe nobody reads") << "cev" << false;
+    QTest::newRow("help to a full device") << "/dev/full" << true;
+}
+
+// The files are written before the error list; a failed standard output is reported with 74,
+// not taken for success and not the end of the program by a signal.
+void TestCli::standardOutput() {
+    QFETCH(QString, izhod);
+    QFETCH(bool, pomoc);
+    const QString pot = vhod("Seznam.csv", crlf(PrimerCSV));
+    QProcess p;
+    int cev[2] = {-1, -1};
+    if (izhod == u"cev") {
+        QVERIFY(::pipe(cev) == 0);
+        ::close(cev[0]); // the reader is gone before the first write
+        const int pisalo = cev[1];
+        p.setChildProcessModifier([pisalo] {
+            ::dup2(pisalo, STDOUT_FILENO);
+            std::signal(SIGPIPE, SIG_DFL); // as a shell would start it
+        });
+    } else {
+        p.setStandardOutputFile(izhod);
+    }
+    const QStringList argumenti =
+        pomoc ? QStringList{"--help"}
+              : QStringList{"obdelaj", pot, "--izhod", m_izhod, "--odgovori", "da"} + Podjetje;
+    const Izid i = zazeniPrek(TABORIN_CLI, argumenti, &p);
+    if (cev[1] >= 0)
+        ::close(cev[1]);
+    QVERIFY2(i.koda == 74, qPrintable(QStringLiteral("%1: %2").arg(i.koda).arg(i.napake)));
+    QVERIFY(i.napake.contains(QStringLiteral("standardni izhod")));
+    if (!pomoc) {
+        QCOMPARE(preberi(m_izhod + QStringLiteral("/Seznam.csv")), crlf(PopravljenPrimer));
+        QVERIFY(preberi(m_izhod + QStringLiteral("/Report.htm")).startsWith("<html>"));
+    }
+}
+
+void TestCli::fileNames_data() {
+    QTest::addColumn<QByteArray>("ime");
+    QTest::addColumn<bool>("poKoncuMoznosti"); // the list given after "--"
+    QTest::newRow("not UTF-8") << QByteArray("\xe8"
+                                             "ebelarji.csv")
+                               << false;
+    QTest::newRow("251 characters") << QByteArray(247, 'a') + ".csv" << false;
+    QTest::newRow("beginning with --") << QByteArray("--seznam.csv") << true;
+    QTest::newRow("a plain name after --") << QByteArray("seznam.csv") << true;
+}
+
+// Any name the file system takes: passed as it is, written back under the same bytes, and
+// replaced through a temporary name short enough for any name.
+void TestCli::fileNames() {
+    QFETCH(QByteArray, ime);
+    QFETCH(bool, poKoncuMoznosti);
+    const QByteArray pot = QFile::encodeName(m_vhod) + '/' + ime;
+    const QByteArray izhod = QFile::encodeName(m_izhod) + '/' + ime;
+    // Qt cannot name (and so not remove) a file whose name is not valid UTF-8.
+    const auto pospravi = qScopeGuard([&] {
+        ::unlink(pot.constData());
+        ::unlink(izhod.constData());
+    });
+    QVERIFY(zapisiSurovo(pot, crlf(PrimerCSV)));
+    // The output of an earlier run is replaced, by way of a temporary name beside it.
+    QVERIFY(zapisiSurovo(izhod, "prejsnji izid"));
+    QList<QByteArray> argumenti{"obdelaj"};
+    if (!poKoncuMoznosti)
+        argumenti << pot;
+    argumenti << "--izhod" << QFile::encodeName(m_izhod) << "--odgovori"
+              << "da";
+    for (const QString &a : Podjetje)
+        argumenti << a.toUtf8();
+    if (poKoncuMoznosti)
+        argumenti << "--" << pot;
+    // The arguments reach the checker as bytes, untouched by any decoding on the way.
+    QStringList sestavljeni{"-c",
+                            "import os, sys\n"
+                            "os.execv(sys.argv[1], [sys.argv[1]] + "
+                            "[bytes.fromhex(a) for a in sys.argv[2:]])",
+                            TABORIN_CLI};
+    for (const QByteArray &a : std::as_const(argumenti))
+        sestavljeni << QString::fromLatin1(a.toHex());
+    const Izid i = zazeniPrek(QStringLiteral("/usr/bin/python3"), sestavljeni);
+    QVERIFY2(i.koda == 0, qPrintable(QStringLiteral("%1: %2").arg(i.koda).arg(i.napake)));
+    QCOMPARE(preberiSurovo(izhod), crlf(PopravljenPrimer));
+    QCOMPARE(preberiSurovo(pot), crlf(PrimerCSV));
+    QVERIFY(QFile::exists(m_izhod + QStringLiteral("/Report.htm")));
+    QList<QByteArray> ocakovana{"Report.htm", ime};
+    std::sort(ocakovana.begin(), ocakovana.end());
+    QCOMPARE(imenaVMapi(QFile::encodeName(m_izhod)), ocakovana);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

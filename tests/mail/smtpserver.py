@@ -41,6 +41,15 @@ def parse_list(text):
     return [m.strip().upper() for m in (text or "").split(",") if m.strip()]
 
 
+def parse_delays(text):
+    """"GREETING=1.5,DOT=2" -> {"GREETING": 1.5, "DOT": 2.0}: seconds before the reply."""
+    delays = {}
+    for item in parse_list(text):
+        name, _, seconds = item.partition("=")
+        delays[name] = float(seconds)
+    return delays
+
+
 class Handler:
     """Envelope hooks, refusals and the login mechanisms that aiosmtpd lacks."""
 
@@ -68,12 +77,14 @@ class Handler:
         return responses
 
     async def handle_MAIL(self, server, session, envelope, address, options):
+        await asyncio.sleep(self.opts.delay.get("MAIL", 0))
         if self.opts.refuse_mail:
             return "550 5.7.1 Sender refused"
         envelope.mail_from = address
         return "250 OK"
 
     async def handle_RCPT(self, server, session, envelope, address, options):
+        await asyncio.sleep(self.opts.delay.get("RCPT", 0))
         if self.opts.refuse_rcpt:
             return "550 5.1.1 Mailbox unavailable"
         envelope.rcpt_tos.append(address)
@@ -86,6 +97,8 @@ class Handler:
             return "554 5.6.0 Message refused"
         self.log.write(event="message", **{"from": envelope.mail_from}, to=envelope.rcpt_tos,
                        data=base64.b64encode(data).decode("ascii"))
+        # The reply to the final dot, after the message is held.
+        await asyncio.sleep(self.opts.delay.get("DOT", 0))
         return "250 OK queued"
 
     # Challenge-response mechanisms. aiosmtpd names them after the method: "__" becomes "-".
@@ -213,6 +226,13 @@ class Server(SMTP):
         super().__init__(handler, **kwargs)
         self.opts = opts
         self.log = log
+        self.greeted = False
+
+    async def push(self, status):
+        if not self.greeted:
+            self.greeted = True
+            await asyncio.sleep(self.opts.delay.get("GREETING", 0))
+        await super().push(status)
 
     async def smtp_EHLO(self, hostname):
         self.log.write(event="command", name="EHLO")
@@ -221,6 +241,7 @@ class Server(SMTP):
             return
         if "EHLO" in self.opts.hang:
             return
+        await asyncio.sleep(self.opts.delay.get("EHLO", 0))
         await super().smtp_EHLO(hostname)
 
     async def smtp_HELO(self, hostname):
@@ -251,6 +272,7 @@ class Server(SMTP):
         if self.opts.refuse_data:
             await self.push("554 5.3.0 No data accepted")
             return
+        await asyncio.sleep(self.opts.delay.get("DATA", 0))
         await super().smtp_DATA(arg)
 
     async def smtp_QUIT(self, arg):
@@ -296,6 +318,9 @@ def main():
     p.add_argument("--refuse-data", action="store_true")
     p.add_argument("--refuse-message", action="store_true")
     p.add_argument("--hang", default="", help="commands never answered, comma separated")
+    p.add_argument("--delay", default="",
+                   help="seconds before a reply, e.g. GREETING=1.5,EHLO=1,MAIL=1,RCPT=1,DATA=1,"
+                        "DOT=2 (DOT: the reply to the end of the message)")
     p.add_argument("--log", default="")
     p.add_argument("--config", default="",
                    help="JSON file of option overrides, read anew for every connection, so "
@@ -317,6 +342,7 @@ def main():
         opts.mechs = parse_list(opts.mechs)
         opts.refuse_mechs = parse_list(opts.refuse_mechs)
         opts.hang = parse_list(opts.hang)
+        opts.delay = parse_delays(opts.delay)
         return opts
 
     def factory():

@@ -153,6 +153,7 @@ bool SmtpTestServer::reconfigure(const Options &options) {
         {QStringLiteral("password"), o.password},
         {QStringLiteral("refuse_mechs"), o.refuseMechs.join(u',')},
         {QStringLiteral("hang"), o.hang.join(u',')},
+        {QStringLiteral("delay"), o.delays.join(u',')},
         {QStringLiteral("digest_host"), o.digestHost},
         {QStringLiteral("otp_challenge"), o.otpChallenge},
         {QStringLiteral("otp_expect"), o.otpExpect},

@@ -47,9 +47,12 @@ public:
         bool refuseStartTls = false;
         bool refuseMail = false;
         bool refuseRcpt = false;
-        bool refuseData = false;                          // DATA answered with 554
-        bool refuseMessage = false;                       // 554 after the message content
-        QStringList hang;                                 // commands never answered (e.g. "EHLO")
+        bool refuseData = false;    // DATA answered with 554
+        bool refuseMessage = false; // 554 after the message content
+        QStringList hang;           // commands never answered (e.g. "EHLO")
+        // Seconds before a reply: "GREETING=1.5", "EHLO=1", "MAIL=1", "RCPT=1", "DATA=1", and
+        // "DOT=2" for the reply to the end of the message.
+        QStringList delays;
         QString digestHost = QStringLiteral("127.0.0.1"); // expected in DIGEST-MD5's digest-uri
         // OTP and S/KEY: the challenge sent and the only answer taken (the defaults are the
         // published values for the pass phrase "This is a test.").

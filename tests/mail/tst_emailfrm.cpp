@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +54,10 @@ private Q_SLOTS:
     void testniMail();
     void varnost_data();
     void varnost();
+    void posiljanjeNeZadrziKlicatelja_data();
+    void posiljanjeNeZadrziKlicatelja();
+    void oknoZiviMedPosiljanjem_data();
+    void oknoZiviMedPosiljanjem();
 
 private:
     // The window shown modally through the "Pošlji" command, closed with "Zapri" as soon as
@@ -420,6 +425,134 @@ void TestEmailFrm::varnost() {
     QCOMPARE(server->messages().size(), poslano ? 1 : 0);
     QCOMPARE(server->authMechanisms(), prijave);
     QCOMPARE(vrsticRegistra(), poslano ? 1 : 0);
+}
+
+void TestEmailFrm::posiljanjeNeZadrziKlicatelja_data() {
+    QTest::addColumn<bool>("test");
+    QTest::newRow("list mail") << false;
+    QTest::newRow("test mail") << true;
+}
+
+// Starting a send returns at once; the caller's event loop serves it and hears of its end.
+void TestEmailFrm::posiljanjeNeZadrziKlicatelja() {
+    QFETCH(bool, test);
+    QTcpServer tihi; // takes the connection and never says a word
+    QVERIFY(tihi.listen(QHostAddress::LocalHost));
+    m_s->email_port = tihi.serverPort();
+    pripraviSeznam("junij.csv", "H;12345678;15012018;F;0088;012345678;01\r\n");
+    MailPosiljanje posiljanje;
+    posiljanje.casovneMeje.greetingMs = 60000;
+    QStringList status1;
+    int koncev = 0;
+    connect(&posiljanje, &MailPosiljanje::status1, this, [&](const QString &t) { status1 << t; });
+    connect(&posiljanje, &MailPosiljanje::koncano, this, [&] { ++koncev; });
+
+    if (test)
+        posiljanje.posljiTestniMail(*m_s);
+    else
+        posiljanje.posljiMail(*m_s, kPrejemnik);
+    QVERIFY(posiljanje.posilja());
+    QCOMPARE(koncev, 0);
+    QTRY_VERIFY(status1.contains(QStringLiteral("Povezava vzpostavljena")));
+    QVERIFY(posiljanje.posilja());
+
+    posiljanje.client().abort();
+    QCOMPARE(koncev, 1);
+    QVERIFY(!posiljanje.posilja());
+    QCOMPARE(status1.last(),
+             test ? QStringLiteral("Prišlo je do napake pri pošiljanju testne el. pošte!")
+                  : kNapakaSeznama);
+    QCOMPARE(vrsticRegistra(), 0);
+}
+
+void TestEmailFrm::oknoZiviMedPosiljanjem_data() {
+    QTest::addColumn<bool>("test");
+    QTest::newRow("list mail, modal") << false;
+    QTest::newRow("test mail, beside another window") << true;
+}
+
+// Against a server that never answers, the mail window paints and shows where the send stands,
+// the other windows take no input until the send has ended, and the reply limit ends it.
+void TestEmailFrm::oknoZiviMedPosiljanjem() {
+    QFETCH(bool, test);
+    QTcpServer tihi;
+    QVERIFY(tihi.listen(QHostAddress::LocalHost));
+    m_s->email_port = tihi.serverPort();
+    pripraviSeznam("junij.csv", "H;12345678;15012018;F;0088;012345678;01\r\n");
+    m_okno->posiljanje().casovneMeje.greetingMs = 1500;
+
+    QWidget drugo; // another window of the program
+    auto *gumb = new QPushButton(QStringLiteral("Drugo"), &drugo);
+    drugo.resize(200, 100);
+    drugo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&drugo));
+    int klikov = 0;
+    connect(gumb, &QPushButton::clicked, this, [&] { ++klikov; });
+    const auto klikniDrugo = [&] {
+        // Through the window system, as the user would.
+        QTest::mouseClick(drugo.windowHandle(), Qt::LeftButton, {},
+                          gumb->mapTo(&drugo, gumb->rect().center()));
+    };
+
+    struct Barvanje : QObject {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Paint)
+                ++n;
+            return false;
+        }
+    } barvanje;
+    m_okno->Status1->installEventFilter(&barvanje);
+
+    enum class Faza { Povezovanje, Barvanje, Konec } faza = Faza::Povezovanje;
+    int klikovMedPosiljanjem = -1, barvanjPrej = 0;
+    QString status1Konec, status2Konec;
+    QTimer cuvaj;
+    connect(&cuvaj, &QTimer::timeout, this, [&] {
+        switch (faza) {
+        case Faza::Povezovanje:
+            if (m_okno->Status1->text() != QStringLiteral("Povezava vzpostavljena"))
+                return;
+            QVERIFY(!m_okno->OKBtn1->isEnabled());
+            klikniDrugo();
+            klikovMedPosiljanjem = klikov;
+            barvanjPrej = barvanje.n;
+            m_okno->Status1->update();
+            faza = Faza::Barvanje;
+            return;
+        case Faza::Barvanje:
+            if (!m_okno->OKBtn1->isEnabled())
+                return;
+            status1Konec = m_okno->Status1->text();
+            status2Konec = m_okno->Status2->text();
+            faza = Faza::Konec;
+            m_okno->OKBtn1->click();
+            return;
+        case Faza::Konec:
+            return;
+        }
+    });
+    cuvaj.start(20);
+    QTimer::singleShot(30000, m_okno.get(), [this] { m_okno->posiljanje().client().abort(); });
+
+    if (test) {
+        m_okno->send_test = true;
+        m_okno->show();
+        QTRY_VERIFY_WITH_TIMEOUT(faza == Faza::Konec, 30000);
+    } else {
+        posljiSeznam(*m_s, m_poslji1.get());
+    }
+    QCOMPARE(faza, Faza::Konec);
+    QCOMPARE(klikovMedPosiljanjem, 0);
+    QVERIFY2(barvanje.n > barvanjPrej, "no painting while the send ran");
+    QCOMPARE(status1Konec,
+             test ? QStringLiteral("Prišlo je do napake pri pošiljanju testne el. pošte!")
+                  : kNapakaSeznama);
+    QCOMPARE(status2Konec, kPreverite);
+    QVERIFY(!m_okno->isVisible());
+    // Once the send has ended, the other windows take input again.
+    klikniDrugo();
+    QCOMPARE(klikov, 1);
 }
 
 QTEST_MAIN(TestEmailFrm)

@@ -345,28 +345,41 @@ void TestMailVsebina::mailSeznama() {
 
 void TestMailVsebina::imenaPriponkVPosti_data() {
     QTest::addColumn<QString>("ime");
-    QTest::newRow("plain") << QStringLiteral("123_junij.csv");
-    QTest::newRow("slovenian letters") << QStringLiteral("123_plače_šola_žaga.csv");
-    QTest::newRow("quote and backslash") << QStringLiteral("123_a\"b\\c.csv");
-    QTest::newRow("long") << QStringLiteral("123_") + QStringLiteral("dolgo_ime_").repeated(12) +
-                                 QStringLiteral(".csv");
+    QTest::addColumn<QString>("ascii"); // the `name` fallback of programs without RFC 2231
+    const QString dolgo = QStringLiteral("123_") + QStringLiteral("dolgo_ime_").repeated(12);
+    QTest::newRow("plain") << QStringLiteral("123_junij.csv") << QStringLiteral("123_junij.csv");
+    QTest::newRow("slovenian letters") << QStringLiteral("123_plače_šola_žaga_ČŠŽĆĐ.csv")
+                                       << QStringLiteral("123_place_sola_zaga_CSZCD.csv");
+    QTest::newRow("other signs") << QStringLiteral("123_€_§ß.csv")
+                                 << QStringLiteral("123_____.csv");
+    QTest::newRow("quote and backslash")
+        << QStringLiteral("123_a\"b\\c.csv") << QStringLiteral("123_a\"b\\c.csv");
+    QTest::newRow("long") << dolgo + QStringLiteral(".csv")
+                          << dolgo.left(63) + QStringLiteral(".csv");
     QTest::newRow("long with letters")
-        << QStringLiteral("123_") + QStringLiteral("čšž_").repeated(30) + QStringLiteral(".csv");
+        << QStringLiteral("123_") + QStringLiteral("čšž_").repeated(30) + QStringLiteral(".csv")
+        << (QStringLiteral("123_") + QStringLiteral("csz_").repeated(30)).left(63) +
+               QStringLiteral(".csv");
 }
 
-// Whatever the list's file name, the recipient sees it unchanged and the lines stay short.
+// Whatever the list's file name, the recipient sees it unchanged and the lines stay short. The
+// `name` parameter is plain ASCII: encoded words inside quotes are not allowed there.
 void TestMailVsebina::imenaPriponkVPosti() {
     QFETCH(QString, ime);
+    QFETCH(QString, ascii);
     WorkingState s;
     izpolniPodjetje(s);
     const QByteArray surovo = sestaviSporocilo(
         pripraviMailVsebino(s, "a@b.si", Priponka{ime, "x;y\r\n"}, QDateTime::currentDateTime(),
                             novMessageId(s.email), novaMeja()));
     QVERIFY(vrsticeKratke(surovo));
+    const qsizetype od = surovo.indexOf("\r\n name=\"");
+    QVERIFY(od >= 0);
+    QVERIFY(!surovo.mid(od + 2, surovo.indexOf("\r\n", od + 2) - od - 2).contains("=?"));
     const QJsonObject m = beriMail(surovo);
     const QJsonObject p = m.value("attachments").toArray().at(0).toObject();
     QCOMPARE(p.value("filename").toString(), ime);
-    QCOMPARE(p.value("name").toString(), ime);
+    QCOMPARE(p.value("name").toString(), ascii);
     QCOMPARE(m.value("defects").toArray().size(), 0);
 }
 

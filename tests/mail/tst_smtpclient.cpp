@@ -3,6 +3,7 @@
 #include "smtpclient.h"
 #include "smtptestserver.h"
 
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,6 +23,21 @@ const QString kFrom = QStringLiteral("podjetje@example.si");
 const QString kTo = QStringLiteral("premije@example.si");
 const QByteArray kMessage = "From: podjetje@example.si\r\nTo: premije@example.si\r\n"
                             "Subject: Test\r\n\r\nVrstica ena.\r\nVrstica dve.\r\n";
+
+// One send, waited for in a local event loop.
+SmtpResult sendAndWait(SmtpClient &client, const QByteArray &message, const QString &from,
+                       const QString &to, const SmtpSettings &settings) {
+    SmtpResult result;
+    QEventLoop loop;
+    QObject::connect(&client, &SmtpClient::finished, &loop, [&](const SmtpResult &r) {
+        result = r;
+        loop.quit();
+    });
+    client.send(message, from, to, settings);
+    if (client.isBusy())
+        loop.exec();
+    return result;
+}
 
 // Everything the client reported, in order; free-text notes left out.
 struct Recorder {
@@ -84,6 +100,10 @@ private Q_SLOTS:
     void stageSequenceOfSuccessfulSend();
     void stageSequenceOfRefusedSend();
     void silentServerTimesOut();
+    void rfcLimitsByDefault();
+    void replyLimits_data();
+    void replyLimits();
+    void unresolvableHost();
     void closedPortFailsToConnect();
     void connectTimeout();
     void unsafeAddressNeverConnects();
@@ -121,7 +141,7 @@ SmtpSettings TestSmtpClient::settings(const SmtpTestServer &server, SmtpSecurity
     s.username = QStringLiteral("user");
     s.password = QStringLiteral("secret");
     s.caFile = m_certs->caFile();
-    s.replyTimeoutMs = 10000;
+    s.limits = SmtpTimeLimits::uniform(10000);
     s.heloName = QStringLiteral("client.test");
     return s;
 }
@@ -219,7 +239,7 @@ void TestSmtpClient::successfulSends() {
     s.username = username;
     s.password = password;
     SmtpClient client;
-    const SmtpResult r = client.sendAndWait(kMessage, kFrom, kTo, s);
+    const SmtpResult r = sendAndWait(client, kMessage, kFrom, kTo, s);
     QVERIFY2(r.ok, qPrintable(r.detail));
     QCOMPARE(r.error, SmtpError::None);
     QTEST(server->authMechanisms(), "expectedAuth");
@@ -322,7 +342,7 @@ void TestSmtpClient::failures() {
     s.password = password;
     SmtpClient client;
     QSignalSpy accepted(&client, &SmtpClient::accepted);
-    const SmtpResult r = client.sendAndWait(kMessage, kFrom, kTo, s);
+    const SmtpResult r = sendAndWait(client, kMessage, kFrom, kTo, s);
     QVERIFY(!r.ok);
     QVERIFY(!r.detail.isEmpty());
     QTEST(r.error, "error");
@@ -369,7 +389,7 @@ void TestSmtpClient::mechanismOrder() {
     SmtpClient client;
     SmtpSettings s = settings(*server, SmtpSecurity::ImplicitTls);
     s.password = o.password;
-    const SmtpResult r = client.sendAndWait(kMessage, kFrom, kTo, s);
+    const SmtpResult r = sendAndWait(client, kMessage, kFrom, kTo, s);
     const bool allRefused = refused.size() == saslMechanismOrder().size();
     QCOMPARE(r.ok, !allRefused);
     if (allRefused)
@@ -397,7 +417,7 @@ void TestSmtpClient::trustedAuthorities() {
     SmtpSettings s = settings(*server, SmtpSecurity::ImplicitTls);
     s.caFile.clear();
     SmtpClient client;
-    const SmtpResult r = client.sendAndWait(kMessage, kFrom, kTo, s);
+    const SmtpResult r = sendAndWait(client, kMessage, kFrom, kTo, s);
     DeploySettings::setCurrent({});
     QTEST(r.ok, "ok");
     if (!r.ok) {
@@ -422,7 +442,7 @@ void TestSmtpClient::tls12Server() {
             notes << text;
     });
     const SmtpResult r =
-        client.sendAndWait(kMessage, kFrom, kTo, settings(server, SmtpSecurity::StartTls));
+        sendAndWait(client, kMessage, kFrom, kTo, settings(server, SmtpSecurity::StartTls));
     QVERIFY2(r.ok, qPrintable(r.detail));
     QVERIFY2(notes.contains(QStringLiteral("TLS established (TLSv1.2)")),
              qPrintable(notes.join(u'|')));
@@ -434,7 +454,7 @@ void TestSmtpClient::plainSendsNoCredentials() {
     QVERIFY(server);
     SmtpClient client;
     const SmtpResult r =
-        client.sendAndWait(kMessage, kFrom, kTo, settings(*server, SmtpSecurity::None));
+        sendAndWait(client, kMessage, kFrom, kTo, settings(*server, SmtpSecurity::None));
     QVERIFY2(r.ok, qPrintable(r.detail));
     QCOMPARE(server->commands(), (QStringList{"EHLO", "MAIL", "RCPT", "DATA", "QUIT"}));
     QCOMPARE(server->messages().size(), 1);
@@ -447,7 +467,7 @@ void TestSmtpClient::ehloRefusedFallsBackToHelo() {
     QVERIFY(server);
     SmtpClient client;
     const SmtpResult r =
-        client.sendAndWait(kMessage, kFrom, kTo, settings(*server, SmtpSecurity::None));
+        sendAndWait(client, kMessage, kFrom, kTo, settings(*server, SmtpSecurity::None));
     QVERIFY2(r.ok, qPrintable(r.detail));
     QCOMPARE(server->commands(), (QStringList{"EHLO", "HELO", "MAIL", "RCPT", "DATA", "QUIT"}));
     QCOMPARE(server->messages(), QList<QByteArray>{kMessage});
@@ -464,7 +484,7 @@ void TestSmtpClient::dotStuffingKeepsLinesIntact() {
     QVERIFY(server);
     SmtpClient client;
     const SmtpResult r =
-        client.sendAndWait(message, kFrom, kTo, settings(*server, SmtpSecurity::None));
+        sendAndWait(client, message, kFrom, kTo, settings(*server, SmtpSecurity::None));
     QVERIFY2(r.ok, qPrintable(r.detail));
     QCOMPARE(server->messages(), QList<QByteArray>{expected});
 }
@@ -477,7 +497,7 @@ void TestSmtpClient::stageSequenceOfSuccessfulSend() {
     SmtpClient client;
     Recorder rec(client);
     const SmtpResult r =
-        client.sendAndWait(kMessage, kFrom, kTo, settings(*server, SmtpSecurity::StartTls));
+        sendAndWait(client, kMessage, kFrom, kTo, settings(*server, SmtpSecurity::StartTls));
     QVERIFY2(r.ok, qPrintable(r.detail));
     QCOMPARE(rec.events, (QStringList{"resolving", "connecting", "connected", "transfer",
                                       "accepted", "disconnecting", "disconnected", "finished ok"}));
@@ -491,7 +511,7 @@ void TestSmtpClient::stageSequenceOfRefusedSend() {
     SmtpClient client;
     Recorder rec(client);
     const SmtpResult r =
-        client.sendAndWait(kMessage, kFrom, kTo, settings(*server, SmtpSecurity::None));
+        sendAndWait(client, kMessage, kFrom, kTo, settings(*server, SmtpSecurity::None));
     QVERIFY(!r.ok);
     QCOMPARE(r.replyCode, 554);
     QCOMPARE(rec.events, (QStringList{"resolving", "connecting", "connected", "transfer",
@@ -504,11 +524,83 @@ void TestSmtpClient::silentServerTimesOut() {
     const auto server = startServer(o);
     QVERIFY(server);
     SmtpSettings s = settings(*server, SmtpSecurity::None);
-    s.replyTimeoutMs = 300;
+    s.limits = SmtpTimeLimits::uniform(300);
     SmtpClient client;
-    const SmtpResult r = client.sendAndWait(kMessage, kFrom, kTo, s);
+    const SmtpResult r = sendAndWait(client, kMessage, kFrom, kTo, s);
     QCOMPARE(r.error, SmtpError::ReplyTimeout);
     QVERIFY(!client.isBusy());
+}
+
+void TestSmtpClient::rfcLimitsByDefault() {
+    // RFC 5321 4.5.3.2: 5 minutes for the greeting, MAIL and RCPT, 3 for DATA and for each
+    // stretch of the content, 10 for the reply to the final dot.
+    const SmtpTimeLimits l = SmtpSettings{}.limits;
+    QCOMPARE(l.greetingMs, 300000);
+    QCOMPARE(l.commandMs, 300000);
+    QCOMPARE(l.dataMs, 180000);
+    QCOMPARE(l.dataBlockMs, 180000);
+    QCOMPARE(l.dataEndMs, 600000);
+}
+
+void TestSmtpClient::replyLimits_data() {
+    QTest::addColumn<QString>("step"); // the server's reply that comes late
+    QTest::addColumn<bool>("withinItsLimit");
+    for (const char *step : {"GREETING", "EHLO", "MAIL", "RCPT", "DATA", "DOT"}) {
+        QTest::addRow("%s within its own limit", step) << QString(step) << true;
+        QTest::addRow("%s beyond its own limit", step) << QString(step) << false;
+    }
+}
+
+// Each reply is waited for with its own limit: a server that takes longer than a command's
+// limit to accept the end of the message still gets its mail counted as sent.
+void TestSmtpClient::replyLimits() {
+    QFETCH(QString, step);
+    QFETCH(bool, withinItsLimit);
+    constexpr int kDelayMs = 2500;
+    constexpr int kShortMs = 1000; // shorter than the delay
+    constexpr int kLongMs = 10000; // far longer
+    SmtpTestServer::Options o;
+    o.delays = {QStringLiteral("%1=%2").arg(step).arg(kDelayMs / 1000.0)};
+    const auto server = startServer(o);
+    QVERIFY(server);
+    SmtpSettings s = settings(*server, SmtpSecurity::None);
+    // The late reply's own limit decides: long, with every other limit shorter than the delay;
+    // or short, with every other limit long.
+    s.limits = SmtpTimeLimits::uniform(withinItsLimit ? kShortMs : kLongMs);
+    const int own = withinItsLimit ? kLongMs : kShortMs;
+    if (step == u"GREETING")
+        s.limits.greetingMs = own;
+    else if (step == u"EHLO" || step == u"MAIL" || step == u"RCPT")
+        s.limits.commandMs = own;
+    else if (step == u"DATA")
+        s.limits.dataMs = own;
+    else
+        s.limits.dataEndMs = own;
+    SmtpClient client;
+    const SmtpResult r = sendAndWait(client, kMessage, kFrom, kTo, s);
+    if (withinItsLimit) {
+        QVERIFY2(r.ok, qPrintable(r.detail));
+    } else {
+        QCOMPARE(r.error, SmtpError::ReplyTimeout);
+        QVERIFY(!r.ok);
+    }
+    // The server holds the message whenever the client got as far as the final dot.
+    QCOMPARE(server->messages().size(), step == u"DOT" || withinItsLimit ? 1 : 0);
+}
+
+// Qt reports the lookup failure after the socket has already gone back to unconnected; that is
+// no closed connection.
+void TestSmtpClient::unresolvableHost() {
+    SmtpSettings s;
+    s.host = QStringLiteral("nonexistent.invalid"); // RFC 6761: never resolves
+    s.port = 25;
+    s.connectTimeoutMs = 5000;
+    SmtpClient client;
+    Recorder rec(client);
+    const SmtpResult r = sendAndWait(client, kMessage, kFrom, kTo, s);
+    QCOMPARE(r.error, SmtpError::HostNotFound);
+    QVERIFY2(!r.detail.contains(QStringLiteral("Unknown error")), qPrintable(r.detail));
+    QCOMPARE(rec.events, (QStringList{"resolving", "finished failed"}));
 }
 
 void TestSmtpClient::closedPortFailsToConnect() {
@@ -524,7 +616,7 @@ void TestSmtpClient::closedPortFailsToConnect() {
     s.connectTimeoutMs = 5000;
     SmtpClient client;
     Recorder rec(client);
-    const SmtpResult r = client.sendAndWait(kMessage, kFrom, kTo, s);
+    const SmtpResult r = sendAndWait(client, kMessage, kFrom, kTo, s);
     QCOMPARE(r.error, SmtpError::ConnectFailed);
     // No connection was made, so none is reported closed.
     QCOMPARE(rec.events, (QStringList{"resolving", "connecting", "finished failed"}));
@@ -546,7 +638,7 @@ void TestSmtpClient::connectTimeout() {
     s.connectTimeoutMs = 300;
     SmtpClient client;
     Recorder rec(client);
-    const SmtpResult r = client.sendAndWait(kMessage, kFrom, kTo, s);
+    const SmtpResult r = sendAndWait(client, kMessage, kFrom, kTo, s);
     QCOMPARE(r.error, SmtpError::ConnectTimeout);
     QCOMPARE(rec.events, (QStringList{"resolving", "connecting", "finished failed"}));
 }
@@ -557,8 +649,8 @@ void TestSmtpClient::unsafeAddressNeverConnects() {
     QVERIFY(server);
     SmtpClient client;
     const SmtpResult r =
-        client.sendAndWait(kMessage, kFrom, QStringLiteral("a@b.si>\r\nRCPT TO:<x@y.si"),
-                           settings(*server, SmtpSecurity::None));
+        sendAndWait(client, kMessage, kFrom, QStringLiteral("a@b.si>\r\nRCPT TO:<x@y.si"),
+                    settings(*server, SmtpSecurity::None));
     QCOMPARE(r.error, SmtpError::InvalidArguments);
     QCOMPARE(server->commands(), QStringList{});
 }
@@ -617,10 +709,10 @@ void TestSmtpClient::malformedGreetings() {
     SmtpSettings s;
     s.host = QStringLiteral("127.0.0.1");
     s.port = fake.serverPort();
-    s.replyTimeoutMs = 300;
+    s.limits = SmtpTimeLimits::uniform(300);
     s.heloName = QStringLiteral("client.test");
     SmtpClient client;
-    const SmtpResult r = client.sendAndWait(kMessage, kFrom, kTo, s);
+    const SmtpResult r = sendAndWait(client, kMessage, kFrom, kTo, s);
     QVERIFY(!r.ok);
     QTEST(r.error, "error");
     QFETCH(QByteArray, clientSent);
@@ -653,7 +745,7 @@ void TestSmtpClient::oneClientManySends() {
         const auto server = startServer(o, step.otherHost);
         QVERIFY(server);
         const SmtpResult r =
-            client.sendAndWait(kMessage, kFrom, kTo, settings(*server, step.security));
+            sendAndWait(client, kMessage, kFrom, kTo, settings(*server, step.security));
         QVERIFY2(r.ok == step.ok, qPrintable(QStringLiteral("send %1: %2").arg(i).arg(r.detail)));
         QCOMPARE(server->messages().size(), step.ok ? 1 : 0);
         QVERIFY(!client.isConnected());
@@ -678,7 +770,7 @@ void TestSmtpClient::abortFreesTheClientAtOnce() {
     o.hang.clear();
     QVERIFY(startServer(o));
     const SmtpResult r =
-        client.sendAndWait(kMessage, kFrom, kTo, settings(*server, SmtpSecurity::None));
+        sendAndWait(client, kMessage, kFrom, kTo, settings(*server, SmtpSecurity::None));
     QVERIFY2(r.ok, qPrintable(r.detail));
 }
 

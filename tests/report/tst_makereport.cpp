@@ -227,6 +227,11 @@ void TestMakeReport::total_data() {
     QTest::newRow("no drift") << QStringList(10, "0,10") << "1,00";
     QTest::newRow("large") << QStringList{"99999999,99", "0,01"} << "100000000,00";
     QTest::newRow("negative amount") << QStringList{"10,00", "-12,50"} << "-2,50";
+    // DAT amounts have 15 digits of cents: every one of them counts, however large.
+    QTest::newRow("DAT amounts of 100 billion and more")
+        << QStringList{"100000000000,00", "123456789012,34", "0,01"} << "223456789012,35";
+    QTest::newRow("the largest DAT amount, a thousand times")
+        << QStringList(1000, "9999999999999,99") << "9999999999999990,00";
 }
 
 void TestMakeReport::total() {
@@ -241,6 +246,8 @@ void TestMakeReport::total() {
     QCOMPARE(lines.at(19), QStringLiteral("Številka kolektivne pogodbe: 123456789"));
     QCOMPARE(lines.at(20), QStringLiteral("<br><b>Skupni znesek: %1</b>").arg(skupaj));
     QCOMPARE(lines.at(21), QStringLiteral("</b></p>"));
+    // No amount was left out.
+    QVERIFY(!lines.join(u'\n').contains(neberljivZnesekBesedilo()));
 }
 
 void TestMakeReport::unreadableAmount() {
@@ -260,10 +267,12 @@ void TestMakeReport::unreadableAmount() {
 }
 
 void TestMakeReport::sumBeyondItsLimit() {
-    // 9223 of the largest amounts still fit the exact sum; the next two do not and are left out.
+    // 170 amounts of 10^32 euros still fit the exact 128-bit sum; the next two do not and are
+    // left out.
+    const QString velik = QStringLiteral("1") + QString(32, u'0') + QStringLiteral(",0000");
     QStringList izpis{Glava};
-    for (int i = 0; i < 9225; ++i)
-        izpis << QStringLiteral("87654321;99999999999,9999");
+    for (int i = 0; i < 172; ++i)
+        izpis << QStringLiteral("87654321;") + velik;
     QByteArray doc;
     QBuffer buffer(&doc);
     QVERIFY(buffer.open(QIODevice::WriteOnly));
@@ -272,15 +281,16 @@ void TestMakeReport::sumBeyondItsLimit() {
     const ReportIzid izid = pisiReport(glava, izpis, buffer);
     QVERIFY(izid.zapisano);
     QCOMPARE(izid.neberljivihZneskov, 2);
-    QCOMPARE(izid.skupaj, Q_INT64_C(9222999999999990777));
+    const QString skupaj = QStringLiteral("17") + QString(33, u'0') + QStringLiteral(",00");
+    QCOMPARE(zapisiZnesek(izid.skupaj), skupaj);
     const QStringList lines = vrstice(doc);
-    QCOMPARE(lines.at(20), QStringLiteral("<br><b>Skupni znesek: 922299999999999,08</b>"));
+    QCOMPARE(lines.at(20), QStringLiteral("<br><b>Skupni znesek: %1</b>").arg(skupaj));
     const QString brez = QStringLiteral("    <td width=\"420\"></td>");
     const QString z =
         QStringLiteral("    <td width=\"420\">%1</td>").arg(neberljivZnesekBesedilo());
-    QCOMPARE(lines.at(33 + 9222 * 7 + 5), brez);
-    QCOMPARE(lines.at(33 + 9223 * 7 + 5), z);
-    QCOMPARE(lines.at(33 + 9224 * 7 + 5), z);
+    QCOMPARE(lines.at(33 + 169 * 7 + 5), brez);
+    QCOMPARE(lines.at(33 + 170 * 7 + 5), z);
+    QCOMPARE(lines.at(33 + 171 * 7 + 5), z);
 }
 
 void TestMakeReport::escaping() {
@@ -326,31 +336,49 @@ void TestMakeReport::payerKind() {
 void TestMakeReport::amountReading_data() {
     QTest::addColumn<QString>("besedilo");
     QTest::addColumn<bool>("berljiv");
-    QTest::addColumn<qint64>("vrednost");
-    QTest::newRow("40,00") << "40,00" << true << qint64(400000);
-    QTest::newRow("0,05") << "0,05" << true << qint64(500);
-    QTest::newRow("7") << "7" << true << qint64(70000);
-    QTest::newRow("four decimals") << "1,2345" << true << qint64(12345);
-    QTest::newRow("negative") << "-3,5" << true << qint64(-35000);
-    QTest::newRow("empty") << "" << false << qint64(0);
-    QTest::newRow("comma alone") << "," << false << qint64(0);
-    QTest::newRow("five decimals") << "1,23456" << false << qint64(0);
-    QTest::newRow("thousands point") << "1.000,00" << false << qint64(0);
-    QTest::newRow("decimal point") << "40.00" << false << qint64(0);
-    QTest::newRow("letters") << "4a,00" << false << qint64(0);
-    QTest::newRow("blank") << "40,00 " << false << qint64(0);
-    QTest::newRow("eleven digits of euros") << "99999999999,99" << true << qint64(999999999999900);
-    QTest::newRow("twelve digits of euros") << "123456789012,00" << false << qint64(0);
+    QTest::addColumn<QString>("vrednost"); // in ten-thousandths, as decimal digits
+    const QString najvec = QStringLiteral("170141183460469231731687303715884105727");
+    QTest::newRow("40,00") << "40,00" << true << "400000";
+    QTest::newRow("0,05") << "0,05" << true << "500";
+    QTest::newRow("7") << "7" << true << "70000";
+    QTest::newRow("four decimals") << "1,2345" << true << "12345";
+    QTest::newRow("negative") << "-3,5" << true << "-35000";
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("comma alone") << "," << false << "";
+    QTest::newRow("five decimals") << "1,23456" << false << "";
+    QTest::newRow("thousands point") << "1.000,00" << false << "";
+    QTest::newRow("decimal point") << "40.00" << false << "";
+    QTest::newRow("letters") << "4a,00" << false << "";
+    QTest::newRow("blank") << "40,00 " << false << "";
+    QTest::newRow("eleven digits of euros") << "99999999999,99" << true << "999999999999900";
+    QTest::newRow("twelve digits of euros") << "123456789012,00" << true << "1234567890120000";
+    QTest::newRow("largest DAT amount") << "9999999999999,99" << true << "99999999999999900";
+    QTest::newRow("leading zeros") << QString(60, u'0') + "1,00" << true << "10000";
+    QTest::newRow("largest that fits") << najvec.left(35) + "," + najvec.mid(35) << true << najvec;
+    QTest::newRow("one more does not fit")
+        << najvec.left(35) + "," + QString::number(najvec.mid(35).toInt() + 1) << false << "";
+    QTest::newRow("beyond 128 bits") << "1" + QString(40, u'0') + ",00" << false << "";
 }
 
 void TestMakeReport::amountReading() {
     QFETCH(QString, besedilo);
     QFETCH(bool, berljiv);
-    QFETCH(qint64, vrednost);
+    QFETCH(QString, vrednost);
     const auto z = preberiZnesek(besedilo);
     QCOMPARE(z.has_value(), berljiv);
-    if (berljiv)
-        QCOMPARE(*z, vrednost);
+    if (!berljiv)
+        return;
+    // The value's decimal digits, with its sign.
+    __extension__ typedef unsigned __int128 Brez;
+    Brez a = *z < 0 ? Brez(0) - Brez(*z) : Brez(*z);
+    QString stevke;
+    do {
+        stevke.prepend(QChar(u'0' + int(a % 10)));
+        a /= 10;
+    } while (a > 0);
+    if (*z < 0)
+        stevke.prepend(u'-');
+    QCOMPARE(stevke, vrednost);
 }
 
 void TestMakeReport::codePageTableMatchesCodec() {

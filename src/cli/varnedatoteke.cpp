@@ -1,0 +1,330 @@
+#include "varnedatoteke.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString sistemskoSporocilo(int napaka) {
+    return QString::fromLocal8Bit(std::strerror(napaka));
+}
+
+// A descriptor closed with its owner.
+class Deskriptor {
+public:
+    explicit Deskriptor(int fd = -1) : m_fd(fd) {}
+    ~Deskriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Deskriptor(const Deskriptor &) = delete;
+    Deskriptor &operator=(const Deskriptor &) = delete;
+    int fd() const { return m_fd; }
+    // Closes now and tells whether the close succeeded (a late write error shows here).
+    bool zapri() {
+        const int fd = std::exchange(m_fd, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// Names in the folder that are removed when the owner goes, unless released first.
+class Pospravi {
+public:
+    explicit Pospravi(int mapa) : m_mapa(mapa) {}
+    ~Pospravi() {
+        for (const QByteArray &ime : std::as_const(m_imena))
+            ::unlinkat(m_mapa, ime.constData(), 0);
+    }
+    Pospravi(const Pospravi &) = delete;
+    Pospravi &operator=(const Pospravi &) = delete;
+    void dodaj(const QByteArray &ime) { m_imena.append(ime); }
+    void sprosti(const QByteArray &ime) { m_imena.removeOne(ime); }
+
+private:
+    int m_mapa;
+    QList<QByteArray> m_imena;
+};
+
+// A new empty file with a short random name that begins with a dot; -1 when none can be made.
+int ustvariZacasno(int mapa, QByteArray &ime) {
+    static const char znaki[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int poskus = 0; poskus < 100; ++poskus) {
+        QByteArray n = ".taborin-";
+        for (int i = 0; i < 6; ++i)
+            n += znaki[QRandomGenerator::global()->bounded(int(sizeof znaki) - 1)];
+        const int fd = ::openat(mapa, n.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0) {
+            ime = n;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// What stands under a name: nothing, a regular file (its mode in `nacin`), or something that
+// must not be replaced.
+enum class Zaseden { Ne, Datoteka, Drugo, Napaka };
+
+Zaseden kajJeTam(int mapa, const QByteArray &ime, mode_t *nacin = nullptr) {
+    struct stat st {};
+    if (::fstatat(mapa, ime.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Zaseden::Ne : Zaseden::Napaka;
+    if (!S_ISREG(st.st_mode))
+        return Zaseden::Drugo;
+    if (nacin)
+        *nacin = st.st_mode;
+    return Zaseden::Datoteka;
+}
+
+std::optional<NapakaCilja> preveriCilj(int mapa, const QByteArray &ime, mode_t *nacin,
+                                       bool *obstaja) {
+    switch (kajJeTam(mapa, ime, nacin)) {
+    case Zaseden::Ne:
+        *obstaja = false;
+        return std::nullopt;
+    case Zaseden::Datoteka:
+        *obstaja = true;
+        return std::nullopt;
+    case Zaseden::Drugo:
+        return NapakaCilja{NapakaCilja::Vrsta::NiDatoteka, ime, {}};
+    case Zaseden::Napaka:
+        break;
+    }
+    return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, sistemskoSporocilo(errno)};
+}
+
+int odpriMapo(const QByteArray &mapa) {
+    return ::open(mapa.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// One target on its way: the temporary file with the new content, and, once it is in place,
+// the name under which the old content lies (empty when there was none).
+struct Postavitev {
+    QByteArray ime;
+    QByteArray zacasno;
+    bool obstaja = false;
+    mode_t nacin = 0;
+    bool postavljen = false;
+    QByteArray staro;
+};
+
+// Puts the new content in place of the target, keeping the old content under a temporary name.
+bool postavi(int mapa, Postavitev &p, Pospravi &pospravi) {
+    if (!p.obstaja) {
+        // A file that appeared meanwhile is not ours to replace.
+        int r = ::renameat2(mapa, p.zacasno.constData(), mapa, p.ime.constData(), RENAME_NOREPLACE);
+        if (r != 0 && errno == EINVAL) // a file system without the flag
+            r = ::renameat(mapa, p.zacasno.constData(), mapa, p.ime.constData());
+        if (r != 0)
+            return false;
+        pospravi.sprosti(p.zacasno);
+        p.postavljen = true;
+        return true;
+    }
+    // Exchanged in one step: the target never goes missing, and the old content stays at hand.
+    if (::renameat2(mapa, p.zacasno.constData(), mapa, p.ime.constData(), RENAME_EXCHANGE) == 0) {
+        p.staro = p.zacasno;
+        p.postavljen = true;
+        return true;
+    }
+    if (errno != EINVAL)
+        return false;
+    // Without exchange: the old file is moved aside first, then the new one put in its place.
+    QByteArray stran;
+    Deskriptor mesto(ustvariZacasno(mapa, stran));
+    if (mesto.fd() < 0)
+        return false;
+    pospravi.dodaj(stran);
+    mesto.zapri();
+    if (::renameat(mapa, p.ime.constData(), mapa, stran.constData()) != 0)
+        return false;
+    if (::renameat(mapa, p.zacasno.constData(), mapa, p.ime.constData()) != 0) {
+        const int napaka = errno;
+        if (::renameat(mapa, stran.constData(), mapa, p.ime.constData()) == 0)
+            pospravi.sprosti(stran);
+        errno = napaka;
+        return false;
+    }
+    pospravi.sprosti(p.zacasno);
+    p.staro = stran;
+    p.postavljen = true;
+    return true;
+}
+
+// Undoes postavi(): the old content back under its name, or the new file gone.
+void vrni(int mapa, const Postavitev &p, Pospravi &pospravi) {
+    if (!p.postavljen)
+        return;
+    if (p.staro.isEmpty()) {
+        ::unlinkat(mapa, p.ime.constData(), 0);
+        return;
+    }
+    if (::renameat(mapa, p.staro.constData(), mapa, p.ime.constData()) == 0)
+        pospravi.sprosti(p.staro);
+}
+
+} // namespace
+
+std::optional<Istovetnost> istovetnostPoti(const QByteArray &pot) {
+    struct stat st {};
+    if (::stat(pot.constData(), &st) != 0)
+        return std::nullopt;
+    return Istovetnost{st.st_dev, st.st_ino};
+}
+
+QByteArray zadnjiDel(const QByteArray &pot) {
+    const qsizetype poseva = pot.lastIndexOf('/');
+    return poseva < 0 ? pot : pot.mid(poseva + 1);
+}
+
+QByteArray zdruzi(const QByteArray &mapa, const QByteArray &ime) {
+    return mapa.endsWith('/') ? mapa + ime : mapa + '/' + ime;
+}
+
+VhodnaDatoteka::VhodnaDatoteka(const QByteArray &pot, qint64 najvecBajtov)
+    : m_najvec(najvecBajtov) {
+    // Without blocking: a named pipe must not hang the open; it is refused below.
+    m_fd = ::open(pot.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (m_fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        return;
+    m_istovetnost = {st.st_dev, st.st_ino};
+    if (!S_ISREG(st.st_mode)) {
+        m_stanje = Stanje::NiDatoteka;
+        return;
+    }
+    m_velikost = st.st_size;
+    m_stanje = m_velikost > m_najvec ? Stanje::Prevelika : Stanje::Odprta;
+}
+
+VhodnaDatoteka::~VhodnaDatoteka() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::optional<QByteArray> VhodnaDatoteka::preberi() {
+    if (m_stanje != Stanje::Odprta)
+        return std::nullopt;
+    // One byte more than the file had shows whether it has grown meanwhile.
+    QByteArray bajti(m_velikost + 1, Qt::Uninitialized);
+    qint64 prebrano = 0;
+    for (;;) {
+        if (prebrano == bajti.size()) {
+            if (bajti.size() > m_najvec)
+                return std::nullopt;
+            bajti.resize(std::min(bajti.size() * 2, m_najvec + 1));
+        }
+        const ssize_t n = ::read(m_fd, bajti.data() + prebrano, size_t(bajti.size() - prebrano));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        prebrano += n;
+    }
+    if (prebrano > m_najvec)
+        return std::nullopt;
+    bajti.truncate(prebrano);
+    return bajti;
+}
+
+bool ustvariMapo(const QByteArray &pot) {
+    struct stat st {};
+    if (::stat(pot.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    // Each missing folder from the top down; one made by someone else meanwhile is fine.
+    for (qsizetype i = 1; i <= pot.size(); ++i) {
+        if (i < pot.size() && pot[i] != '/')
+            continue;
+        const QByteArray del = pot.left(i);
+        if (::mkdir(del.constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    return ::stat(pot.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<NapakaCilja> preveriCilje(const QByteArray &mapa, const QList<QByteArray> &imena) {
+    const Deskriptor m(odpriMapo(mapa));
+    if (m.fd() < 0)
+        return NapakaCilja{NapakaCilja::Vrsta::Mapa, {}, sistemskoSporocilo(errno)};
+    for (const QByteArray &ime : imena) {
+        mode_t nacin = 0;
+        bool obstaja = false;
+        if (auto napaka = preveriCilj(m.fd(), ime, &nacin, &obstaja))
+            return napaka;
+    }
+    return std::nullopt;
+}
+
+std::optional<NapakaCilja> zapisiSkupaj(const QByteArray &mapa, const QList<Cilj> &cilji) {
+    const Deskriptor m(odpriMapo(mapa));
+    if (m.fd() < 0)
+        return NapakaCilja{NapakaCilja::Vrsta::Mapa, {}, sistemskoSporocilo(errno)};
+    Pospravi pospravi(m.fd());
+    QList<Postavitev> postavitve;
+    postavitve.reserve(cilji.size());
+
+    // Every content complete in its temporary file before any target changes.
+    for (const Cilj &c : cilji) {
+        Postavitev p;
+        p.ime = c.ime;
+        if (auto napaka = preveriCilj(m.fd(), c.ime, &p.nacin, &p.obstaja))
+            return napaka;
+        Deskriptor fd(ustvariZacasno(m.fd(), p.zacasno));
+        if (fd.fd() < 0)
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, sistemskoSporocilo(errno)};
+        pospravi.dodaj(p.zacasno);
+        if (p.obstaja && ::fchmod(fd.fd(), p.nacin & 0777) != 0)
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, sistemskoSporocilo(errno)};
+        QFile izhod;
+        if (!izhod.open(fd.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, izhod.errorString()};
+        const bool napisano = c.pisi(izhod) && izhod.flush();
+        const QString opis = izhod.errorString();
+        izhod.close();
+        if (!napisano)
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, opis};
+        if (::fsync(fd.fd()) != 0 || !fd.zapri())
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, sistemskoSporocilo(errno)};
+        postavitve.append(std::move(p));
+    }
+
+    // All or none: a target that cannot take its new content puts back the ones before it.
+    for (qsizetype i = 0; i < postavitve.size(); ++i) {
+        Postavitev &p = postavitve[i];
+        bool obstaja = false;
+        std::optional<NapakaCilja> napaka = preveriCilj(m.fd(), p.ime, nullptr, &obstaja);
+        if (!napaka && obstaja != p.obstaja)
+            napaka = NapakaCilja{NapakaCilja::Vrsta::Zamenjava, p.ime,
+                                 sistemskoSporocilo(obstaja ? EEXIST : ENOENT)};
+        if (!napaka && !postavi(m.fd(), p, pospravi))
+            napaka = NapakaCilja{NapakaCilja::Vrsta::Zamenjava, p.ime, sistemskoSporocilo(errno)};
+        if (napaka) {
+            for (qsizetype j = i - 1; j >= 0; --j)
+                vrni(m.fd(), postavitve[j], pospravi);
+            return napaka;
+        }
+    }
+    ::fsync(m.fd()); // the new names as durable as the contents
+    return std::nullopt;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The file work of the command-line checker. Paths stay the bytes the system gave, so a name that
+// is not valid UTF-8 still names its file. Output never goes through a link, never leaves half a
+// result, and the files written together change together.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <sys/types.h>
+
+class QIODevice;
+
+// A file's place on disk: two paths name the same file exactly when these match (also through a
+// bind mount, a link or a file system that ignores letter case).
+struct Istovetnost {
+    dev_t naprava = 0;
+    ino_t inode = 0;
+    bool operator==(const Istovetnost &) const = default;
+};
+
+// The identity of the file a path names, links followed; nullopt when there is none.
+std::optional<Istovetnost> istovetnostPoti(const QByteArray &pot);
+
+// The last part of a path ("a/b/c.csv" gives "c.csv").
+QByteArray zadnjiDel(const QByteArray &pot);
+// `mapa` and `ime` joined with one "/".
+QByteArray zdruzi(const QByteArray &mapa, const QByteArray &ime);
+
+// A file opened for reading. Only a regular file is taken, and one larger than the limit is
+// refused before anything is read.
+class VhodnaDatoteka {
+public:
+    enum class Stanje { Odprta, Neberljiva, NiDatoteka, Prevelika };
+
+    VhodnaDatoteka(const QByteArray &pot, qint64 najvecBajtov);
+    ~VhodnaDatoteka();
+    VhodnaDatoteka(const VhodnaDatoteka &) = delete;
+    VhodnaDatoteka &operator=(const VhodnaDatoteka &) = delete;
+
+    Stanje stanje() const { return m_stanje; }
+    Istovetnost istovetnost() const { return m_istovetnost; }
+    // The whole file; nullopt on a read error, or when it has meanwhile grown beyond the limit.
+    std::optional<QByteArray> preberi();
+
+private:
+    int m_fd = -1;
+    Stanje m_stanje = Stanje::Neberljiva;
+    Istovetnost m_istovetnost;
+    qint64 m_velikost = 0;
+    qint64 m_najvec = 0;
+};
+
+// Makes a folder and the folders above it that are missing; false when it cannot.
+bool ustvariMapo(const QByteArray &pot);
+
+// What keeps a file from being written in its folder.
+struct NapakaCilja {
+    enum class Vrsta {
+        Mapa,       // the folder cannot be opened
+        NiDatoteka, // the name is a symbolic link, a folder or anything but a regular file
+        Pisanje,    // the content could not be written (disk full, no permission, ...)
+        Zamenjava,  // the finished file could not be put in place
+    };
+    Vrsta vrsta;
+    QByteArray ime; // the file concerned; empty for the folder
+    QString sistem; // the system's own message, when there is one
+};
+
+// Checks, without writing, whether every name in `mapa` may be replaced: absent, or a regular
+// file (not a link).
+std::optional<NapakaCilja> preveriCilje(const QByteArray &mapa, const QList<QByteArray> &imena);
+
+// One file to write: its name in the folder and what writes its content.
+struct Cilj {
+    QByteArray ime;
+    std::function<bool(QIODevice &)> pisi; // false when the content could not be written
+};
+
+// Writes every target to a temporary file in `mapa` (short names beginning ".taborin-"), and
+// only when all are complete puts them in place of the targets. Then each target holds its new
+// content; after a failure each keeps its old one (a missing target stays missing). A replaced
+// file keeps its permissions. No temporary file outlives the call, also when an exception
+// (such as a failed allocation) leaves it.
+std::optional<NapakaCilja> zapisiSkupaj(const QByteArray &mapa, const QList<Cilj> &cilji);
