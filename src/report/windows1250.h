@@ -26,4 +26,8 @@ char *writeHtmlText(char *out, QStringView text);
 // maps to 0 as well).
 char byteFor(char16_t c);
 
+// The character of windows-1250 byte `b`, as the system's codec decodes it; U+FFFD for the few
+// bytes the code page leaves undefined.
+char16_t charFor(char b);
+
 } // namespace windows1250
