@@ -45,3 +45,7 @@ bool SporocilaOkna::vprasanje(VrstaVprasanja vrsta, const QString &besedilo) {
 void SporocilaOkna::napaka(const QString &besedilo) {
     pokazi(QMessageBox::Critical, besedilo, QMessageBox::Ok, QMessageBox::Ok);
 }
+
+void SporocilaOkna::opozorilo(const QString &besedilo) {
+    pokazi(QMessageBox::Warning, besedilo, QMessageBox::Ok, QMessageBox::Ok);
+}

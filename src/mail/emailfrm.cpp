@@ -3,6 +3,7 @@
 #include "baza.h"
 #include "deploysettings.h"
 #include "mailposiljanje.h"
+#include "sporocila.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -110,6 +111,9 @@ void TEmailFrm1::posljiMail() {
     m_posiljanje->posljiMail(m_stanje, default_recipient);
     m_posilja = false;
     OKBtn1->setEnabled(true);
+    // The list went out and counts as sent; only its archived report is missing.
+    if (!m_posiljanje->opozorilo().isEmpty())
+        sporocila().opozorilo(m_posiljanje->opozorilo());
 }
 
 void TEmailFrm1::posljiTestniMail() {
