@@ -3,7 +3,9 @@
 #include "windows1250.h"
 
 #include <QFile>
+#include <QIODevice>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -89,28 +91,63 @@ constexpr QByteArrayView CelicaNapak = "    <td width=\"420\">";
 constexpr QByteArrayView KonecCelice = "</td>";
 constexpr QByteArrayView KonecVrstice = "  </tr>";
 
-// The document's lines, each ending in CR LF.
+// The document's lines, each ending in CR LF: from memory, or read from a device piece by piece
+// so that a large file is never in memory whole and its bytes are read while they are in cache.
 class Vrstice {
 public:
     explicit Vrstice(QByteArrayView d) : m_p(d.data()), m_konec(d.data() + d.size()) {}
-
-    // The next line without its CR LF; std::nullopt at the end, or when the line does not end
-    // in CR LF.
-    std::optional<QByteArrayView> naslednja() {
-        if (m_p == m_konec)
-            return std::nullopt;
-        const auto *lf = static_cast<const char *>(std::memchr(m_p, '\n', size_t(m_konec - m_p)));
-        if (!lf || lf == m_p || lf[-1] != '\r')
-            return std::nullopt;
-        const QByteArrayView v(m_p, lf - 1 - m_p);
-        m_p = lf + 1;
-        return v;
+    explicit Vrstice(QIODevice &naprava)
+        : m_naprava(&naprava), m_buf(Kos, Qt::Uninitialized), m_p(m_buf.constData()), m_konec(m_p) {
     }
-    bool naKoncu() const { return m_p == m_konec; }
+
+    // The next line without its CR LF, valid until the next call; std::nullopt at the end, when
+    // the line does not end in CR LF, or when the device fails.
+    std::optional<QByteArrayView> naslednja() {
+        for (;;) {
+            const auto *lf =
+                static_cast<const char *>(std::memchr(m_p, '\n', size_t(m_konec - m_p)));
+            if (lf) {
+                if (lf == m_p || lf[-1] != '\r')
+                    return std::nullopt;
+                const QByteArrayView v(m_p, lf - 1 - m_p);
+                m_p = lf + 1;
+                return v;
+            }
+            if (!dopolni())
+                return std::nullopt;
+        }
+    }
+    bool naKoncu() { return m_p == m_konec && !dopolni(); }
+    bool napakaBranja() const { return m_napaka; }
 
 private:
+    static constexpr qsizetype Kos = 1 << 20;
+
+    // Keeps the unread rest and reads more after it; false when there is nothing more.
+    bool dopolni() {
+        if (!m_naprava || m_napaka)
+            return false;
+        const qsizetype ostanek = m_konec - m_p;
+        if (ostanek == m_buf.size()) {
+            // One line longer than the buffer.
+            const qsizetype od = m_p - m_buf.constData();
+            m_buf.resize(m_buf.size() * 2);
+            m_p = m_buf.constData() + od;
+        }
+        std::memmove(m_buf.data(), m_p, size_t(ostanek));
+        const qint64 n = m_naprava->read(m_buf.data() + ostanek, m_buf.size() - ostanek);
+        if (n < 0)
+            m_napaka = true;
+        m_p = m_buf.constData();
+        m_konec = m_p + ostanek + std::max<qint64>(n, 0);
+        return n > 0;
+    }
+
+    QIODevice *m_naprava = nullptr;
+    QByteArray m_buf;
     const char *m_p;
     const char *m_konec;
+    bool m_napaka = false;
 };
 
 // The text between a line's fixed opening and closing; std::nullopt when the line has other ones.
@@ -160,32 +197,29 @@ char32_t referenca(QByteArrayView ime) {
     return 0;
 }
 
-// Appends decoded text to `cilj`. False at markup or at a reference the reader does not know.
-bool dodajBesedilo(QByteArrayView b, QString &cilj) {
-    const qsizetype zacetek = cilj.size();
-    // A reference takes at least four bytes and gives at most two units, so the text never
-    // grows beyond one unit per byte.
-    cilj.resize(zacetek + b.size());
-    char16_t *out = reinterpret_cast<char16_t *>(cilj.data()) + zacetek;
-    const char16_t *const prvi = out;
+// Decodes `b` into `out`, which has room for b.size() units: a reference takes at least four
+// bytes and gives at most two units. The end of what was written; nullptr at markup or at a
+// reference the reader does not know.
+char16_t *dekodiraj(QByteArrayView b, char16_t *out) {
+    const std::array<char16_t, 256> &znaki = windows1250::chars();
     const char *p = b.data();
     const char *const konec = p + b.size();
     while (p < konec) {
         const char c = *p;
         if (c == '<' || c == '>')
-            return false;
+            return nullptr;
         if (c != '&') {
-            *out++ = windows1250::charFor(c);
+            *out++ = znaki[static_cast<unsigned char>(c)];
             ++p;
             continue;
         }
         const auto *podpicje = static_cast<const char *>(
             std::memchr(p, ';', size_t(std::min<qsizetype>(konec - p, 12))));
         if (!podpicje)
-            return false;
+            return nullptr;
         const char32_t cp = referenca(QByteArrayView(p + 1, podpicje - p - 1));
         if (cp == 0)
-            return false;
+            return nullptr;
         if (QChar::requiresSurrogates(cp)) {
             *out++ = QChar::highSurrogate(cp);
             *out++ = QChar::lowSurrogate(cp);
@@ -194,9 +228,45 @@ bool dodajBesedilo(QByteArrayView b, QString &cilj) {
         }
         p = podpicje + 1;
     }
-    cilj.resize(zacetek + (out - prvi));
-    return true;
+    return out;
 }
+
+std::optional<QString> dekodirano(QByteArrayView b) {
+    QString s(b.size(), Qt::Uninitialized);
+    char16_t *const zacetek = reinterpret_cast<char16_t *>(s.data());
+    const char16_t *const konec = dekodiraj(b, zacetek);
+    if (!konec)
+        return std::nullopt;
+    s.resize(konec - zacetek);
+    return s;
+}
+
+// The rows' texts one after another, filled through a level of its own so that a cell costs no
+// more than its characters.
+class Zaloga {
+public:
+    Zaloga(QString &s, qsizetype ocena) : m_s(s) { m_s.resize(ocena); }
+
+    bool dodaj(QByteArrayView b) {
+        if (m_n + b.size() > m_s.size())
+            m_s.resize(std::max(m_s.size() * 2, m_n + b.size() + 1024));
+        char16_t *const z = reinterpret_cast<char16_t *>(m_s.data()) + m_n;
+        const char16_t *const k = dekodiraj(b, z);
+        if (!k)
+            return false;
+        m_n += k - z;
+        return true;
+    }
+    qsizetype velikost() const { return m_n; }
+    void zakljuci() {
+        m_s.resize(m_n);
+        m_s.squeeze();
+    }
+
+private:
+    QString &m_s;
+    qsizetype m_n = 0;
+};
 
 bool samoStevke(QByteArrayView b) {
     for (const char c : b)
@@ -210,9 +280,9 @@ bool samoStevke(QByteArrayView b) {
 // Reads the document; a friend of PrebranoPorocilo, so the rows are filled in place.
 class BralecPorocila {
 public:
-    static std::optional<PrebranoPorocilo> beri(QByteArrayView dokument) {
+    // `velikost`: the document's size in bytes, for the first guess of what the rows take.
+    static std::optional<PrebranoPorocilo> beri(Vrstice &v, qint64 velikost) {
         const Postavitev &p = postavitev();
-        Vrstice v(dokument);
         PrebranoPorocilo r;
         for (const QByteArray &z : p.zacetek)
             if (v.naslednja() != QByteArrayView(z))
@@ -228,42 +298,49 @@ public:
             // Every header line but the contract number's ends in a line break element.
             const bool zadnja = i + 1 == std::size(polja);
             const auto besedilo = med(*line, p.oznake[i], zadnja ? QByteArrayView() : p.br);
-            if (!besedilo || !dodajBesedilo(*besedilo, *polja[i]))
+            auto s = besedilo ? dekodirano(*besedilo) : std::nullopt;
+            if (!s)
                 return std::nullopt;
+            *polja[i] = std::move(*s);
         }
         const auto znesek = v.naslednja();
         const auto skupaj = znesek ? med(*znesek, p.zneskaZacetek, p.zneskaKonec) : std::nullopt;
-        if (!skupaj || !dodajBesedilo(*skupaj, r.m_glava.skupniZnesek))
+        auto s = skupaj ? dekodirano(*skupaj) : std::nullopt;
+        if (!s)
             return std::nullopt;
+        r.m_glava.skupniZnesek = std::move(*s);
         for (const QByteArray &n : p.naslovi)
             if (v.naslednja() != QByteArrayView(n))
                 return std::nullopt;
         if (v.naslednja() != QByteArrayView(p.tabela))
             return std::nullopt;
 
-        // A data row takes about two hundred bytes of the file.
-        r.m_vrstice.reserve(size_t(dokument.size() / 180 + 16));
-        r.m_besedila.reserve(dokument.size() / 10 + 64);
+        // A data row takes about two hundred bytes of the file, and its texts about fifteen
+        // characters.
+        r.m_vrstice.reserve(size_t(velikost / 180 + 16));
+        Zaloga zaloga(r.m_besedila, velikost / 12 + 64);
         for (;;) {
             const auto odpiranje = v.naslednja();
             if (!odpiranje)
                 return std::nullopt;
             if (*odpiranje == "</table>")
                 break;
-            if (!beriVrstico(*odpiranje, v, r))
+            if (!beriVrstico(*odpiranje, v, r, zaloga))
                 return std::nullopt;
         }
         if (v.naslednja() != "</body>" || v.naslednja() != "</html>" || !v.naKoncu())
             return std::nullopt;
 
+        zaloga.zakljuci();
         if (r.m_vrstice.capacity() > r.m_vrstice.size() + r.m_vrstice.size() / 4)
             r.m_vrstice.shrink_to_fit();
-        r.m_besedila.squeeze();
         return r;
     }
 
 private:
-    static bool beriVrstico(QByteArrayView odpiranje, Vrstice &v, PrebranoPorocilo &r) {
+    // One data row after its opening line; each line is used before the next is read.
+    static bool beriVrstico(QByteArrayView odpiranje, Vrstice &v, PrebranoPorocilo &r,
+                            Zaloga &zaloga) {
         PrebranoPorocilo::Vrstica vr;
         if (odpiranje == VrsticaSencena) {
             vr.senceno = true;
@@ -274,26 +351,23 @@ private:
         } else if (odpiranje != VrsticaNavadna) {
             return false;
         }
-        vr.zacetek = r.m_besedila.size();
+        vr.zacetek = zaloga.velikost();
 
         const QByteArrayView celice[] = {CelicaStevilke, CelicaDavcne, CelicaZneska};
         qsizetype prej = vr.zacetek;
         for (size_t i = 0; i < std::size(celice); ++i) {
             const auto line = v.naslednja();
             const auto besedilo = line ? med(*line, celice[i], KonecCelice) : std::nullopt;
-            if (!besedilo || (i == 0 && !samoStevke(*besedilo)) ||
-                !dodajBesedilo(*besedilo, r.m_besedila))
+            if (!besedilo || (i == 0 && !samoStevke(*besedilo)) || !zaloga.dodaj(*besedilo) ||
+                !dolzina(zaloga.velikost() - prej, vr.dolzine[i]))
                 return false;
-            if (!dolzina(r.m_besedila.size() - prej, vr.dolzine[i]))
-                return false;
-            prej = r.m_besedila.size();
+            prej = zaloga.velikost();
         }
         if (v.naslednja() != CelicaPresledka)
             return false;
         const auto line = v.naslednja();
         const auto napake = line ? med(*line, CelicaNapak, KonecCelice) : std::nullopt;
-        if (!napake || !dodajBesedilo(*napake, r.m_besedila) ||
-            !dolzina(r.m_besedila.size() - prej, vr.napake))
+        if (!napake || !zaloga.dodaj(*napake) || !dolzina(zaloga.velikost() - prej, vr.napake))
             return false;
         if (v.naslednja() != KonecVrstice)
             return false;
@@ -362,27 +436,32 @@ QStringView PrebranoPorocilo::celica(qsizetype i, int stolpec) const {
 }
 
 std::optional<PrebranoPorocilo> preberiPorocilo(QByteArrayView dokument) {
-    return BralecPorocila::beri(dokument);
+    Vrstice v(dokument);
+    return BralecPorocila::beri(v, dokument.size());
 }
 
 std::optional<QString> dekodirajBesedilo(QByteArrayView besedilo) {
-    QString s;
-    if (!dodajBesedilo(besedilo, s))
-        return std::nullopt;
-    return s;
+    return dekodirano(besedilo);
 }
 
 Izid<NalozenoPorocilo> naloziPorocilo(const QString &pot) {
     QFile f(pot);
     if (!f.open(QIODevice::ReadOnly))
         return Izid<NalozenoPorocilo>::napaka(f.errorString());
-    QByteArray vsebina = f.readAll();
+    NalozenoPorocilo n;
+    Vrstice v(f);
+    auto p = BralecPorocila::beri(v, f.size());
+    if (v.napakaBranja())
+        return Izid<NalozenoPorocilo>::napaka(f.errorString());
+    if (p) {
+        n.porocilo = std::make_shared<const PrebranoPorocilo>(std::move(*p));
+        return n;
+    }
+    // Not ours: the whole file, for the general view.
+    if (!f.seek(0))
+        return Izid<NalozenoPorocilo>::napaka(f.errorString());
+    n.html = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return Izid<NalozenoPorocilo>::napaka(f.errorString());
-    NalozenoPorocilo n;
-    if (auto p = preberiPorocilo(vsebina))
-        n.porocilo = std::make_shared<const PrebranoPorocilo>(std::move(*p));
-    else
-        n.html = std::move(vsebina);
     return n;
 }

@@ -255,8 +255,9 @@ void PogledPorocila::predogled() {
     }
     t.setPrintRange(obseg);
     t.setFromTo(od, do_);
+    // The preview's own print button prints through the same pages; its failure says so itself.
     if (napaka)
-        sporocila().sporocilo(kPredogledNeZacne + u'\r' + *napaka);
+        sporocila().sporocilo(*napaka);
 }
 
 Izid<void> PogledPorocila::natisniNa(QPrinter &t, bool sPreklicem) {

@@ -121,6 +121,10 @@ char16_t charFor(char b) {
     return table().chars[static_cast<unsigned char>(b)];
 }
 
+const std::array<char16_t, 256> &chars() {
+    return table().chars;
+}
+
 void appendHtml(QByteArray &out, QStringView markup) {
     append<false>(out, markup);
 }

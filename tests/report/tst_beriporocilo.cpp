@@ -94,6 +94,8 @@ private Q_SLOTS:
     void references_data();
     void references();
     void fromFile();
+    void fileReadInPieces_data();
+    void fileReadInPieces();
     void columns();
 };
 
@@ -331,6 +333,54 @@ void TestBeriPorocilo::fromFile() {
     const auto manjka = naloziPorocilo(dir.filePath("ni.htm"));
     QVERIFY(!manjka);
     QVERIFY(!manjka.sporocilo().isEmpty());
+}
+
+void TestBeriPorocilo::fileReadInPieces_data() {
+    QTest::addColumn<QByteArray>("dokument");
+    QTest::addColumn<bool>("nase");
+
+    QStringList izpis{Glava};
+    QStringList napake;
+    for (int r = 1; r <= 15000; ++r) {
+        izpis << QStringLiteral("%1;%2,00").arg(10000000 + r).arg(r);
+        if (r % 5 == 0)
+            napake << QStringLiteral("#%1: ").arg(r) << QStringLiteral("Napaka %1 čšž").arg(r)
+                   << QString();
+    }
+    const QByteArray veliko = dokument(QStringLiteral("Podjetje"), 0, izpis, napake);
+    QTest::newRow("lines across pieces") << veliko << true;
+    QTest::newRow("not ours, at its end") << veliko + "<p>dodano</p>\r\n" << false;
+    // One cell longer than any piece the file is read in.
+    const QString dolga = QStringLiteral("Zelo dolga napaka Ž ").repeated(150000);
+    QTest::newRow("a line longer than a piece")
+        << dokument(QStringLiteral("Podjetje"), 0,
+                    {Glava, "11111111;1,00;" + dolga, "22222222;2,00"}, {})
+        << true;
+}
+
+// Read from a file piece by piece, the report is the same as read from memory.
+void TestBeriPorocilo::fileReadInPieces() {
+    QFETCH(QByteArray, dokument);
+    QFETCH(bool, nase);
+    QVERIFY(dokument.size() > 2 * (1 << 20));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pot = dir.filePath("Report.htm");
+    QVERIFY(zapisi(pot, dokument));
+    const auto izDatoteke = naloziPorocilo(pot);
+    QVERIFY(izDatoteke);
+    QCOMPARE(bool(izDatoteke->porocilo), nase);
+    if (!nase) {
+        QCOMPARE(izDatoteke->html, dokument);
+        return;
+    }
+    const auto izPomnilnika = preberiPorocilo(dokument);
+    QVERIFY(izPomnilnika);
+    const PrebranoPorocilo &p = *izDatoteke->porocilo;
+    QCOMPARE(p.glava().vrstice(), izPomnilnika->glava().vrstice());
+    QCOMPARE(p.vrstic(), izPomnilnika->vrstic());
+    for (qsizetype i = 0; i < p.vrstic(); ++i)
+        QCOMPARE(vrstaPorocila(p, i), vrstaPorocila(*izPomnilnika, i));
 }
 
 void TestBeriPorocilo::columns() {
