@@ -27,6 +27,7 @@ test: build
 
 bench: build
 	$(BUILD)/bench/taborin-bench
+	$(BUILD)/bench/taborin-bench-porocila
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
