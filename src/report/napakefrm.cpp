@@ -70,7 +70,7 @@ void TNapakeFrm1::showEvent(QShowEvent *e) {
         return;
     if (const QScreen *zaslon = screen())
         move(zaslon->availableGeometry().center() - rect().center());
-    Web1->prikazi(m_stanje.tempPath + imena::porocilo);
+    Web1->prikazi(m_stanje.tempPath + imena::porocilo, QStringLiteral("Poročilo"));
 }
 
 void TNapakeFrm1::done(int r) {

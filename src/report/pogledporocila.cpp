@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPrintDialog>
@@ -148,7 +149,8 @@ PogledPorocila::PogledPorocila(QWidget *parent) : QWidget(parent) {
 
 PogledPorocila::~PogledPorocila() = default;
 
-void PogledPorocila::prikazi(const QString &pot) {
+void PogledPorocila::prikazi(const QString &pot, const QString &ime) {
+    m_ime = ime.isEmpty() ? QFileInfo(pot).completeBaseName() : ime;
     Izid<NalozenoPorocilo> n = [&] {
         const CakajKazalec cakaj;
         return naloziPorocilo(pot);
@@ -222,6 +224,11 @@ void PogledPorocila::natisni() {
         sporocila().sporocilo(kTiskNeZacne + u'\r' + kNiTiskalnika);
         return;
     }
+    // The job, and the PDF file the dialog proposes, bear the report's name; a PDF goes to the
+    // folder of the last one.
+    t.setDocName(m_ime);
+    if (!t.outputFileName().isEmpty())
+        t.setOutputFileName(QFileInfo(t.outputFileName()).dir().filePath(m_ime + u".pdf"_qs));
     QPrintDialog dialog(&t, window());
     dialog.setWindowTitle(QStringLiteral("Natisni poročilo"));
     if (dialog.exec() != QDialog::Accepted)

@@ -24,8 +24,10 @@ public:
     explicit PogledPorocila(QWidget *parent = nullptr);
     ~PogledPorocila() override;
 
-    // Reads the file at `pot` afresh and shows it; a file that cannot be read shows why.
-    void prikazi(const QString &pot);
+    // Reads the file at `pot` afresh and shows it; a file that cannot be read shows why. `ime`
+    // names the document for printing (the print job, the proposed PDF file); by default the
+    // file's name without its extension.
+    void prikazi(const QString &pot, const QString &ime = {});
     // Shows nothing and lets go of what was shown.
     void izprazni();
 
@@ -65,5 +67,6 @@ private:
     ModelPorocila *m_model = nullptr;
     QTextBrowser *m_brskalnik = nullptr;
     bool m_imaPorocilo = false;
+    QString m_ime;
     std::unique_ptr<QPrinter> m_tiskalnik;
 };

@@ -313,6 +313,15 @@ void TestOkna::archiveWindowListAndSelection() {
     QVERIFY(okno.Web1->glava()->text().startsWith(u"Podjetje: A d.o.o."_qs));
     QCOMPARE(okno.Web1->model()->rowCount(), 2);
     QVERIFY(okno.BitBtn1->isEnabled());
+    // "Natisni" opens the print dialog for that report, under its archive name.
+    bool dialog = false;
+    obDialogu<QPrintDialog>([&](QPrintDialog *d) {
+        dialog = true;
+        d->reject();
+    });
+    okno.BitBtn1->click();
+    QVERIFY(dialog);
+    QCOMPARE(okno.Web1->tiskalnik().docName(), u"15.01.2018 (01) - a"_qs);
     // Moving the selection with the keyboard shows the other one.
     okno.List1->setFocus();
     QTest::keyClick(okno.List1, Qt::Key_Up);
@@ -489,11 +498,12 @@ void TestOkna::printThroughTheDialogToPdf() {
     QVERIFY(zapisi(report(), porocilo(300)));
     TNapakeFrm1 okno(*m_s);
     okno.show();
-    const QString pot = dir.filePath(u"porocilo.pdf"_qs);
     QPrinter &t = okno.Web1->tiskalnik();
     t.setOutputFormat(QPrinter::PdfFormat);
-    t.setOutputFileName(pot);
+    t.setOutputFileName(dir.filePath(u"prejsnje.pdf"_qs));
     t.setPageSize(QPageSize(QPageSize::A4));
+    // The file bears the report's name, in the folder of the last one.
+    const QString pot = dir.filePath(u"Poročilo.pdf"_qs);
     const int strani = TiskPorocila(okno.Web1->model()->porocilo(), t).steviloStrani();
 
     bool dialog = false;
@@ -505,6 +515,8 @@ void TestOkna::printThroughTheDialogToPdf() {
     QVERIFY(dialog);
     QVERIFY(m_sporocila->zapisi.empty());
     QCOMPARE(straniPdf(preberi(pot)), strani);
+    QCOMPARE(t.docName(), u"Poročilo"_qs);
+    QVERIFY(!QFile::exists(dir.filePath(u"prejsnje.pdf"_qs)));
     QVERIFY(okno.isVisible());
 }
 
@@ -514,7 +526,7 @@ void TestOkna::printThatCannotStart() {
     QVERIFY(zapisi(report(), porocilo(30)));
     TNapakeFrm1 okno(*m_s);
     okno.show();
-    const QString pot = dir.filePath(u"ni/take/mape/porocilo.pdf"_qs);
+    const QString pot = dir.filePath(u"ni/take/mape/Poročilo.pdf"_qs);
     QPrinter &t = okno.Web1->tiskalnik();
     t.setOutputFormat(QPrinter::PdfFormat);
     t.setOutputFileName(pot);
