@@ -27,6 +27,7 @@ test: build
 
 bench: build
 	$(BUILD)/bench/taborin-bench
+	$(BUILD)/bench/taborin-bench-porocila
 
 # The Debian package, written into the build folder.
 package: build

@@ -69,6 +69,10 @@ void SporocilaOkna::napaka(const QString &besedilo) {
     pokazi(QMessageBox::Critical, besedilo, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void SporocilaOkna::opozorilo(const QString &besedilo) {
+    pokazi(QMessageBox::Warning, besedilo, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 QTranslator *namestiPrevodQt(QObject *lastnik) {
     auto *prevod = new QTranslator(lastnik);
     if (!prevod->load(QLocale(QLocale::Slovenian, QLocale::Slovenia), QStringLiteral("qt"),

@@ -29,6 +29,10 @@ void ScriptedSporocila::sporocilo(const QString &besedilo) {
     zapisi_({false, VrstaVprasanja::Informacija, besedilo});
 }
 
+void ScriptedSporocila::opozorilo(const QString &besedilo) {
+    zapisi_({false, VrstaVprasanja::Opozorilo, besedilo});
+}
+
 bool ScriptedSporocila::vprasanje(VrstaVprasanja vrsta, const QString &besedilo) {
     bool odgovor = privzetOdgovor;
     if (!odgovori.empty()) {

@@ -22,6 +22,9 @@ public:
     // Error box (caption "Taborin", error icon, OK) for the few failures shown with the failing
     // layer's own message, such as an error while the main window is being created.
     virtual void napaka(const QString &besedilo) { sporocilo(besedilo); }
+    // Warning box (caption "Taborin", warning icon, OK): something went wrong that the user must
+    // know of, though what they did succeeded.
+    virtual void opozorilo(const QString &besedilo) { sporocilo(besedilo); }
 };
 
 // The interface in force; the program installs the message-box one at start.
@@ -40,6 +43,8 @@ public:
 
     void sporocilo(const QString &besedilo) override;
     bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) override;
+    // Recorded as a message with the kind Opozorilo.
+    void opozorilo(const QString &besedilo) override;
 
     // Answers given in order; when they run out, `privzetOdgovor` answers.
     std::deque<bool> odgovori;

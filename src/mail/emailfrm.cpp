@@ -3,6 +3,7 @@
 #include "baza.h"
 #include "deploysettings.h"
 #include "mailposiljanje.h"
+#include "sporocila.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -184,8 +185,13 @@ void TEmailFrm1::konecPosiljanja() {
     m_zadrzi.reset();
     m_posilja = false;
     OKBtn1->setEnabled(true);
-    if (m_test)
+    if (m_test) {
         send_test = false;
+        return;
+    }
+    // The list went out and counts as sent; only its archived report is missing.
+    if (!m_posiljanje->opozorilo().isEmpty())
+        sporocila().opozorilo(m_posiljanje->opozorilo());
 }
 
 void TEmailFrm1::done(int r) {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <utility>
 
@@ -58,15 +59,34 @@ QString imeArhiva(const QString &datum, const QString &index, const QString &sez
            zamenjajKoncnico(seznamFileName, QStringLiteral(".htm"));
 }
 
-void arhivirajPorocilo(const WorkingState &s) {
+Izid<void> arhivirajPorocilo(const WorkingState &s) {
     const QString cilj =
         s.pathName + imena::arhiv + u'/' + imeArhiva(s.datum, s.index, s.seznamFileName);
-    const QString vir = s.tempPath + imena::porocilo;
-    // Only replace an older copy when there is a report to put in its place.
-    if (!QFile::exists(vir))
-        return;
-    QFile::remove(cilj);
-    QFile::copy(vir, cilj);
+    QFile vir(s.tempPath + imena::porocilo);
+    if (!vir.open(QIODevice::ReadOnly))
+        return Izid<void>::napaka(vir.errorString());
+    // Written beside the target and put in its place only when complete, so a failed copy
+    // leaves an older report of that name as it was.
+    QSaveFile kopija(cilj);
+    if (!kopija.open(QIODevice::WriteOnly))
+        return Izid<void>::napaka(kopija.errorString());
+    QByteArray kos;
+    while (!vir.atEnd()) {
+        kos = vir.read(1 << 20);
+        if (kos.isEmpty() && vir.error() != QFileDevice::NoError)
+            return Izid<void>::napaka(vir.errorString());
+        if (kopija.write(kos) != kos.size())
+            return Izid<void>::napaka(kopija.errorString());
+    }
+    if (!kopija.commit())
+        return Izid<void>::napaka(kopija.errorString());
+    return {};
+}
+
+QString opozoriloArhiva(const WorkingState &s, const QString &razlog) {
+    return QStringLiteral("Seznam je bil uspešno poslan, vendar poročila ni bilo mogoče shraniti "
+                          "v arhiv poročil.\rMapa arhiva: %1\r%2")
+        .arg(QDir::toNativeSeparators(s.pathName + imena::arhiv), razlog);
 }
 
 SmtpSettings pripraviMailNastavitve(const WorkingState &s) {
@@ -132,7 +152,8 @@ void MailPosiljanje::poSprejemu() {
         m_napakaZapisa = true;
         return;
     }
-    arhivirajPorocilo(s);
+    if (const Izid<void> arhiv = arhivirajPorocilo(s); !arhiv)
+        m_opozorilo = opozoriloArhiva(s, arhiv.sporocilo());
     izbrisiVmesneDatoteke(s);
     m_uspeh = true;
 }
@@ -169,6 +190,7 @@ void MailPosiljanje::posljiMail(WorkingState &s, const QString &prejemnik) {
     if (m_client.isBusy())
         m_client.abort();
     m_uspeh = false;
+    m_opozorilo.clear();
     m_napakaZapisa = false;
 
     SmtpSettings nastavitve = pripraviMailNastavitve(s);

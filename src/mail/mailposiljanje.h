@@ -1,5 +1,6 @@
 #pragma once
 
+#include "izid.h"
 #include "smtpclient.h"
 
 #include <QObject>
@@ -23,9 +24,14 @@ QString pripraviDatotekoPriponke(const WorkingState &s);
 // file name with ".htm".
 QString imeArhiva(const QString &datum, const QString &index, const QString &seznamFileName);
 
-// Copies the report into the archive folder under its archive name, replacing an older copy.
-// Failures are not reported: the submission counts all the same.
-void arhivirajPorocilo(const WorkingState &s);
+// Copies the report into the archive folder under its archive name, replacing an older copy only
+// once the new one is complete. A failure carries the system's reason; the submission counts all
+// the same.
+Izid<void> arhivirajPorocilo(const WorkingState &s);
+
+// The warning after a list was sent but its report could not be archived, naming the archive
+// folder and the reason.
+QString opozoriloArhiva(const WorkingState &s, const QString &razlog);
 
 // The connection settings from the company's mail fields.
 SmtpSettings pripraviMailNastavitve(const WorkingState &s);
@@ -56,7 +62,13 @@ public:
     bool posilja() const { return m_vrsta != Vrsta::Nic; }
     // The list mail has been accepted and recorded.
     bool uspeh() const { return m_uspeh; }
-    void ponastavi() { m_uspeh = false; }
+    void ponastavi() {
+        m_uspeh = false;
+        m_opozorilo.clear();
+    }
+    // After a list mail that went out: the warning that its report is not in the archive; empty
+    // when it is.
+    const QString &opozorilo() const { return m_opozorilo; }
 
     SmtpClient &client() { return m_client; }
 
@@ -79,6 +91,7 @@ private:
     Vrsta m_vrsta = Vrsta::Nic;
     bool m_uspeh = false;
     bool m_napakaZapisa = false; // the register row failed after acceptance
+    QString m_opozorilo;         // the archive copy failed after acceptance
     WorkingState *m_stanje = nullptr;
     QString m_naslovTesta; // the address the test mail went to
 };

@@ -10,27 +10,34 @@ namespace {
 
 struct Table {
     std::array<char, 0x10000> bytes{};
+    std::array<char16_t, 256> chars{};
 
     Table() {
         QByteArray all(256, '\0');
         for (int i = 0; i < 256; ++i)
             all[i] = char(i);
         QStringDecoder decoder("windows-1250");
-        const QString chars = decoder.decode(all);
+        const QString decoded = decoder.decode(all);
         // A single-byte code page decodes to one character per byte; anything else means the
         // codec is missing, and then only ASCII is known for sure.
-        const int known = chars.size() == 256 ? 256 : 128;
+        const int known = decoded.size() == 256 ? 256 : 128;
+        chars.fill(QChar::ReplacementCharacter);
         for (int i = 0; i < known; ++i) {
-            const char16_t c = known == 256 ? chars.at(i).unicode() : char16_t(i);
+            const char16_t c = known == 256 ? decoded.at(i).unicode() : char16_t(i);
+            chars[i] = c;
             if (c != QChar::ReplacementCharacter)
                 bytes[c] = char(i);
         }
     }
 };
 
-const std::array<char, 0x10000> &bytes() {
+const Table &table() {
     static const Table t;
-    return t.bytes;
+    return t;
+}
+
+const std::array<char, 0x10000> &bytes() {
+    return table().bytes;
 }
 
 char *writeLiteral(char *out, const char *s, size_t n) {
@@ -108,6 +115,14 @@ template <bool Escape> void append(QByteArray &out, QStringView text) {
 
 char byteFor(char16_t c) {
     return bytes()[c];
+}
+
+char16_t charFor(char b) {
+    return table().chars[static_cast<unsigned char>(b)];
+}
+
+const std::array<char16_t, 256> &chars() {
+    return table().chars;
 }
 
 void appendHtml(QByteArray &out, QStringView markup) {

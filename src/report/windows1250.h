@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringView>
 
+#include <array>
+
 // Fast windows-1250 encoding for large documents. The table is built once from the system's
 // codec, so the mapping is the codec's own; only the per-character work is done here.
 namespace windows1250 {
@@ -25,5 +27,11 @@ char *writeHtmlText(char *out, QStringView text);
 // The windows-1250 byte for `c`, or 0 when the code page has no such character (U+0000 itself
 // maps to 0 as well).
 char byteFor(char16_t c);
+
+// The character of windows-1250 byte `b`, as the system's codec decodes it; U+FFFD for the few
+// bytes the code page leaves undefined.
+char16_t charFor(char b);
+// The same for every byte at once, for decoding long texts.
+const std::array<char16_t, 256> &chars();
 
 } // namespace windows1250

@@ -2,7 +2,9 @@
 #include "deploysettings.h"
 #include "izbirafrm.h"
 #include "mainfrm.h"
+#include "napakefrm.h"
 #include "nastavitvefrm.h"
+#include "reportviewfrm.h"
 #include "sporocila.h"
 #include "sporocilaokna.h"
 #include "updatefrm.h"
@@ -121,6 +123,8 @@ private Q_SLOTS:
         UpdateFrm1 = nullptr;
         NastavitveFrm1 = nullptr;
         IzbiraFrm1 = nullptr;
+        NapakeFrm1 = nullptr;
+        ReportViewFrm1 = nullptr;
     }
 
     void menuAsTheUserFindsIt() {
@@ -180,6 +184,24 @@ private Q_SLOTS:
                  (QStringList{u"Report1"_qs, u"-"_qs, u"SeznamPorocil1"_qs}));
         QCOMPARE(oblika(okno->Pomoc1), (QStringList{u"Navodila1"_qs, u"SplosniPogoji1"_qs,
                                                     u"Oprogramu2"_qs, u"-"_qs, u"updateMenu1"_qs}));
+    }
+
+    // "Poročilo" shows the report window, "Seznam poročil" the archive window, both modally.
+    void reportCommandsShowTheirWindows() {
+        novoOkno({}, false);
+        NapakeFrm1 = new TNapakeFrm1(*okno, okno.get());
+        ReportViewFrm1 = new TReportViewFrm1(*okno, okno.get());
+        okno->Report1->setEnabled(true); // as after a processed list
+        {
+            Odgovor odgovor(true);
+            okno->Report1->trigger();
+            QCOMPARE(odgovor.videno.data(), static_cast<QWidget *>(NapakeFrm1));
+        }
+        {
+            Odgovor odgovor(true);
+            okno->SeznamPorocil1->trigger();
+            QCOMPARE(odgovor.videno.data(), static_cast<QWidget *>(ReportViewFrm1));
+        }
     }
 
     void windowLayout() {
@@ -441,6 +463,8 @@ private Q_SLOTS:
                                << true << vRedu;
         QTest::newRow("error") << -2 << int(QMessageBox::Critical) << int(QMessageBox::Ok) << true
                                << true << vRedu;
+        QTest::newRow("warning") << -3 << int(QMessageBox::Warning) << int(QMessageBox::Ok) << true
+                                 << true << vRedu;
         QTest::newRow("confirmation, Yes")
             << int(VrstaVprasanja::Potrditev) << int(QMessageBox::Question) << dane << true << true
             << daNe;
@@ -480,6 +504,8 @@ private Q_SLOTS:
             okna.sporocilo(vprasanje);
         else if (vrsta == -2)
             okna.napaka(vprasanje);
+        else if (vrsta == -3)
+            okna.opozorilo(vprasanje);
         else
             odgovor = okna.vprasanje(static_cast<VrstaVprasanja>(vrsta), vprasanje);
         QCOMPARE(naslov, u"Taborin"_qs);

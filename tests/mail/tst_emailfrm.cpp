@@ -7,6 +7,7 @@
 #include "mailposiljanje.h"
 #include "poslji.h"
 #include "smtptestserver.h"
+#include "sporocila.h"
 #include "workingstate.h"
 
 #include <QAction>
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void neuspesenSeznam_data();
     void neuspesenSeznam();
     void napakaZapisaVRegister();
+    void arhivNeUspe();
     void testniMail_data();
     void testniMail();
     void varnost_data();
@@ -226,6 +228,7 @@ void TestEmailFrm::uspesenSeznam() {
     QCOMPARE(vrsticRegistra(), 1);
     QCOMPARE(preberi(m_s->pathName + "Porocila/15.01.2018 (01) - junij.htm"),
              QByteArray("<html>porocilo</html>"));
+    QCOMPARE(m_okno->posiljanje().opozorilo(), QString());
     QCOMPARE(QDir(m_temp->path()).entryList(QDir::Files), QStringList{"Report.htm"});
 
     // The same list processed and sent again: a second row, a second archived report.
@@ -305,6 +308,42 @@ void TestEmailFrm::napakaZapisaVRegister() {
     QVERIFY(!m_okno->uspeh());
     QCOMPARE(QDir(m_s->pathName + "Porocila").entryList(QDir::Files), QStringList());
     QVERIFY(QFile::exists(m_s->tempPath + "junij.csv"));
+}
+
+// The mail went out and was recorded, but its report cannot go into the archive: the send
+// counts, and a warning names the archive folder.
+void TestEmailFrm::arhivNeUspe() {
+    ScriptedSporocila okna;
+    const ScopedSporocila namesceno(&okna);
+    auto server = streznik();
+    QVERIFY(server);
+    pripraviSeznam("junij.csv", "H;12345678;15012018;F;0088;012345678;01\r\n");
+    // A file where the archive folder should be: nothing can be written into it.
+    QVERIFY(m_program->isValid());
+    const QString mapa = m_s->pathName + "Porocila";
+    QVERIFY(QDir(mapa).removeRecursively());
+    QVERIFY(zapisi(mapa, "ni mapa"));
+
+    const auto [status1, status2] = posljiInZapri();
+    QCOMPARE(status1, QStringLiteral("Poslano."));
+    QCOMPARE(status2, QString());
+    QVERIFY(m_okno->uspeh());
+    QCOMPARE(vrsticRegistra(), 1);
+    QCOMPARE(server->messages().size(), 1);
+    QVERIFY(!QFile::exists(m_s->tempPath + "junij.csv"));
+    QCOMPARE(preberi(mapa), QByteArray("ni mapa"));
+
+    QCOMPARE(okna.zapisi.size(), size_t(1));
+    const ScriptedSporocila::Zapis &z = okna.zapisi.front();
+    QVERIFY(!z.jeVprasanje);
+    QCOMPARE(z.vrsta, VrstaVprasanja::Opozorilo);
+    QVERIFY2(z.besedilo.startsWith(
+                 QStringLiteral("Seznam je bil uspešno poslan, vendar poročila ni bilo mogoče "
+                                "shraniti v arhiv poročil.\rMapa arhiva: ") +
+                 QDir::toNativeSeparators(mapa) + u'\r'),
+             qPrintable(z.besedilo));
+    // The system's reason follows.
+    QVERIFY(z.besedilo.size() > z.besedilo.lastIndexOf(u'\r') + 1);
 }
 
 void TestEmailFrm::testniMail_data() {

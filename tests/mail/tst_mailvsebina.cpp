@@ -482,6 +482,7 @@ void TestMailVsebina::datPostaneCsv() {
 
 void TestMailVsebina::arhivInBrisanje() {
     QTemporaryDir temp, program;
+    QVERIFY(temp.isValid() && program.isValid());
     WorkingState s;
     s.tempPath = temp.path() + '/';
     s.pathName = program.path() + '/';
@@ -496,16 +497,33 @@ void TestMailVsebina::arhivInBrisanje() {
                             "rocni_vnos_P.csv", "drugo.csv"})
         ustvari(s.tempPath + ime, "x");
 
-    arhivirajPorocilo(s);
+    QVERIFY(arhivirajPorocilo(s));
     QCOMPARE(preberi(arhiv), QByteArray("<html>porocilo</html>"));
+    QCOMPARE(QDir(program.path() + "/Porocila").entryList(QDir::Files | QDir::Hidden),
+             QStringList{"15.01.2018 (02) - junij.htm"});
     izbrisiVmesneDatoteke(s);
     QCOMPARE(QDir(temp.path()).entryList(QDir::Files, QDir::Name),
              (QStringList{"Report.htm", "drugo.csv"}));
 
-    // No archive folder: the copy fails quietly.
+    // No report to archive: the older copy of that name stays, and the failure says why.
+    QVERIFY(QFile::remove(s.tempPath + "Report.htm"));
+    ustvari(arhiv, "staro porocilo");
+    const Izid<void> brezPorocila = arhivirajPorocilo(s);
+    QVERIFY(!brezPorocila);
+    QVERIFY(!brezPorocila.sporocilo().isEmpty());
+    QCOMPARE(preberi(arhiv), QByteArray("staro porocilo"));
+
+    // No archive folder: the copy fails and says why.
+    ustvari(s.tempPath + "Report.htm", "<html>porocilo</html>");
     QVERIFY(QDir(s.pathName + "Porocila").removeRecursively());
-    arhivirajPorocilo(s);
+    const Izid<void> brezMape = arhivirajPorocilo(s);
+    QVERIFY(!brezMape);
+    QVERIFY(!brezMape.sporocilo().isEmpty());
     QVERIFY(!QFile::exists(arhiv));
+    QCOMPARE(opozoriloArhiva(s, brezMape.sporocilo()),
+             QStringLiteral("Seznam je bil uspešno poslan, vendar poročila ni bilo mogoče shraniti "
+                            "v arhiv poročil.\rMapa arhiva: ") +
+                 QDir::toNativeSeparators(s.pathName + "Porocila") + u'\r' + brezMape.sporocilo());
 }
 
 QTEST_GUILESS_MAIN(TestMailVsebina)

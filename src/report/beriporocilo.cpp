@@ -1,0 +1,467 @@
+#include "beriporocilo.h"
+
+#include "windows1250.h"
+
+#include <QFile>
+#include <QIODevice>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// The document's fixed lines in windows-1250, as makeReport writes them.
+QByteArray bajti(QStringView markup) {
+    QByteArray b;
+    windows1250::appendHtml(b, markup);
+    return b;
+}
+
+struct Postavitev {
+    std::array<QByteArray, 14> zacetek; // lines 1 to 14
+    std::array<QByteArray, 6> oznake;   // the labels of lines 15 to 20
+    QByteArray zneskaZacetek = "<br><b>Skupni znesek: ";
+    QByteArray zneskaKonec = "</b>";
+    QByteArray br = "<br>";
+    std::array<QByteArray, 11> naslovi; // lines 22 to 32, and the data table's opening
+    QByteArray tabela;
+
+    Postavitev() {
+        const char16_t *const z[] = {
+            u"<html>",
+            u"<head>",
+            u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\" />",
+            u"<title>Poročilo in popravki</title>",
+            u"<style type=\"text/css\">",
+            u"<!--",
+            u".fontsize {font-size: 12px}",
+            u".fontnapaka {font-size: 12px; color:#FF0000}",
+            u".prvavrstica {font-size: 12px; font-weight: bold;}",
+            u"-->",
+            u"</style>",
+            u"</head>",
+            u"<body>",
+            u"<p><b>",
+        };
+        for (size_t i = 0; i < zacetek.size(); ++i)
+            zacetek[i] = bajti(z[i]);
+        const char16_t *const o[] = {u"Podjetje: ",        u"Datum plačila: ",
+                                     u"Datum oddaje: ",    u"Vrsta plačila: ",
+                                     u"Davčna številka: ", u"Številka kolektivne pogodbe: "};
+        for (size_t i = 0; i < oznake.size(); ++i)
+            oznake[i] = bajti(o[i]);
+        const char16_t *const n[] = {
+            u"</b></p>",
+            u"<table width=\"800\" border=\"1\" bordercolor=\"#FFFFFF\" cellspacing=\"0\" "
+            u"cellpadding=\"0\" class=\"prvavrstica\" style=\"border-bottom-color:#000000\">",
+            u"  <tr>",
+            u"    <td width=\"75\">št. vrstice</td>",
+            u"    <td width=\"65\">davčna št. </td>",
+            u"    <td width=\"115\" align=\"right\">znesek</td>",
+            u"    <td width=\"55\">&nbsp;</td>",
+            u"    <td width=\"420\">napake</td>",
+            u"  </tr>",
+            u"</table>",
+            u"<br>",
+        };
+        for (size_t i = 0; i < naslovi.size(); ++i)
+            naslovi[i] = bajti(n[i]);
+        tabela = bajti(u"<table width=\"800\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" "
+                       u"class=\"fontsize\">");
+    }
+};
+
+const Postavitev &postavitev() {
+    static const Postavitev p;
+    return p;
+}
+
+// The lines of a data row that do not vary, and the cells' openings and closing.
+constexpr QByteArrayView VrsticaNavadna = "  <tr >";
+constexpr QByteArrayView VrsticaSencena = "  <tr bgcolor=\"#E0E0E0\">";
+constexpr QByteArrayView VrsticaNapaka = "  <tr class=\"fontnapaka\">";
+constexpr QByteArrayView VrsticaSencenaNapaka = "  <tr bgcolor=\"#E0E0E0\" class=\"fontnapaka\">";
+constexpr QByteArrayView CelicaStevilke = "    <td width=\"75\">";
+constexpr QByteArrayView CelicaDavcne = "    <td width=\"65\">";
+constexpr QByteArrayView CelicaZneska = "    <td width=\"115\" align=\"right\">";
+constexpr QByteArrayView CelicaPresledka = "    <td width=\"55\">&nbsp;</td>";
+constexpr QByteArrayView CelicaNapak = "    <td width=\"420\">";
+constexpr QByteArrayView KonecCelice = "</td>";
+constexpr QByteArrayView KonecVrstice = "  </tr>";
+
+// The document's lines, each ending in CR LF: from memory, or read from a device piece by piece
+// so that a large file is never in memory whole and its bytes are read while they are in cache.
+class Vrstice {
+public:
+    explicit Vrstice(QByteArrayView d) : m_p(d.data()), m_konec(d.data() + d.size()) {}
+    explicit Vrstice(QIODevice &naprava)
+        : m_naprava(&naprava), m_buf(Kos, Qt::Uninitialized), m_p(m_buf.constData()), m_konec(m_p) {
+    }
+
+    // The next line without its CR LF, valid until the next call; std::nullopt at the end, when
+    // the line does not end in CR LF, or when the device fails.
+    std::optional<QByteArrayView> naslednja() {
+        for (;;) {
+            const auto *lf =
+                static_cast<const char *>(std::memchr(m_p, '\n', size_t(m_konec - m_p)));
+            if (lf) {
+                if (lf == m_p || lf[-1] != '\r')
+                    return std::nullopt;
+                const QByteArrayView v(m_p, lf - 1 - m_p);
+                m_p = lf + 1;
+                return v;
+            }
+            if (!dopolni())
+                return std::nullopt;
+        }
+    }
+    bool naKoncu() { return m_p == m_konec && !dopolni(); }
+    bool napakaBranja() const { return m_napaka; }
+
+private:
+    static constexpr qsizetype Kos = 1 << 20;
+
+    // Keeps the unread rest and reads more after it; false when there is nothing more.
+    bool dopolni() {
+        if (!m_naprava || m_napaka)
+            return false;
+        const qsizetype ostanek = m_konec - m_p;
+        if (ostanek == m_buf.size()) {
+            // One line longer than the buffer.
+            const qsizetype od = m_p - m_buf.constData();
+            m_buf.resize(m_buf.size() * 2);
+            m_p = m_buf.constData() + od;
+        }
+        std::memmove(m_buf.data(), m_p, size_t(ostanek));
+        const qint64 n = m_naprava->read(m_buf.data() + ostanek, m_buf.size() - ostanek);
+        if (n < 0)
+            m_napaka = true;
+        m_p = m_buf.constData();
+        m_konec = m_p + ostanek + std::max<qint64>(n, 0);
+        return n > 0;
+    }
+
+    QIODevice *m_naprava = nullptr;
+    QByteArray m_buf;
+    const char *m_p;
+    const char *m_konec;
+    bool m_napaka = false;
+};
+
+// The text between a line's fixed opening and closing; std::nullopt when the line has other ones.
+std::optional<QByteArrayView> med(QByteArrayView vrstica, QByteArrayView zacetek,
+                                  QByteArrayView konec) {
+    if (vrstica.size() < zacetek.size() + konec.size() || !vrstica.startsWith(zacetek) ||
+        !vrstica.endsWith(konec))
+        return std::nullopt;
+    return vrstica.sliced(zacetek.size(), vrstica.size() - zacetek.size() - konec.size());
+}
+
+// One character reference after its '&' up to and including ';'; the code point, or 0 when it is
+// not one the reader knows.
+char32_t referenca(QByteArrayView ime) {
+    if (ime.startsWith('#')) {
+        const bool hex = ime.size() > 1 && (ime[1] == 'x' || ime[1] == 'X');
+        const QByteArrayView stevke = ime.sliced(hex ? 2 : 1);
+        if (stevke.isEmpty() || stevke.size() > 8)
+            return 0;
+        char32_t cp = 0;
+        for (const char c : stevke) {
+            int d = -1;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            if (d < 0)
+                return 0;
+            cp = cp * (hex ? 16 : 10) + char32_t(d);
+            if (cp > 0x10FFFF)
+                return 0;
+        }
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            return 0; // half a surrogate pair is no character
+        return cp;
+    }
+    static constexpr struct {
+        QByteArrayView ime;
+        char32_t cp;
+    } imena[] = {{"amp", u'&'},  {"lt", u'<'},    {"gt", u'>'},
+                 {"quot", u'"'}, {"apos", u'\''}, {"nbsp", 0xA0}};
+    for (const auto &i : imena)
+        if (ime == i.ime)
+            return i.cp;
+    return 0;
+}
+
+// Decodes `b` into `out`, which has room for b.size() units: a reference takes at least four
+// bytes and gives at most two units. The end of what was written; nullptr at markup or at a
+// reference the reader does not know.
+char16_t *dekodiraj(QByteArrayView b, char16_t *out) {
+    const std::array<char16_t, 256> &znaki = windows1250::chars();
+    const char *p = b.data();
+    const char *const konec = p + b.size();
+    while (p < konec) {
+        const char c = *p;
+        if (c == '<' || c == '>')
+            return nullptr;
+        if (c != '&') {
+            *out++ = znaki[static_cast<unsigned char>(c)];
+            ++p;
+            continue;
+        }
+        const auto *podpicje = static_cast<const char *>(
+            std::memchr(p, ';', size_t(std::min<qsizetype>(konec - p, 12))));
+        if (!podpicje)
+            return nullptr;
+        const char32_t cp = referenca(QByteArrayView(p + 1, podpicje - p - 1));
+        if (cp == 0)
+            return nullptr;
+        if (QChar::requiresSurrogates(cp)) {
+            *out++ = QChar::highSurrogate(cp);
+            *out++ = QChar::lowSurrogate(cp);
+        } else {
+            *out++ = char16_t(cp);
+        }
+        p = podpicje + 1;
+    }
+    return out;
+}
+
+std::optional<QString> dekodirano(QByteArrayView b) {
+    QString s(b.size(), Qt::Uninitialized);
+    char16_t *const zacetek = reinterpret_cast<char16_t *>(s.data());
+    const char16_t *const konec = dekodiraj(b, zacetek);
+    if (!konec)
+        return std::nullopt;
+    s.resize(konec - zacetek);
+    return s;
+}
+
+// The rows' texts one after another, filled through a level of its own so that a cell costs no
+// more than its characters.
+class Zaloga {
+public:
+    Zaloga(QString &s, qsizetype ocena) : m_s(s) { m_s.resize(ocena); }
+
+    bool dodaj(QByteArrayView b) {
+        if (m_n + b.size() > m_s.size())
+            m_s.resize(std::max(m_s.size() * 2, m_n + b.size() + 1024));
+        char16_t *const z = reinterpret_cast<char16_t *>(m_s.data()) + m_n;
+        const char16_t *const k = dekodiraj(b, z);
+        if (!k)
+            return false;
+        m_n += k - z;
+        return true;
+    }
+    qsizetype velikost() const { return m_n; }
+    void zakljuci() {
+        m_s.resize(m_n);
+        m_s.squeeze();
+    }
+
+private:
+    QString &m_s;
+    qsizetype m_n = 0;
+};
+
+bool samoStevke(QByteArrayView b) {
+    for (const char c : b)
+        if (c < '0' || c > '9')
+            return false;
+    return !b.isEmpty();
+}
+
+} // namespace
+
+// Reads the document; a friend of PrebranoPorocilo, so the rows are filled in place.
+class BralecPorocila {
+public:
+    // `velikost`: the document's size in bytes, for the first guess of what the rows take.
+    static std::optional<PrebranoPorocilo> beri(Vrstice &v, qint64 velikost) {
+        const Postavitev &p = postavitev();
+        PrebranoPorocilo r;
+        for (const QByteArray &z : p.zacetek)
+            if (v.naslednja() != QByteArrayView(z))
+                return std::nullopt;
+
+        QString *const polja[] = {&r.m_glava.podjetje,    &r.m_glava.datumPlacila,
+                                  &r.m_glava.datumOddaje, &r.m_glava.vrstaPlacila,
+                                  &r.m_glava.davcna,      &r.m_glava.pogodba};
+        for (size_t i = 0; i < std::size(polja); ++i) {
+            const auto line = v.naslednja();
+            if (!line)
+                return std::nullopt;
+            // Every header line but the contract number's ends in a line break element.
+            const bool zadnja = i + 1 == std::size(polja);
+            const auto besedilo = med(*line, p.oznake[i], zadnja ? QByteArrayView() : p.br);
+            auto s = besedilo ? dekodirano(*besedilo) : std::nullopt;
+            if (!s)
+                return std::nullopt;
+            *polja[i] = std::move(*s);
+        }
+        const auto znesek = v.naslednja();
+        const auto skupaj = znesek ? med(*znesek, p.zneskaZacetek, p.zneskaKonec) : std::nullopt;
+        auto s = skupaj ? dekodirano(*skupaj) : std::nullopt;
+        if (!s)
+            return std::nullopt;
+        r.m_glava.skupniZnesek = std::move(*s);
+        for (const QByteArray &n : p.naslovi)
+            if (v.naslednja() != QByteArrayView(n))
+                return std::nullopt;
+        if (v.naslednja() != QByteArrayView(p.tabela))
+            return std::nullopt;
+
+        // A data row takes about two hundred bytes of the file, and its texts about fifteen
+        // characters.
+        r.m_vrstice.reserve(size_t(velikost / 180 + 16));
+        Zaloga zaloga(r.m_besedila, velikost / 12 + 64);
+        for (;;) {
+            const auto odpiranje = v.naslednja();
+            if (!odpiranje)
+                return std::nullopt;
+            if (*odpiranje == "</table>")
+                break;
+            if (!beriVrstico(*odpiranje, v, r, zaloga))
+                return std::nullopt;
+        }
+        if (v.naslednja() != "</body>" || v.naslednja() != "</html>" || !v.naKoncu())
+            return std::nullopt;
+
+        zaloga.zakljuci();
+        if (r.m_vrstice.capacity() > r.m_vrstice.size() + r.m_vrstice.size() / 4)
+            r.m_vrstice.shrink_to_fit();
+        return r;
+    }
+
+private:
+    // One data row after its opening line; each line is used before the next is read.
+    static bool beriVrstico(QByteArrayView odpiranje, Vrstice &v, PrebranoPorocilo &r,
+                            Zaloga &zaloga) {
+        PrebranoPorocilo::Vrstica vr;
+        if (odpiranje == VrsticaSencena) {
+            vr.senceno = true;
+        } else if (odpiranje == VrsticaNapaka) {
+            vr.oznaceno = true;
+        } else if (odpiranje == VrsticaSencenaNapaka) {
+            vr.senceno = vr.oznaceno = true;
+        } else if (odpiranje != VrsticaNavadna) {
+            return false;
+        }
+        vr.zacetek = zaloga.velikost();
+
+        const QByteArrayView celice[] = {CelicaStevilke, CelicaDavcne, CelicaZneska};
+        qsizetype prej = vr.zacetek;
+        for (size_t i = 0; i < std::size(celice); ++i) {
+            const auto line = v.naslednja();
+            const auto besedilo = line ? med(*line, celice[i], KonecCelice) : std::nullopt;
+            if (!besedilo || (i == 0 && !samoStevke(*besedilo)) || !zaloga.dodaj(*besedilo) ||
+                !dolzina(zaloga.velikost() - prej, vr.dolzine[i]))
+                return false;
+            prej = zaloga.velikost();
+        }
+        if (v.naslednja() != CelicaPresledka)
+            return false;
+        const auto line = v.naslednja();
+        const auto napake = line ? med(*line, CelicaNapak, KonecCelice) : std::nullopt;
+        if (!napake || !zaloga.dodaj(*napake) || !dolzina(zaloga.velikost() - prej, vr.napake))
+            return false;
+        if (v.naslednja() != KonecVrstice)
+            return false;
+        r.m_vrstice.push_back(vr);
+        return true;
+    }
+
+    static bool dolzina(qsizetype n, quint32 &cilj) {
+        if (n > qsizetype(std::numeric_limits<quint32>::max()))
+            return false;
+        cilj = quint32(n);
+        return true;
+    }
+};
+
+QStringList GlavaPorocila::vrstice() const {
+    return {
+        QStringLiteral("Podjetje: ") + podjetje,
+        QStringLiteral("Datum plačila: ") + datumPlacila,
+        QStringLiteral("Datum oddaje: ") + datumOddaje,
+        QStringLiteral("Vrsta plačila: ") + vrstaPlacila,
+        QStringLiteral("Davčna številka: ") + davcna,
+        QStringLiteral("Številka kolektivne pogodbe: ") + pogodba,
+        QStringLiteral("Skupni znesek: ") + skupniZnesek,
+    };
+}
+
+QString PrebranoPorocilo::naslov(int stolpec) {
+    switch (stolpec) {
+    case Stevilka:
+        return QStringLiteral("št. vrstice");
+    case Davcna:
+        return QStringLiteral("davčna št. ");
+    case Znesek:
+        return QStringLiteral("znesek");
+    case Napake:
+        return QStringLiteral("napake");
+    default:
+        return {};
+    }
+}
+
+int PrebranoPorocilo::sirina(int stolpec) {
+    static constexpr int sirine[SteviloStolpcev] = {75, 65, 115, 55, 420};
+    return stolpec >= 0 && stolpec < SteviloStolpcev ? sirine[stolpec] : 0;
+}
+
+QStringView PrebranoPorocilo::celica(qsizetype i, int stolpec) const {
+    const Vrstica &v = m_vrstice[size_t(i)];
+    qsizetype od = v.zacetek;
+    switch (stolpec) {
+    case Stevilka:
+        return QStringView(m_besedila).sliced(od, v.dolzine[0]);
+    case Davcna:
+        od += v.dolzine[0];
+        return QStringView(m_besedila).sliced(od, v.dolzine[1]);
+    case Znesek:
+        od += v.dolzine[0] + v.dolzine[1];
+        return QStringView(m_besedila).sliced(od, v.dolzine[2]);
+    case Napake:
+        od += qsizetype(v.dolzine[0]) + v.dolzine[1] + v.dolzine[2];
+        return QStringView(m_besedila).sliced(od, v.napake);
+    default:
+        return {};
+    }
+}
+
+std::optional<PrebranoPorocilo> preberiPorocilo(QByteArrayView dokument) {
+    Vrstice v(dokument);
+    return BralecPorocila::beri(v, dokument.size());
+}
+
+std::optional<QString> dekodirajBesedilo(QByteArrayView besedilo) {
+    return dekodirano(besedilo);
+}
+
+Izid<NalozenoPorocilo> naloziPorocilo(const QString &pot) {
+    QFile f(pot);
+    if (!f.open(QIODevice::ReadOnly))
+        return Izid<NalozenoPorocilo>::napaka(f.errorString());
+    NalozenoPorocilo n;
+    Vrstice v(f);
+    auto p = BralecPorocila::beri(v, f.size());
+    if (v.napakaBranja())
+        return Izid<NalozenoPorocilo>::napaka(f.errorString());
+    if (p) {
+        n.porocilo = std::make_shared<const PrebranoPorocilo>(std::move(*p));
+        return n;
+    }
+    // Not ours: the whole file, for the general view.
+    if (!f.seek(0))
+        return Izid<NalozenoPorocilo>::napaka(f.errorString());
+    n.html = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return Izid<NalozenoPorocilo>::napaka(f.errorString());
+    return n;
+}
