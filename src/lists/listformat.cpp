@@ -274,17 +274,25 @@ QByteArray sestaviSeznam(const QStringList &vrstice, KodiranjeSeznama kodiranje)
 }
 
 bool zapisiSeznam(const QString &pot, const QStringList &vrstice, KodiranjeSeznama kodiranje) {
+    return shraniSeznam(pot, vrstice, kodiranje).uspeh();
+}
+
+Izid<void> shraniSeznam(const QString &pot, const QStringList &vrstice,
+                        KodiranjeSeznama kodiranje) {
     QSaveFile f(pot);
     if (!f.open(QIODevice::WriteOnly))
-        return false;
+        return Izid<void>::napaka(f.errorString());
     const bool ok = kodirajVrstice(vrstice, kodiranje, [&](QByteArrayView b) {
         return f.write(b.data(), b.size()) == b.size();
     });
     if (!ok) {
+        const QString razlog = f.errorString();
         f.cancelWriting();
-        return false;
+        return Izid<void>::napaka(razlog);
     }
-    return f.commit();
+    if (!f.commit())
+        return Izid<void>::napaka(f.errorString());
+    return {};
 }
 
 std::optional<QString> opisOznake(QByteArrayView zacetek) {
