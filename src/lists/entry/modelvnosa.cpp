@@ -3,6 +3,7 @@
 #include "vnos.h"
 
 #include <algorithm>
+#include <vector>
 
 ModelVnosa::ModelVnosa(QObject *parent) : QAbstractTableModel(parent) {
     m_vrstic = 1;
@@ -160,12 +161,29 @@ QStringList ModelVnosa::popravek(const QStringList &seznam) const {
     r.reserve(m_vrstic + 1);
     if (!seznam.isEmpty())
         r << seznam.first();
+    // Edited rows in order, so that the untouched ones, nearly all of a long list, are taken
+    // straight from their lines.
+    std::vector<qsizetype> urejene;
+    urejene.reserve(static_cast<size_t>(m_popravki.size()));
+    for (auto p = m_popravki.cbegin(); p != m_popravki.cend(); ++p)
+        urejene.push_back(p.key());
+    std::sort(urejene.begin(), urejene.end());
+    auto naslednja = urejene.cbegin();
     for (qsizetype i = 0; i < m_vrstic; ++i) {
-        VrsticaMreze hramba;
-        const Vrednosti v = vrednosti(i, hramba);
-        if (vnos::vrsticaIzpade(v.davcna, v.znesek))
-            continue;
-        r << (v.izvirna ? *v.izvirna : vnos::vrsticaSeznama({v.davcna, v.znesek}));
+        if (naslednja != urejene.cend() && *naslednja == i) {
+            ++naslednja;
+            VrsticaMreze hramba;
+            const Vrednosti v = vrednosti(i, hramba);
+            if (!vnos::vrsticaIzpade(v.davcna, v.znesek))
+                r << (v.izvirna ? *v.izvirna : vnos::vrsticaSeznama({v.davcna, v.znesek}));
+        } else if (i < m_osnovnih) {
+            // Tax number and amount are the line split at its first ";": together they are one
+            // character shorter than the line, or the whole line when it has none.
+            const QString &v = m_osnova.vrstica(i);
+            const bool podpicje = v.contains(u';');
+            if (v.size() - (podpicje ? 1 : 0) >= 8)
+                r << (podpicje ? v : v + u';');
+        }
     }
     return r;
 }

@@ -314,15 +314,17 @@ private Q_SLOTS:
     // as handed over; comments never.
     void popravek() {
         ModelVnosa m;
-        m.nastaviVrstice(predane(
-            {u"12345678;40,00"_qs, u"1234567;25,50"_qs, u"123456789;30,000"_qs, u"11223344"_qs}));
-        QCOMPARE(m.vrstic(), 4);
+        m.nastaviVrstice(
+            predane({u"12345678;40,00"_qs, u"1234567;25,50"_qs, u"123456789;30,000"_qs,
+                     u"11223344"_qs, u"1234;1,0"_qs, u"1234567"_qs, u";"_qs, u"1234;40,00"_qs}));
+        QCOMPARE(m.vrstic(), 8);
         m.nastaviCelico(1, 1, u"12345670"_qs);
         m.nastaviCelico(2, 2, u"30,00"_qs);
         m.nastaviCelico(0, 3, u"Ana Novak"_qs);
         const QStringList seznam{glava, u"12345678;40,00"_qs, u"1234567;25,50"_qs};
-        QCOMPARE(m.popravek(seznam), (QStringList{glava, u"12345678;40,00"_qs, u"12345670;25,50"_qs,
-                                                  u"123456789;30,00"_qs, u"11223344;"_qs}));
+        QCOMPARE(m.popravek(seznam),
+                 (QStringList{glava, u"12345678;40,00"_qs, u"12345670;25,50"_qs,
+                              u"123456789;30,00"_qs, u"11223344;"_qs, u"1234;40,00"_qs}));
         QCOMPARE(m.popravek({}), m.popravek(seznam).mid(1));
     }
 
