@@ -65,6 +65,14 @@ public:
         }
     }
 
+    // Closes an open editor and drops what was typed in it.
+    void zavrzi() {
+        if (QWidget *ed = m_urejevalnik) {
+            m_urejevalnik = nullptr;
+            Q_EMIT closeEditor(ed, RevertModelCache);
+        }
+    }
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override {
         if (index.column() != ModelVnosa::Stevilka)
@@ -253,7 +261,7 @@ TVnosFrm1::TVnosFrm1(WorkingState &stanje, QWidget *parent)
     connect(AddLine1, &QPushButton::clicked, this, [this] { AddDelLineClick(1); });
     connect(DelLine1, &QPushButton::clicked, this, [this] { AddDelLineClick(2); });
     connect(OKBtn1, &QPushButton::clicked, this, &TVnosFrm1::OKBtn1Click);
-    connect(CancelBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CancelBtn1, &QPushButton::clicked, this, &TVnosFrm1::reject);
 
     pogled->obEnter = [this] { Grid1KeyDown(); };
     pogled->obKopiraj = [this] { kopiraj(); };
@@ -410,6 +418,12 @@ void TVnosFrm1::prilepi() {
     // A new list grows up to its limit; a correction keeps the rows processing handed over.
     const qsizetype najvec = isManual ? vnos::najvecVrstic : m_model->vrstic();
     m_model->prilepi(vrstica, stolpec, celice, najvec);
+}
+
+void TVnosFrm1::reject() {
+    // Text left in an open editor is not kept for the next showing either.
+    m_delegat->zavrzi();
+    QDialog::reject();
 }
 
 void TVnosFrm1::OKBtn1Click() {

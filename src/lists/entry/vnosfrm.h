@@ -46,6 +46,8 @@ public:
     // "V redu": writes the new manual list or the correction file and closes the window; when
     // the file cannot be written, says so and keeps the window and every row.
     void OKBtn1Click();
+    // "Prekliči", Esc or closing the window: nothing written, `seznam` as it was.
+    void reject() override;
     // The input mask of a column's editor: eight required digits for the tax number.
     static QString Grid1GetEditMask(int stolpec);
 

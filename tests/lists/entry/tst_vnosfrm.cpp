@@ -515,12 +515,19 @@ private Q_SLOTS:
         else
             odpriPopravek({u"1234567;40,00"_qs});
         vpisi(0, {u"12345678"_qs, u"40,00"_qs});
+        // Text in an open editor goes nowhere either.
+        okno->Grid1->setCurrentIndex(celica(0, 3));
+        tipkaj(u"Ana"_qs);
+        QVERIFY(urejevalnik());
         const QStringList seznamPrej = stanje->seznam;
         okno->CancelBtn1->click();
         QCOMPARE(okno->result(), int(QDialog::Rejected));
         QCOMPARE(stanje->seznam, seznamPrej);
         QCOMPARE(stanje->pokojninski_nacrt, u"01"_qs);
         QVERIFY(QDir(temp->path()).isEmpty());
+        prikazi();
+        QCOMPARE(model().celica(0, 3), QString());
+        QVERIFY(!urejevalnik());
     }
 
     // Rows pasted from a spreadsheet fill the grid from the current cell down, up to 100 rows of
