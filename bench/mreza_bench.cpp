@@ -7,6 +7,7 @@
 //   BM_MrezaDrsenje    one jump of the scroll bar and a repaint, across the whole list
 //   BM_MrezaPotrditev  "V redu" on a correction with 1 % of the rows edited: the rows gathered
 //                      and the correction file written
+//   BM_MrezaZbiranje   only the gathering of those rows, without the writing
 //   BM_ZapisSeznama    the engine's writer on the same lines, for comparison
 //
 // Run (measure with an optimised build):
@@ -133,6 +134,25 @@ void BM_MrezaPotrditev(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Only the gathering of the rows that "V redu" does before it writes.
+void BM_MrezaZbiranje(benchmark::State &state) {
+    WorkingState s;
+    pripraviStanje(s, state.range(0));
+    TVnosFrm1 okno(s);
+    odpri(okno, s);
+    ModelVnosa &m = okno.model();
+    for (qsizetype i = 7; i < m.vrstic(); i += 100)
+        m.nastaviCelico(i, ModelVnosa::Davcna, QStringLiteral("12345678"));
+    for (auto _ : state) {
+        QStringList r = m.popravek(s.seznam);
+        benchmark::DoNotOptimize(r.size());
+        state.PauseTiming();
+        r = QStringList();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_ZapisSeznama(benchmark::State &state) {
     const QStringList &s = obdelan(state.range(0));
     const QString pot = zacasnaMapa() + QStringLiteral("zapis.csv");
@@ -150,7 +170,8 @@ void velikosti(benchmark::internal::Benchmark *b) {
 
 BENCHMARK(BM_MrezaOdpri)->Apply(velikosti);
 BENCHMARK(BM_MrezaDrsenje)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MrezaPotrditev)->Apply(velikosti);
+BENCHMARK(BM_MrezaPotrditev)->Apply(velikosti)->MinTime(3);
+BENCHMARK(BM_MrezaZbiranje)->Apply(velikosti);
 BENCHMARK(BM_ZapisSeznama)->Apply(velikosti);
 
 int main(int argc, char **argv) {
