@@ -27,6 +27,7 @@ test: build
 
 bench: build
 	$(BUILD)/bench/taborin-bench
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/taborin-bench-mreza
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
