@@ -1,5 +1,7 @@
 #include "vnos.h"
 
+#include "listformat.h"
+
 namespace vnos {
 
 namespace {

@@ -4,7 +4,6 @@
 // confirmation keeps, when the amount reminder is due, restoring a typed list from its file, and
 // the text exchanged with the clipboard.
 
-#include "listformat.h"
 #include "obdelava.h"
 
 #include <QHash>
