@@ -28,6 +28,7 @@ test: build
 bench: build
 	$(BUILD)/bench/taborin-bench
 	$(BUILD)/bench/taborin-bench-porocila
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/taborin-bench-mreza
 
 # The Debian package, written into the build folder.
 package: build

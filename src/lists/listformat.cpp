@@ -280,14 +280,22 @@ bool pisiSeznam(QIODevice &izhod, const QStringList &vrstice, KodiranjeSeznama k
 }
 
 bool zapisiSeznam(const QString &pot, const QStringList &vrstice, KodiranjeSeznama kodiranje) {
+    return shraniSeznam(pot, vrstice, kodiranje).uspeh();
+}
+
+Izid<void> shraniSeznam(const QString &pot, const QStringList &vrstice,
+                        KodiranjeSeznama kodiranje) {
     QSaveFile f(pot);
     if (!f.open(QIODevice::WriteOnly))
-        return false;
+        return Izid<void>::napaka(f.errorString());
     if (!pisiSeznam(f, vrstice, kodiranje)) {
+        const QString razlog = f.errorString();
         f.cancelWriting();
-        return false;
+        return Izid<void>::napaka(razlog);
     }
-    return f.commit();
+    if (!f.commit())
+        return Izid<void>::napaka(f.errorString());
+    return {};
 }
 
 std::optional<QString> opisOznake(QByteArrayView zacetek) {

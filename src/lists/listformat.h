@@ -3,6 +3,8 @@
 // List files: reading and writing with their encodings, the header record, payer and plan codes,
 // and the two steps of taking up a list that need no window (loading, tagging and saving).
 
+#include "izid.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -51,6 +53,8 @@ QByteArray sestaviSeznam(const QStringList &vrstice, KodiranjeSeznama kodiranje)
 bool pisiSeznam(QIODevice &izhod, const QStringList &vrstice, KodiranjeSeznama kodiranje);
 // Writes a list atomically, replacing any file of that name; false when it cannot be written.
 bool zapisiSeznam(const QString &pot, const QStringList &vrstice, KodiranjeSeznama kodiranje);
+// The same, with the system's reason when the file cannot be written.
+Izid<void> shraniSeznam(const QString &pot, const QStringList &vrstice, KodiranjeSeznama kodiranje);
 
 // The message that names the mark of a file whose first (up to four) bytes are `zacetek`;
 // nullopt for a file without a mark.

@@ -58,6 +58,8 @@ public:
         const QString &v = m_seznam.at(i + 1);
         return VrsticaMreze{v, v.indexOf(u';')};
     }
+    // The line of row i itself, without taking a share of it.
+    const QString &vrstica(qsizetype i) const { return m_seznam.at(i + 1); }
 
 private:
     QStringList m_seznam;

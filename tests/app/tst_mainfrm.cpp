@@ -8,6 +8,7 @@
 #include "sporocila.h"
 #include "sporocilaokna.h"
 #include "updatefrm.h"
+#include "vnosfrm.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -125,6 +127,7 @@ private Q_SLOTS:
         IzbiraFrm1 = nullptr;
         NapakeFrm1 = nullptr;
         ReportViewFrm1 = nullptr;
+        VnosFrm1 = nullptr;
     }
 
     void menuAsTheUserFindsIt() {
@@ -530,6 +533,43 @@ private Q_SLOTS:
         delete prevod;
         QCOMPARE(prej, u"&Open"_qs);
         QCOMPARE(zdaj, u"&Odpri"_qs);
+    }
+
+    // "Ročni vnos podatkov": the grid emptied for a new list with both row buttons enabled and
+    // the error log emptied, whatever a correction left there; on OK the typed list is written.
+    void manualEntryCommand_data() {
+        QTest::addColumn<bool>("potrdi");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Prekliči") << false;
+    }
+    void manualEntryCommand() {
+        QFETCH(bool, potrdi);
+        novoOkno({}, false);
+        VnosFrm1 = new TVnosFrm1(*okno, okno.get());
+        VnosFrm1->isManual = false;
+        VnosFrm1->AddLine1->setEnabled(false);
+        VnosFrm1->DelLine1->setEnabled(false);
+        VnosFrm1->nastaviPopravek(
+            vrsticeMreze({u"QXZ;12345678;15022018;01;F;0088123456789"_qs, u"1234567;40,00"_qs}),
+            KodiranjeSeznama::Windows1250);
+        okno->napake = QStringList{u"#1: "_qs, u"Napaka"_qs, QString()};
+        QStringList videno;
+        QTimer::singleShot(0, okno.get(), [&] {
+            QCOMPARE(QApplication::activeModalWidget(), VnosFrm1);
+            const ModelVnosa &m = VnosFrm1->model();
+            videno << QString::number(m.vrstic()) << m.celica(0, 1)
+                   << QString::number(VnosFrm1->AddLine1->isEnabled())
+                   << QString::number(VnosFrm1->DelLine1->isEnabled())
+                   << QString::number(okno->napake.size());
+            VnosFrm1->model().setData(VnosFrm1->model().index(0, 1), u"12345678"_qs);
+            VnosFrm1->model().setData(VnosFrm1->model().index(0, 2), u"40,00"_qs);
+            (potrdi ? VnosFrm1->OKBtn1 : VnosFrm1->CancelBtn1)->click();
+        });
+        okno->RocniVnos1Click();
+        QCOMPARE(videno, (QStringList{u"1"_qs, QString(), u"1"_qs, u"1"_qs, u"0"_qs}));
+        QVERIFY(VnosFrm1->isManual);
+        QCOMPARE(preberi(temp->filePath(u"rocni_vnos.csv"_qs)),
+                 potrdi ? QByteArray("\r\n12345678;40,00;\r\n") : QByteArray());
     }
 
     void destructionDeletesIntermediateFiles() {

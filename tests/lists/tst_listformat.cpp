@@ -50,6 +50,7 @@ private Q_SLOTS:
     void encodingsOnDisk_data();
     void encodingsOnDisk();
     void manualListIsAlwaysWindows1250();
+    void unwritableListGivesTheReason();
     void sequenceCutShortAtTheEnd_data();
     void sequenceCutShortAtTheEnd();
     void markMessage_data();
@@ -157,6 +158,21 @@ void TestListFormat::manualListIsAlwaysWindows1250() {
     // An existing file of that name is replaced.
     QVERIFY(zapisiSeznam(pot, {QStringLiteral("x")}, KodiranjeSeznama::Windows1250));
     QCOMPARE(preberi(pot), QByteArray("x\r\n"));
+}
+
+// A list that cannot be written says why, and leaves no file behind.
+void TestListFormat::unwritableListGivesTheReason() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pot = dir.filePath(QStringLiteral("ni/seznam.csv"));
+    const Izid<void> z = shraniSeznam(pot, {QStringLiteral("x")}, KodiranjeSeznama::Utf8);
+    QVERIFY(!z);
+    QVERIFY(!z.sporocilo().isEmpty());
+    QVERIFY(!zapisiSeznam(pot, {QStringLiteral("x")}, KodiranjeSeznama::Utf8));
+    QVERIFY(!QFile::exists(pot));
+    const QString dobra = dir.filePath(QStringLiteral("seznam.csv"));
+    QVERIFY(shraniSeznam(dobra, {QStringLiteral("x")}, KodiranjeSeznama::Utf8));
+    QCOMPARE(preberi(dobra), QByteArray("\xEF\xBB\xBFx\r\n"));
 }
 
 void TestListFormat::sequenceCutShortAtTheEnd_data() {

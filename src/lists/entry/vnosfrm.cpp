@@ -1,11 +1,452 @@
 #include "vnosfrm.h"
 
+#include "imena.h"
+#include "sporocila.h"
+#include "vnos.h"
 #include "workingstate.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 TVnosFrm1 *VnosFrm1 = nullptr;
 
-TVnosFrm1::TVnosFrm1(WorkingState &stanje, QWidget *parent) : QDialog(parent), m_stanje(stanje) {}
+// Draws the row numbers as a fixed column and marked cells in light red; edits the tax number
+// through its mask. Enter, Tab and leaving the editor keep what was typed, also an incomplete
+// tax number, which then shows marked.
+class DelegatVnosa : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
 
-void TVnosFrm1::izprazni() {}
+    // Enter pressed in an editor, after its text has gone to the model.
+    std::function<void()> obEnter;
 
-void TVnosFrm1::nastaviPopravek(MrezaVnosa, KodiranjeSeznama) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *le = qobject_cast<QLineEdit *>(w)) {
+            const QString maska = TVnosFrm1::Grid1GetEditMask(index.column());
+            if (!maska.isEmpty())
+                le->setInputMask(maska);
+        }
+        m_urejevalnik = w;
+        return w;
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override {
+        // An editor opened and left without typing changes nothing; a masked one would
+        // otherwise cut a faulty tax number to its mask.
+        if (auto *le = qobject_cast<QLineEdit *>(editor); le && !le->isModified())
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+    // Hands an open editor's text to the model and closes it.
+    void zakljuci() {
+        if (QWidget *ed = m_urejevalnik) {
+            m_urejevalnik = nullptr;
+            Q_EMIT commitData(ed);
+            Q_EMIT closeEditor(ed, NoHint);
+        }
+    }
+
+    // Closes an open editor and drops what was typed in it.
+    void zavrzi() {
+        if (QWidget *ed = m_urejevalnik) {
+            m_urejevalnik = nullptr;
+            Q_EMIT closeEditor(ed, RevertModelCache);
+        }
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        if (index.column() != ModelVnosa::Stevilka)
+            return QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionHeader h;
+        h.rect = option.rect;
+        h.palette = option.palette;
+        h.fontMetrics = option.fontMetrics;
+        h.state = QStyle::State_Enabled | QStyle::State_Raised;
+        h.text = index.data().toString();
+        h.textAlignment = Qt::AlignCenter;
+        const QWidget *w = option.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_Header, &h, painter, w);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(ModelVnosa::VlogaOznacena).toBool())
+            option->backgroundBrush = QColor(255, 130, 130);
+    }
+
+    bool eventFilter(QObject *object, QEvent *event) override {
+        auto *ed = qobject_cast<QWidget *>(object);
+        if (!ed)
+            return QStyledItemDelegate::eventFilter(object, event);
+        if (event->type() == QEvent::KeyPress) {
+            const auto *k = static_cast<QKeyEvent *>(event);
+            const bool nazaj = k->key() == Qt::Key_Backtab ||
+                               (k->key() == Qt::Key_Tab && k->modifiers() & Qt::ShiftModifier);
+            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+                m_urejevalnik = nullptr;
+                Q_EMIT commitData(ed);
+                Q_EMIT closeEditor(ed, nazaj ? EditPreviousItem : EditNextItem);
+                return true;
+            }
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                m_urejevalnik = nullptr;
+                Q_EMIT commitData(ed);
+                Q_EMIT closeEditor(ed, NoHint);
+                if (obEnter)
+                    obEnter();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            // A message box over the window, or a menu, takes the focus only for a while.
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+                return false;
+            for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+                if (w == ed)
+                    return false;
+            m_urejevalnik = nullptr;
+            Q_EMIT commitData(ed);
+            Q_EMIT closeEditor(ed, NoHint);
+            return false;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    mutable QPointer<QWidget> m_urejevalnik;
+};
+
+namespace {
+
+// The grid: Enter, copying and pasting go to the window; so does every move of the current cell.
+class PogledVnosa : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    std::function<void()> obEnter;
+    std::function<void()> obKopiraj;
+    std::function<void()> obPrilepi;
+    std::function<void(const QModelIndex &, const QModelIndex &)> obPremiku;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (obEnter)
+                obEnter();
+            event->accept();
+            return;
+        }
+        if (event->matches(QKeySequence::Copy)) {
+            if (obKopiraj)
+                obKopiraj();
+            event->accept();
+            return;
+        }
+        if (event->matches(QKeySequence::Paste)) {
+            if (obPrilepi)
+                obPrilepi();
+            event->accept();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override {
+        QTableView::currentChanged(current, previous);
+        if (obPremiku)
+            obPremiku(current, previous);
+    }
+};
+
+// Holds a flag for one scope.
+class Zastavica {
+public:
+    explicit Zastavica(bool &z) : m_z(z), m_prej(z) { m_z = true; }
+    ~Zastavica() { m_z = m_prej; }
+    Zastavica(const Zastavica &) = delete;
+    Zastavica &operator=(const Zastavica &) = delete;
+
+private:
+    bool &m_z;
+    bool m_prej;
+};
+
+constexpr int visinaVrstice = 18;
+constexpr int sirineStolpcev[] = {30, 60, 72, 196};
+
+} // namespace
+
+TVnosFrm1::TVnosFrm1(WorkingState &stanje, QWidget *parent)
+    : QDialog(parent), m_stanje(stanje), m_model(new ModelVnosa(this)),
+      m_delegat(new DelegatVnosa(this)) {
+    setWindowTitle(vnos::naslov);
+    setSizeGripEnabled(true);
+    resize(520, 440);
+
+    auto *pogled = new PogledVnosa(this);
+    Grid1 = pogled;
+    Grid1->setObjectName(QStringLiteral("Grid1"));
+    Grid1->setModel(m_model);
+    Grid1->setItemDelegate(m_delegat);
+    Grid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    Grid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    Grid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    Grid1->setTabKeyNavigation(true);
+    Grid1->setShowGrid(true);
+    Grid1->setWordWrap(false);
+    // Every row the same height: the view then never measures rows, at any count of them.
+    QHeaderView *vrstice = Grid1->verticalHeader();
+    vrstice->setMinimumSectionSize(visinaVrstice);
+    vrstice->setDefaultSectionSize(visinaVrstice);
+    vrstice->setSectionResizeMode(QHeaderView::Fixed);
+    vrstice->hide();
+    QHeaderView *glava = Grid1->horizontalHeader();
+    glava->setSectionResizeMode(QHeaderView::Fixed);
+    glava->setStretchLastSection(false);
+    glava->setHighlightSections(false);
+    for (int s = 0; s < ModelVnosa::steviloStolpcev; ++s)
+        Grid1->setColumnWidth(s, sirineStolpcev[s]);
+
+    AddLine1 = new QPushButton(vnos::dodajVrstico, this);
+    AddLine1->setObjectName(QStringLiteral("AddLine1"));
+    DelLine1 = new QPushButton(vnos::odstraniVrstico, this);
+    DelLine1->setObjectName(QStringLiteral("DelLine1"));
+    PosLine1 = new QLabel(this);
+    PosLine1->setObjectName(QStringLiteral("PosLine1"));
+    PosLine1->setAlignment(Qt::AlignCenter);
+    OKBtn1 = new QPushButton(vnos::vRedu, this);
+    OKBtn1->setObjectName(QStringLiteral("OKBtn1"));
+    CancelBtn1 = new QPushButton(vnos::preklici, this);
+    CancelBtn1->setObjectName(QStringLiteral("CancelBtn1"));
+
+    auto *vrsticeGumbi = new QHBoxLayout;
+    vrsticeGumbi->addWidget(AddLine1);
+    vrsticeGumbi->addWidget(PosLine1, 1);
+    vrsticeGumbi->addWidget(DelLine1);
+    auto *koncniGumbi = new QHBoxLayout;
+    koncniGumbi->addWidget(OKBtn1);
+    koncniGumbi->addStretch(1);
+    koncniGumbi->addWidget(CancelBtn1);
+    auto *postavitev = new QVBoxLayout(this);
+    postavitev->addWidget(Grid1, 1);
+    postavitev->addLayout(vrsticeGumbi);
+    postavitev->addLayout(koncniGumbi);
+    setTabOrder(Grid1, AddLine1);
+    setTabOrder(AddLine1, DelLine1);
+    setTabOrder(DelLine1, OKBtn1);
+    setTabOrder(OKBtn1, CancelBtn1);
+
+    connect(AddLine1, &QPushButton::clicked, this, [this] { AddDelLineClick(1); });
+    connect(DelLine1, &QPushButton::clicked, this, [this] { AddDelLineClick(2); });
+    connect(OKBtn1, &QPushButton::clicked, this, &TVnosFrm1::OKBtn1Click);
+    connect(CancelBtn1, &QPushButton::clicked, this, &TVnosFrm1::reject);
+
+    pogled->obEnter = [this] { Grid1KeyDown(); };
+    pogled->obKopiraj = [this] { kopiraj(); };
+    pogled->obPrilepi = [this] { prilepi(); };
+    pogled->obPremiku = [this](const QModelIndex &t, const QModelIndex &p) {
+        Grid1SelectCell(t, p);
+    };
+    m_delegat->obEnter = [this] { Grid1KeyDown(); };
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        const Zastavica z(m_brezOpomina);
+        Grid1->setCurrentIndex(m_model->index(0, ModelVnosa::Davcna));
+        osveziPolozaj();
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &TVnosFrm1::osveziPolozaj);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TVnosFrm1::osveziPolozaj);
+    // The focus entering the grid from another control of this window; not its own editor
+    // closing, nor the window coming back after a message box.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *staro, QWidget *novo) {
+        if (novo == Grid1 && staro && staro->window() == this && !Grid1->isAncestorOf(staro))
+            Grid1Enter();
+    });
+
+    izprazni();
+}
+
+void TVnosFrm1::izprazni() {
+    m_model->izprazni();
+}
+
+void TVnosFrm1::nastaviPopravek(MrezaVnosa vrstice, KodiranjeSeznama kodiranje) {
+    m_kodiranje = kodiranje;
+    m_model->nastaviVrstice(std::move(vrstice));
+}
+
+QString TVnosFrm1::Grid1GetEditMask(int stolpec) {
+    return stolpec == ModelVnosa::Davcna ? QStringLiteral("99999999;_") : QString();
+}
+
+void TVnosFrm1::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    const Zastavica z(m_brezOpomina);
+    if (isManual)
+        obnoviRocniVnos();
+    FormResize();
+    Grid1->setFocus(Qt::OtherFocusReason);
+    Grid1Enter();
+    osveziPolozaj();
+}
+
+void TVnosFrm1::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    FormResize();
+}
+
+void TVnosFrm1::FormResize() {
+    Grid1->setColumnWidth(ModelVnosa::Komentar, width() >= 416 ? width() - 220 : 196);
+}
+
+void TVnosFrm1::obnoviRocniVnos() {
+    const QString pot = m_stanje.tempPath + imena::rocniVnos;
+    if (!QFileInfo::exists(pot))
+        return;
+    std::optional<vnos::ObnovljenVnos> o = vnos::obnoviVnosIzDatoteke(pot);
+    if (!o)
+        return;
+    m_model->nastaviVrstice(std::move(o->vrstice), 1);
+    for (auto k = o->komentarji.cbegin(); k != o->komentarji.cend(); ++k)
+        m_model->nastaviCelico(k.key(), ModelVnosa::Komentar, k.value());
+}
+
+void TVnosFrm1::Grid1Enter() {
+    Grid1->setCurrentIndex(m_model->index(0, ModelVnosa::Davcna));
+}
+
+void TVnosFrm1::Grid1SelectCell(const QModelIndex &trenutna, const QModelIndex &prejsnja) {
+    osveziPolozaj();
+    if (!isManual || m_brezOpomina || !prejsnja.isValid() || trenutna == prejsnja ||
+        prejsnja.column() != ModelVnosa::Znesek || prejsnja.row() >= m_model->vrstic())
+        return;
+    const qsizetype r = prejsnja.row();
+    if (!vnos::opomniNaZnesek(m_model->celica(r, ModelVnosa::Davcna),
+                              m_model->celica(r, ModelVnosa::Znesek)))
+        return;
+    // After the move has finished: a box opened in the middle of a mouse click or of the
+    // editor's closing would leave the grid half way.
+    QMetaObject::invokeMethod(
+        this, [] { sporocila().sporocilo(vnos::opozoriloZnesek); }, Qt::QueuedConnection);
+}
+
+void TVnosFrm1::Grid1KeyDown() {
+    const QModelIndex t = Grid1->currentIndex();
+    if (!t.isValid())
+        return;
+    QModelIndex naslednja;
+    if (t.column() == ModelVnosa::Davcna || t.column() == ModelVnosa::Znesek)
+        naslednja = m_model->index(t.row(), t.column() + 1);
+    else if (t.column() == ModelVnosa::Komentar && t.row() + 1 < m_model->vrstic())
+        naslednja = m_model->index(t.row() + 1, ModelVnosa::Davcna);
+    if (!naslednja.isValid()) {
+        if (t.column() == ModelVnosa::Komentar)
+            OKBtn1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    Grid1->setCurrentIndex(naslednja);
+    Grid1->setFocus(Qt::OtherFocusReason);
+    Grid1->edit(naslednja);
+}
+
+void TVnosFrm1::osveziPolozaj() {
+    const QModelIndex t = Grid1->currentIndex();
+    PosLine1->setText(
+        QStringLiteral("%1/%2").arg(t.isValid() ? t.row() + 1 : 0).arg(m_model->vrstic()));
+}
+
+void TVnosFrm1::AddDelLineClick(int tag) {
+    if (tag == 1) {
+        m_model->dodajVrstico(vnos::najvecVrstic);
+    } else if (tag == 2) {
+        const Zastavica z(m_brezOpomina);
+        m_model->odstraniVrstico();
+    }
+}
+
+void TVnosFrm1::kopiraj() {
+    const QItemSelection izbor = Grid1->selectionModel()->selection();
+    qsizetype zgoraj = -1, spodaj = -1;
+    int levo = ModelVnosa::Komentar, desno = ModelVnosa::Davcna;
+    for (const QItemSelectionRange &r : izbor) {
+        zgoraj = zgoraj < 0 ? r.top() : std::min<qsizetype>(zgoraj, r.top());
+        spodaj = std::max<qsizetype>(spodaj, r.bottom());
+        levo = std::min(levo, std::max<int>(r.left(), ModelVnosa::Davcna));
+        desno = std::max(desno, r.right());
+    }
+    if (zgoraj < 0) {
+        const QModelIndex t = Grid1->currentIndex();
+        if (!t.isValid() || t.column() == ModelVnosa::Stevilka)
+            return;
+        zgoraj = spodaj = t.row();
+        levo = desno = t.column();
+    }
+    QGuiApplication::clipboard()->setText(
+        vnos::sestaviOdlozisce(m_model->celice(zgoraj, levo, spodaj, desno)));
+}
+
+void TVnosFrm1::prilepi() {
+    const QList<QStringList> celice = vnos::razcleniOdlozisce(QGuiApplication::clipboard()->text());
+    if (celice.isEmpty())
+        return;
+    const QModelIndex t = Grid1->currentIndex();
+    const qsizetype vrstica = t.isValid() ? t.row() : 0;
+    const int stolpec =
+        t.isValid() ? std::max<int>(t.column(), ModelVnosa::Davcna) : int(ModelVnosa::Davcna);
+    // A new list grows up to its limit; a correction keeps the rows processing handed over.
+    const qsizetype najvec = isManual ? vnos::najvecVrstic : m_model->vrstic();
+    m_model->prilepi(vrstica, stolpec, celice, najvec);
+}
+
+void TVnosFrm1::reject() {
+    // Text left in an open editor is not kept for the next showing either.
+    m_delegat->zavrzi();
+    QDialog::reject();
+}
+
+void TVnosFrm1::OKBtn1Click() {
+    m_delegat->zakljuci();
+    if (isManual) {
+        NoviSeznam nov = m_model->noviSeznam();
+        const QString pot = m_stanje.tempPath + imena::rocniVnos;
+        const Izid<void> z = shraniSeznam(pot, nov.datoteka, KodiranjeSeznama::Windows1250);
+        if (!z) {
+            sporocila().napaka(vnos::napakaZapisa(pot, z.sporocilo()));
+            return;
+        }
+        m_stanje.seznam = std::move(nov.seznam);
+    } else {
+        QStringList popravljen = m_model->popravek(m_stanje.seznam);
+        const QString pot = m_stanje.tempPath + m_stanje.seznamFileName;
+        const Izid<void> z = shraniSeznam(pot, popravljen, m_kodiranje);
+        if (!z) {
+            sporocila().napaka(vnos::napakaZapisa(pot, z.sporocilo()));
+            return;
+        }
+        m_stanje.seznam = std::move(popravljen);
+    }
+    m_stanje.pokojninski_nacrt = vnos::nacrtVnosa;
+    accept();
+}

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "listformat.h"
+#include "modelvnosa.h"
 #include "obdelava.h"
 
 #include <QDialog>
+#include <QModelIndex>
 
 class QLabel;
 class QPushButton;
 class QTableView;
 class WorkingState;
+class DelegatVnosa;
 
 // The manual entry grid "Ročni vnos podatkov": a new list typed by hand (`isManual`), or the
 // rows of a processed list corrected by hand.
@@ -34,8 +37,43 @@ public:
     // which the correction file is written.
     void nastaviPopravek(MrezaVnosa vrstice, KodiranjeSeznama kodiranje);
 
+    // The rows of the grid (Grid1's model).
+    ModelVnosa &model() { return *m_model; }
+
+    // "Dodaj vrstico" (tag 1) adds an empty row while there are fewer than 100; "Odstrani
+    // vrstico" (tag 2) removes the last one while there are more than one.
+    void AddDelLineClick(int tag);
+    // "V redu": writes the new manual list or the correction file and closes the window; when
+    // the file cannot be written, says so and keeps the window and every row.
+    void OKBtn1Click();
+    // "Prekliči", Esc or closing the window: nothing written, `seznam` as it was.
+    void reject() override;
+    // The input mask of a column's editor: eight required digits for the tax number.
+    static QString Grid1GetEditMask(int stolpec);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void FormResize();
+    // The focus came to the grid from another control: row 1, column 1 becomes current.
+    void Grid1Enter();
+    // The current cell moved: the amount reminder and the position label.
+    void Grid1SelectCell(const QModelIndex &trenutna, const QModelIndex &prejsnja);
+    // Enter: to the right, then to the next row, from the last comment to "V redu".
+    void Grid1KeyDown();
+    void obnoviRocniVnos();
+    void osveziPolozaj();
+    void kopiraj();
+    void prilepi();
+
     WorkingState &m_stanje;
+    ModelVnosa *m_model = nullptr;
+    DelegatVnosa *m_delegat = nullptr;
+    KodiranjeSeznama m_kodiranje = KodiranjeSeznama::Windows1250;
+    // Rows vanishing under the current cell are no cell the user leaves.
+    bool m_brezOpomina = false;
 };
 
 extern TVnosFrm1 *VnosFrm1;

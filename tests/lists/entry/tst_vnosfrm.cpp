@@ -1,0 +1,595 @@
+#include "datoteke.h"
+#include "imena.h"
+#include "listformat.h"
+#include "obdelava.h"
+#include "sporocila.h"
+#include "vnosfrm.h"
+#include "workingstate.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringEncoder>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using testi::preberi;
+using testi::zapisi;
+
+namespace {
+
+const QString glava = QStringLiteral("QXZ;12345678;15022018;01;F;0088123456789");
+const QString opozorilo =
+    QStringLiteral("Vnesite znesek plačane premije na dve decimalni mesti natančno (npr. 40,00)");
+
+QByteArray cp1250(const QString &s) {
+    QStringEncoder enc("windows-1250");
+    return enc.encode(s);
+}
+
+} // namespace
+
+class TstVnosFrm : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> temp;
+    std::unique_ptr<WorkingState> stanje;
+    std::unique_ptr<TVnosFrm1> okno;
+    std::unique_ptr<ScriptedSporocila> odzivi;
+    std::unique_ptr<ScopedSporocila> namestitev;
+
+    ModelVnosa &model() { return okno->model(); }
+    QModelIndex celica(int vrstica, int stolpec) { return model().index(vrstica, stolpec); }
+
+    // The window as the menu command opens it for a new list.
+    void odpriNovSeznam() {
+        okno->isManual = true;
+        okno->izprazni();
+        prikazi();
+    }
+
+    // The window as the list opening shows it for a correction of these payment lines.
+    void odpriPopravek(const QStringList &placila,
+                       KodiranjeSeznama kodiranje = KodiranjeSeznama::Windows1250) {
+        stanje->seznam = QStringList{glava} + placila;
+        stanje->seznamFileName = QStringLiteral("seznam.csv");
+        okno->isManual = false;
+        okno->AddLine1->setEnabled(false);
+        okno->DelLine1->setEnabled(false);
+        okno->nastaviPopravek(vrsticeMreze(stanje->seznam), kodiranje);
+        prikazi();
+    }
+
+    void prikazi() {
+        okno->show();
+        QApplication::setActiveWindow(okno.get());
+        QVERIFY(QTest::qWaitForWindowActive(okno.get()));
+    }
+
+    // The rows as tax number|amount|comment.
+    QStringList vrstice() {
+        QStringList r;
+        for (qsizetype i = 0; i < model().vrstic(); ++i)
+            r << model().celica(i, 1) + u'|' + model().celica(i, 2) + u'|' + model().celica(i, 3);
+        return r;
+    }
+
+    void vpisi(int vrstica, const QStringList &celice) {
+        for (int s = 0; s < celice.size(); ++s)
+            QVERIFY(model().setData(celica(vrstica, s + 1), celice[s]));
+    }
+
+    QLineEdit *urejevalnik() { return qobject_cast<QLineEdit *>(QApplication::focusWidget()); }
+
+    // Types into whatever has the focus, as the keyboard does: the first key on a cell opens
+    // its editor, the rest go to the editor.
+    void tipkaj(const QString &besedilo) {
+        for (QChar c : besedilo) {
+            const auto tipka =
+                c.unicode() < 0x80 ? Qt::Key(QChar(c).toUpper().unicode()) : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), tipka, QString(c),
+                                Qt::NoModifier);
+        }
+    }
+
+private Q_SLOTS:
+    void init() {
+        temp = std::make_unique<QTemporaryDir>();
+        QVERIFY(temp->isValid());
+        stanje = std::make_unique<WorkingState>();
+        stanje->tempPath = temp->path() + u'/';
+        stanje->pokojninski_nacrt = QStringLiteral("01");
+        odzivi = std::make_unique<ScriptedSporocila>();
+        namestitev = std::make_unique<ScopedSporocila>(odzivi.get());
+        okno = std::make_unique<TVnosFrm1>(*stanje);
+    }
+    void cleanup() {
+        okno.reset();
+        namestitev.reset();
+        odzivi.reset();
+        stanje.reset();
+        temp.reset();
+    }
+
+    // Opening manual entry without a new manual list: one empty row, numbered 1, both value
+    // cells marked, the focus on row 1, column 1.
+    void oknoKotGaVidiUporabnik() {
+        odpriNovSeznam();
+        QCOMPARE(okno->windowTitle(), u"Ročni vnos podatkov"_qs);
+        QCOMPARE(okno->AddLine1->text(), u"Dodaj vrstico"_qs);
+        QCOMPARE(okno->DelLine1->text(), u"Odstrani vrstico"_qs);
+        QCOMPARE(okno->OKBtn1->text(), u"V redu"_qs);
+        QCOMPARE(okno->CancelBtn1->text(), u"Prekliči"_qs);
+        QCOMPARE(okno->Grid1->model(), &model());
+        const QStringList glave{u"#"_qs, u"Davčna št."_qs, u"Znesek"_qs,
+                                u"Komentar (ime in priimek) - ni obvezno!"_qs};
+        const int sirine[] = {30, 60, 72};
+        for (int s = 0; s < 4; ++s)
+            QCOMPARE(model().headerData(s, Qt::Horizontal).toString(), glave[s]);
+        for (int s = 0; s < 3; ++s)
+            QCOMPARE(okno->Grid1->columnWidth(s), sirine[s]);
+        QCOMPARE(okno->Grid1->rowHeight(0), 18);
+        QCOMPARE(model().vrstic(), 1);
+        QCOMPARE(model().data(celica(0, 0)).toString(), u"1"_qs);
+        QVERIFY(model().data(celica(0, 1), ModelVnosa::VlogaOznacena).toBool());
+        QVERIFY(model().data(celica(0, 2), ModelVnosa::VlogaOznacena).toBool());
+        QCOMPARE(okno->Grid1->currentIndex(), celica(0, 1));
+        QCOMPARE(QApplication::focusWidget(), okno->Grid1);
+        QCOMPARE(okno->PosLine1->text(), u"1/1"_qs);
+        QVERIFY(okno->isSizeGripEnabled());
+    }
+
+    void sirinaKomentarja_data() {
+        QTest::addColumn<int>("sirinaOkna");
+        QTest::addColumn<int>("sirina");
+        QTest::newRow("wide") << 700 << 480;
+        QTest::newRow("416 exactly") << 416 << 196;
+        QTest::newRow("415") << 415 << 196;
+        QTest::newRow("narrow") << 380 << 196;
+    }
+    void sirinaKomentarja() {
+        QFETCH(int, sirinaOkna);
+        QFETCH(int, sirina);
+        odpriNovSeznam();
+        okno->resize(sirinaOkna, 400);
+        QTRY_COMPARE(okno->width(), sirinaOkna);
+        QCOMPARE(okno->Grid1->columnWidth(3), sirina);
+    }
+
+    // "Dodaj vrstico" stops at 100 rows, "Odstrani vrstico" at 1; the label follows.
+    void dodajInOdstrani() {
+        odpriNovSeznam();
+        for (int i = 0; i < 120; ++i)
+            okno->AddLine1->click();
+        QCOMPARE(model().vrstic(), 100);
+        QCOMPARE(okno->PosLine1->text(), u"1/100"_qs);
+        QCOMPARE(model().data(celica(99, 0)).toString(), u"100"_qs);
+        okno->Grid1->setCurrentIndex(celica(2, 1));
+        QCOMPARE(okno->PosLine1->text(), u"3/100"_qs);
+        for (int i = 0; i < 90; ++i)
+            okno->DelLine1->click();
+        QCOMPARE(okno->PosLine1->text(), u"3/10"_qs);
+        for (int i = 0; i < 20; ++i)
+            okno->DelLine1->click();
+        QCOMPARE(model().vrstic(), 1);
+        QCOMPARE(okno->PosLine1->text(), u"1/1"_qs);
+        QVERIFY(odzivi->zapisi.empty());
+    }
+
+    // Removing the row under the current amount cell is no leaving of that cell.
+    void odstranjevanjeNeOpominja() {
+        odpriNovSeznam();
+        okno->AddLine1->click();
+        vpisi(1, {u"12345678"_qs, u"40,0"_qs});
+        okno->Grid1->setCurrentIndex(celica(1, 2));
+        okno->DelLine1->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(model().vrstic(), 1);
+        QVERIFY(odzivi->zapisi.empty());
+    }
+
+    // Three filled rows and an empty one give a new manual list of four lines in windows-1250:
+    // the empty line for the header record and the rows with their comments.
+    void novSeznam() {
+        zapisi(stanje->tempPath + imena::rocniVnos, "staro\r\n");
+        odpriNovSeznam();
+        for (int i = 0; i < 3; ++i)
+            okno->AddLine1->click();
+        vpisi(0, {u"12345678"_qs, u"40,00"_qs, u"Žiga Čeh"_qs});
+        vpisi(2, {u"87654321"_qs, u"25,50"_qs});
+        vpisi(3, {u"11223344"_qs, u"30,00"_qs, u"Ana Novak"_qs});
+        okno->OKBtn1->click();
+        QCOMPARE(okno->result(), int(QDialog::Accepted));
+        QVERIFY(!okno->isVisible());
+        QCOMPARE(preberi(stanje->tempPath + imena::rocniVnos),
+                 QByteArray("\r\n12345678;40,00;" + cp1250(u"Žiga Čeh"_qs) +
+                            "\r\n87654321;25,50;\r\n11223344;30,00;Ana Novak\r\n"));
+        QCOMPARE(stanje->seznam,
+                 (QStringList{u"12345678;40,00"_qs, u"87654321;25,50"_qs, u"11223344;30,00"_qs}));
+        QCOMPARE(stanje->pokojninski_nacrt, u"03"_qs);
+    }
+
+    // Rows kept and dropped by the skip rule, as they reach the file.
+    void pravilaIzpada() {
+        odpriNovSeznam();
+        for (int i = 0; i < 2; ++i)
+            okno->AddLine1->click();
+        vpisi(0, {u"12345678"_qs});
+        vpisi(1, {u"1234"_qs, u"40,00"_qs});
+        vpisi(2, {u"1234"_qs, u"1,0"_qs, u"izpade"_qs});
+        okno->OKBtn1->click();
+        QCOMPARE(preberi(stanje->tempPath + imena::rocniVnos),
+                 QByteArray("\r\n12345678;;\r\n1234;40,00;\r\n"));
+        QCOMPARE(stanje->seznam, (QStringList{u"12345678;"_qs, u"1234;40,00"_qs}));
+    }
+
+    // A correction of seznam.dat goes to seznam.dat in the temporary folder: the header record
+    // and the rows, without comments, in the encoding the list was read in.
+    void popravek_data() {
+        QTest::addColumn<KodiranjeSeznama>("kodiranje");
+        QTest::addColumn<QByteArray>("oznaka");
+        QTest::addColumn<QByteArray>("kodirano");
+        QTest::newRow("windows-1250")
+            << KodiranjeSeznama::Windows1250 << QByteArray() << QByteArray();
+        QTest::newRow("UTF-8") << KodiranjeSeznama::Utf8 << QByteArray("\xEF\xBB\xBF")
+                               << QByteArray("UTF-8");
+        QTest::newRow("UTF-16LE") << KodiranjeSeznama::Utf16LE << QByteArray("\xFF\xFE")
+                                  << QByteArray("UTF-16LE");
+        QTest::newRow("UTF-16BE") << KodiranjeSeznama::Utf16BE << QByteArray("\xFE\xFF")
+                                  << QByteArray("UTF-16BE");
+    }
+    void popravek() {
+        QFETCH(KodiranjeSeznama, kodiranje);
+        QFETCH(QByteArray, oznaka);
+        QFETCH(QByteArray, kodirano);
+        const QString pot = stanje->tempPath + u"seznam.dat"_qs;
+        QVERIFY(zapisi(pot, "QXZ123456781502201801F0088123456789\r\n"));
+        odpriPopravek({u"12345678;40,00"_qs, u"1234567;25,50"_qs, u"123456789;30,00"_qs},
+                      kodiranje);
+        stanje->seznamFileName = QStringLiteral("seznam.dat");
+        QVERIFY(!okno->AddLine1->isEnabled());
+        QCOMPARE(okno->PosLine1->text(), u"1/3"_qs);
+        vpisi(1, {u"12345670"_qs, u"25,50"_qs, u"Ana Novak"_qs});
+        vpisi(2, {u"12345679"_qs});
+        okno->OKBtn1->click();
+        QCOMPARE(okno->result(), int(QDialog::Accepted));
+        const QStringList pricakovane{glava, u"12345678;40,00"_qs, u"12345670;25,50"_qs,
+                                      u"12345679;30,00"_qs};
+        const QString besedilo = pricakovane.join(u"\r\n"_qs) + u"\r\n"_qs;
+        const QByteArray bajti =
+            kodirano.isEmpty() ? cp1250(besedilo)
+                               : QByteArray(QStringEncoder(kodirano.constData()).encode(besedilo));
+        QCOMPARE(preberi(pot), oznaka + bajti);
+        QCOMPARE(stanje->seznam, pricakovane);
+        QCOMPARE(stanje->pokojninski_nacrt, u"03"_qs);
+    }
+
+    // After a list typed by hand was processed but not sent, its tax numbers and amounts come
+    // back, without comments, and one empty row after them.
+    void obnovaObdelanegaSeznama() {
+        QVERIFY(
+            zapisi(stanje->tempPath + imena::rocniVnos,
+                   glava.toLatin1() + "\r\nPOD;12345678;40,00;03\r\nPOD;87654321;25,50;03\r\n"));
+        odpriNovSeznam();
+        QCOMPARE(vrstice(), (QStringList{u"12345678|40,00|"_qs, u"87654321|25,50|"_qs, u"||"_qs}));
+        QCOMPARE(okno->PosLine1->text(), u"1/3"_qs);
+        QCOMPARE(okno->Grid1->currentIndex(), celica(0, 1));
+    }
+
+    // A list confirmed but never processed comes back as it was typed, comments included.
+    void obnovaNeobdelanegaSeznama() {
+        QVERIFY(zapisi(stanje->tempPath + imena::rocniVnos,
+                       "\r\n12345678;40,00;" + cp1250(u"Žiga Čeh"_qs) + "\r\n87654321;25,50;\r\n"));
+        odpriNovSeznam();
+        QCOMPARE(vrstice(),
+                 (QStringList{u"12345678|40,00|Žiga Čeh"_qs, u"87654321|25,50|"_qs, u"||"_qs}));
+    }
+
+    // A correction shows the rows handed over, never a new manual list lying about.
+    void popravekNeObnavlja() {
+        QVERIFY(zapisi(stanje->tempPath + imena::rocniVnos, "\r\n11111111;10,00;\r\n"));
+        odpriPopravek({u"12345678;40,00"_qs});
+        QCOMPARE(vrstice(), QStringList{u"12345678|40,00|"_qs});
+    }
+
+    // Leaving the amount cell: the message for a row with a complete tax number in a new list;
+    // not for an incomplete tax number, not for a good amount, never in a correction.
+    void opozoriloZnesek_data() {
+        QTest::addColumn<bool>("nov");
+        QTest::addColumn<QString>("davcna");
+        QTest::addColumn<QString>("znesek");
+        QTest::addColumn<QString>("premik");
+        QTest::addColumn<bool>("prikazano");
+        const QString premiki[] = {u"key right"_qs, u"Enter"_qs, u"mouse"_qs, u"Tab"_qs};
+        for (const QString &p : premiki) {
+            QTest::addRow("40,0, %s", qPrintable(p))
+                << true << u"12345678"_qs << u"40,0"_qs << p << true;
+            QTest::addRow("incomplete tax number, %s", qPrintable(p))
+                << true << u"1234"_qs << u"40,0"_qs << p << false;
+            QTest::addRow("correction, %s", qPrintable(p))
+                << false << u"12345678"_qs << u"40,0"_qs << p << false;
+        }
+        QTest::newRow("40,00") << true << u"12345678"_qs << u"40,00"_qs << u"Enter"_qs << false;
+        QTest::newRow("no amount") << true << u"12345678"_qs << QString() << u"mouse"_qs << true;
+    }
+    void opozoriloZnesek() {
+        QFETCH(bool, nov);
+        QFETCH(QString, davcna);
+        QFETCH(QString, znesek);
+        QFETCH(QString, premik);
+        QFETCH(bool, prikazano);
+        if (nov) {
+            odpriNovSeznam();
+            okno->AddLine1->click();
+            vpisi(0, {davcna, znesek});
+        } else {
+            odpriPopravek({davcna + u';' + znesek, u"87654321;25,50"_qs});
+        }
+        okno->Grid1->setCurrentIndex(celica(0, 2));
+        QCoreApplication::processEvents();
+        QVERIFY(odzivi->zapisi.empty());
+        if (premik == u"key right")
+            QTest::keyClick(okno->Grid1, Qt::Key_Right);
+        else if (premik == u"Enter")
+            QTest::keyClick(okno->Grid1, Qt::Key_Return);
+        else if (premik == u"Tab")
+            QTest::keyClick(okno->Grid1, Qt::Key_Tab);
+        else
+            QTest::mouseClick(okno->Grid1->viewport(), Qt::LeftButton, {},
+                              okno->Grid1->visualRect(celica(1, 1)).center());
+        QVERIFY(okno->Grid1->currentIndex() != celica(0, 2));
+        QCoreApplication::processEvents();
+        QCOMPARE(odzivi->besedila(), prikazano ? QStringList{opozorilo} : QStringList{});
+        if (prikazano)
+            QVERIFY(!odzivi->zapisi[0].jeVprasanje);
+    }
+
+    // Enter moves right, then to the next row's tax number; from the last comment to "V redu".
+    void enter_data() {
+        QTest::addColumn<int>("vrstica");
+        QTest::addColumn<int>("stolpec");
+        QTest::addColumn<int>("novaVrstica");
+        QTest::addColumn<int>("noviStolpec");
+        QTest::newRow("tax number to amount") << 0 << 1 << 0 << 2;
+        QTest::newRow("amount to comment") << 1 << 2 << 1 << 3;
+        QTest::newRow("comment to the next row") << 1 << 3 << 2 << 1;
+        QTest::newRow("last comment to V redu") << 2 << 3 << -1 << -1;
+    }
+    void enter() {
+        QFETCH(int, vrstica);
+        QFETCH(int, stolpec);
+        QFETCH(int, novaVrstica);
+        QFETCH(int, noviStolpec);
+        odpriNovSeznam();
+        okno->AddLine1->click();
+        okno->AddLine1->click();
+        okno->Grid1->setCurrentIndex(celica(vrstica, stolpec));
+        QTest::keyClick(okno->Grid1, Qt::Key_Return);
+        if (novaVrstica < 0) {
+            QCOMPARE(QApplication::focusWidget(), okno->OKBtn1);
+            QCOMPARE(okno->Grid1->currentIndex(), celica(vrstica, stolpec));
+            // The next Enter confirms.
+            QTest::keyClick(okno->OKBtn1, Qt::Key_Return);
+            QCOMPARE(okno->result(), int(QDialog::Accepted));
+            return;
+        }
+        QCOMPARE(okno->Grid1->currentIndex(), celica(novaVrstica, noviStolpec));
+        // The editor is open on the new cell, and the focus stays in the grid.
+        QVERIFY(urejevalnik());
+        QVERIFY(okno->Grid1->isAncestorOf(urejevalnik()));
+        QCOMPARE(okno->PosLine1->text(), QStringLiteral("%1/3").arg(novaVrstica + 1));
+    }
+
+    // Typing a row with Enter between the cells: what is typed stays, also an incomplete tax
+    // number, which is then marked.
+    void tipkanje_data() {
+        QTest::addColumn<QString>("davcna");
+        QTest::addColumn<bool>("oznacena");
+        QTest::newRow("complete") << u"12345678"_qs << false;
+        QTest::newRow("incomplete") << u"1234"_qs << true;
+        QTest::newRow("letters are refused") << u"12ab34"_qs << true;
+    }
+    void tipkanje() {
+        QFETCH(QString, davcna);
+        QFETCH(bool, oznacena);
+        odpriNovSeznam();
+        QCOMPARE(okno->Grid1->currentIndex(), celica(0, 1));
+        tipkaj(davcna);
+        QVERIFY(urejevalnik());
+        QCOMPARE(urejevalnik()->inputMask(), u"99999999;_"_qs);
+        QTest::keyClick(urejevalnik(), Qt::Key_Return);
+        tipkaj(u"40,00"_qs);
+        QTest::keyClick(urejevalnik(), Qt::Key_Return);
+        tipkaj(u"Žiga Čeh"_qs);
+        QTest::keyClick(urejevalnik(), Qt::Key_Return);
+        QString pricakovana = davcna;
+        pricakovana.remove(QRegularExpression(u"[^0-9]"_qs));
+        QCOMPARE(vrstice(), QStringList{pricakovana + u"|40,00|Žiga Čeh"_qs});
+        QCOMPARE(model().data(celica(0, 1), ModelVnosa::VlogaOznacena).toBool(), oznacena);
+        QCOMPARE(QApplication::focusWidget(), okno->OKBtn1);
+    }
+
+    void maskaUrejanja() {
+        QCOMPARE(TVnosFrm1::Grid1GetEditMask(1), u"99999999;_"_qs);
+        QCOMPARE(TVnosFrm1::Grid1GetEditMask(2), QString());
+        QCOMPARE(TVnosFrm1::Grid1GetEditMask(3), QString());
+    }
+
+    // Tab leaves an incomplete tax number as typed and goes to the amount.
+    void tabNepopolneDavcne() {
+        odpriNovSeznam();
+        tipkaj(u"123"_qs);
+        QTest::keyClick(urejevalnik(), Qt::Key_Tab);
+        QCOMPARE(model().celica(0, 1), u"123"_qs);
+        QCOMPARE(okno->Grid1->currentIndex(), celica(0, 2));
+    }
+
+    // Passing through a faulty tax number with Enter does not cut it to the mask.
+    void prehodBrezTipkanja() {
+        odpriPopravek({u"123456789;40,00"_qs, u"12 34567;25,50"_qs});
+        QTest::keyClick(okno->Grid1, Qt::Key_F2);
+        QVERIFY(urejevalnik());
+        QTest::keyClick(urejevalnik(), Qt::Key_Return);
+        QTest::keyClick(urejevalnik(), Qt::Key_Return);
+        QTest::keyClick(urejevalnik(), Qt::Key_Return);
+        QCOMPARE(okno->Grid1->currentIndex(), celica(1, 1));
+        QTest::keyClick(urejevalnik(), Qt::Key_Tab);
+        QCOMPARE(vrstice(), (QStringList{u"123456789|40,00|"_qs, u"12 34567|25,50|"_qs}));
+    }
+
+    // The focus coming to the grid from another control makes row 1, column 1 current; the
+    // editor closing does not.
+    void vstopVMrezo() {
+        odpriNovSeznam();
+        okno->AddLine1->click();
+        okno->Grid1->setCurrentIndex(celica(1, 3));
+        okno->OKBtn1->setFocus(Qt::TabFocusReason);
+        okno->Grid1->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(okno->Grid1->currentIndex(), celica(0, 1));
+        okno->Grid1->setCurrentIndex(celica(1, 2));
+        tipkaj(u"1"_qs);
+        QTest::keyClick(urejevalnik(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), okno->Grid1);
+        QCOMPARE(okno->Grid1->currentIndex(), celica(1, 2));
+    }
+
+    // A file that cannot be written: an error box naming it, and the window stays open with
+    // every row; `seznam` and the plan code stay as they were.
+    void neuspelZapis_data() {
+        QTest::addColumn<bool>("nov");
+        QTest::newRow("new list") << true;
+        QTest::newRow("correction") << false;
+    }
+    void neuspelZapis() {
+        QFETCH(bool, nov);
+        stanje->tempPath = temp->filePath(u"ni/"_qs);
+        if (nov) {
+            odpriNovSeznam();
+            vpisi(0, {u"12345678"_qs, u"40,00"_qs, u"Ana"_qs});
+            stanje->seznam = QStringList{u"prej"_qs};
+        } else {
+            odpriPopravek({u"1234567;40,00"_qs});
+            vpisi(0, {u"12345678"_qs});
+        }
+        const QStringList seznamPrej = stanje->seznam;
+        const QStringList vrsticePrej = vrstice();
+        okno->OKBtn1->click();
+        const QString pot = stanje->tempPath + (nov ? imena::rocniVnos : u"seznam.csv"_qs);
+        QCOMPARE(odzivi->zapisi.size(), size_t(1));
+        QVERIFY2(odzivi->zapisi[0].besedilo.startsWith(u"Datoteke \""_qs + pot +
+                                                       u"\" ni mogoče zapisati.\r"_qs),
+                 qPrintable(odzivi->zapisi[0].besedilo));
+        QVERIFY(odzivi->zapisi[0].besedilo.size() > pot.size() + 32);
+        QVERIFY(okno->isVisible());
+        QCOMPARE(vrstice(), vrsticePrej);
+        QCOMPARE(stanje->seznam, seznamPrej);
+        QCOMPARE(stanje->pokojninski_nacrt, u"01"_qs);
+        QVERIFY(!QFile::exists(pot));
+        // Once the folder is there, the same rows are confirmed.
+        QVERIFY(QDir().mkpath(stanje->tempPath));
+        okno->OKBtn1->click();
+        QCOMPARE(okno->result(), int(QDialog::Accepted));
+        QVERIFY(QFile::exists(pot));
+    }
+
+    // "Prekliči" writes nothing and leaves `seznam` as it was.
+    void preklic_data() {
+        QTest::addColumn<bool>("nov");
+        QTest::newRow("new list") << true;
+        QTest::newRow("correction") << false;
+    }
+    void preklic() {
+        QFETCH(bool, nov);
+        if (nov)
+            odpriNovSeznam();
+        else
+            odpriPopravek({u"1234567;40,00"_qs});
+        vpisi(0, {u"12345678"_qs, u"40,00"_qs});
+        // Text in an open editor goes nowhere either.
+        okno->Grid1->setCurrentIndex(celica(0, 3));
+        tipkaj(u"Ana"_qs);
+        QVERIFY(urejevalnik());
+        const QStringList seznamPrej = stanje->seznam;
+        okno->CancelBtn1->click();
+        QCOMPARE(okno->result(), int(QDialog::Rejected));
+        QCOMPARE(stanje->seznam, seznamPrej);
+        QCOMPARE(stanje->pokojninski_nacrt, u"01"_qs);
+        QVERIFY(QDir(temp->path()).isEmpty());
+        prikazi();
+        QCOMPARE(model().celica(0, 3), QString());
+        QVERIFY(!urejevalnik());
+    }
+
+    // Rows pasted from a spreadsheet fill the grid from the current cell down, up to 100 rows of
+    // a new list; copying gives the selection back the same way.
+    void odlozisce() {
+        odpriNovSeznam();
+        QString besedilo;
+        for (int i = 0; i < 105; ++i)
+            besedilo += QStringLiteral("%1\t%2,00\tDelavec %3\n").arg(10000000 + i).arg(i).arg(i);
+        QGuiApplication::clipboard()->setText(besedilo);
+        QTest::keySequence(okno->Grid1, QKeySequence::Paste);
+        QCOMPARE(model().vrstic(), 100);
+        QCOMPARE(vrstice().first(), u"10000000|0,00|Delavec 0"_qs);
+        QCOMPARE(vrstice().last(), u"10000099|99,00|Delavec 99"_qs);
+        QCOMPARE(okno->PosLine1->text(), u"1/100"_qs);
+
+        okno->Grid1->selectionModel()->select(QItemSelection(celica(1, 1), celica(2, 2)),
+                                              QItemSelectionModel::ClearAndSelect);
+        QTest::keySequence(okno->Grid1, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"10000001\t1,00\n10000002\t2,00\n"_qs);
+    }
+
+    void prilepiVPopravek() {
+        odpriPopravek({u"1234567;40,00"_qs, u"123456789;25,50"_qs});
+        okno->Grid1->setCurrentIndex(celica(0, 1));
+        QGuiApplication::clipboard()->setText(
+            u"12345670;40,00\r\n12345678;25,50\r\n11111111;1,00"_qs);
+        QTest::keySequence(okno->Grid1, QKeySequence::Paste);
+        QCOMPARE(vrstice(), (QStringList{u"12345670|40,00|"_qs, u"12345678|25,50|"_qs}));
+    }
+
+    // Shown modally, as the program does.
+    void modalno() {
+        okno->isManual = true;
+        okno->izprazni();
+        bool videno = false;
+        QTimer::singleShot(0, okno.get(), [&] {
+            videno = QApplication::activeModalWidget() == okno.get();
+            QApplication::setActiveWindow(okno.get());
+            QVERIFY(QTest::qWaitForWindowActive(okno.get()));
+            tipkaj(u"12345678"_qs);
+            okno->OKBtn1->click();
+        });
+        QCOMPARE(okno->exec(), int(QDialog::Accepted));
+        QVERIFY(videno);
+        QCOMPARE(preberi(stanje->tempPath + imena::rocniVnos), QByteArray("\r\n12345678;;\r\n"));
+    }
+
+    // The grid keeps its rows between showings until a caller empties them.
+    void vrsticeOstanejoMedPrikazi() {
+        odpriPopravek({u"1234567;40,00"_qs});
+        vpisi(0, {u"12345678"_qs});
+        okno->CancelBtn1->click();
+        prikazi();
+        QCOMPARE(vrstice(), QStringList{u"12345678|40,00|"_qs});
+        okno->reject();
+        okno->isManual = true;
+        okno->izprazni();
+        prikazi();
+        QCOMPARE(vrstice(), QStringList{u"||"_qs});
+    }
+};
+
+QTEST_MAIN(TstVnosFrm)
+#include "tst_vnosfrm.moc"
