@@ -140,12 +140,14 @@ void BM_OknaCSV(benchmark::State &state) {
 
 } // namespace
 
+BENCHMARK(BM_OknaCSV)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Lists one after another, as a user takes them up: each comes while the last one is still held.
 BENCHMARK(BM_OknaCSV)
-    ->Arg(100000)
+    ->Name("BM_OknaCSV_zaporedoma")
     ->Arg(1000000)
+    ->Iterations(4)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
+    ->UseRealTime();
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -26,11 +27,11 @@ namespace {
 
 const QString kVseDatoteke = QStringLiteral("Vse datoteke (*.csv *.dat)");
 
-// Why a file cannot be read, in the system's words; empty when that cannot be told.
+// Why a file cannot be opened for reading, in the system's words; empty when it can.
 QString razlogBranja(const QString &pot) {
     QFile f(pot);
     if (!f.open(QIODevice::ReadOnly))
-        return f.errorString();
+        return f.errorString().isEmpty() ? QStringLiteral("?") : f.errorString();
     return QString();
 }
 
@@ -104,11 +105,7 @@ void TMainFrm1::AcceptFiles(const QStringList &paths) {
 void TMainFrm1::uvoziSeznam(const QString &pot) {
     if (m_uvozTece)
         return;
-    m_uvozTece = true;
-    const struct Konec {
-        bool &tece;
-        ~Konec() { tece = false; }
-    } konec{m_uvozTece};
+    const QScopedValueRollback tece(m_uvozTece, true);
 
     // Every way in starts a fresh list; a repeat follows only a grid confirmed in this import.
     if (ObdelavaFrm1)
@@ -124,19 +121,21 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
     // The dialog's flag tells a repeat on the correction file from a fresh list.
     const bool ponovitev = ObdelavaFrm1->error;
 
-    std::optional<KodiranjeSeznama> kodiranje;
-    {
-        QStringList prej = seznam; // shares the lines; restored when the file cannot be read
-        kodiranje = naloziSeznam(*this, fName, ponovitev);
-        if (!kodiranje) {
-            seznam = std::move(prej);
-            ObdelavaFrm1->error = false; // the import ends here
-            sporocila().napaka(zRazlogom(QStringLiteral("Datoteke \"%1\" ni mogoče prebrati.")
-                                             .arg(QDir::toNativeSeparators(fName)),
-                                         razlogBranja(fName)));
-            return true;
-        }
-    }
+    // A file that cannot be opened ends the import before anything changes. Once it opens, the
+    // old lists go first, so that a long list is not read while the last one is still held.
+    const auto neBere = [&](const QString &razlog) {
+        ObdelavaFrm1->error = false; // the import ends here
+        sporocila().napaka(zRazlogom(QStringLiteral("Datoteke \"%1\" ni mogoče prebrati.")
+                                         .arg(QDir::toNativeSeparators(fName)),
+                                     razlog));
+        return true;
+    };
+    if (const QString razlog = razlogBranja(fName); !razlog.isEmpty())
+        return neBere(razlog);
+    izpis.clear(); // the last list's copy for its report; this list makes its own
+    const std::optional<KodiranjeSeznama> kodiranje = naloziSeznam(*this, fName, ponovitev);
+    if (!kodiranje)
+        return neBere(QString());
 
     Report1->setEnabled(false);
     Poslji1->setEnabled(false);

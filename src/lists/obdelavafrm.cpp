@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
@@ -28,14 +29,8 @@ namespace {
 
 const QString kNamigDatuma = QStringLiteral("Označite datum dneva na katerega ste izvedli plačilo");
 
-// Clears a flag when the scope ends, however it ends.
-struct Zastavica {
-    explicit Zastavica(bool &z) : z(z) { z = true; }
-    ~Zastavica() { z = false; }
-    Zastavica(const Zastavica &) = delete;
-    Zastavica &operator=(const Zastavica &) = delete;
-    bool &z;
-};
+// Progress is shown at most this often: a showing costs as much as thousands of rows.
+constexpr qint64 kOsvezevanjeMs = 40;
 
 } // namespace
 
@@ -246,7 +241,8 @@ void TObdelavaFrm1::ParametriOK1Click() {
         return;
     ParametriOK1->setEnabled(false);
     {
-        const Zastavica obdeluje(m_obdeluje);
+        const QScopedValueRollback obdeluje(m_obdeluje, true);
+        m_osvezeno.invalidate();
         m_stanje.placnik = placnik;
         Infotxt1->setText(QStringLiteral("Obdelujem..."));
         Infotxt1->repaint();
@@ -292,6 +288,9 @@ void TObdelavaFrm1::napredek(qsizetype pozicija, qsizetype maksimum, const QStri
     ProgressBar1->setRange(0, int(qMax<qsizetype>(1, maksimum)));
     ProgressBar1->setValue(int(qMin(pozicija, qMax<qsizetype>(1, maksimum))));
     ProgressTxt1->setText(besedilo);
+    if (pozicija < maksimum && m_osvezeno.isValid() && !m_osvezeno.hasExpired(kOsvezevanjeMs))
+        return;
+    m_osvezeno.start();
     ProgressBar1->repaint();
     ProgressTxt1->repaint();
     // The window system's own requests (exposure, the liveness ping) are served so a long list

@@ -4,6 +4,7 @@
 #include "obdelava.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
@@ -100,6 +101,7 @@ private:
     RezultatObdelave m_rezultat;
     QButtonGroup *m_placniki = nullptr;
     bool m_obdeluje = false;
+    QElapsedTimer m_osvezeno; // the last showing of progress
 };
 
 extern TObdelavaFrm1 *ObdelavaFrm1;

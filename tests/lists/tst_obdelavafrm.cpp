@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -331,14 +332,19 @@ private Q_SLOTS:
         QVERIFY2(napaka.contains(u"datumi"_qs), qPrintable(napaka));
     }
 
-    // A long list: the bar and the text move while processing runs, the window repaints, and
-    // the event loop serves the window system meanwhile.
+    // A long list: the bar and the text move while processing runs, the window repaints (a few
+    // times a second, not for every row), and the event loop serves the window system meanwhile.
+    // Three rows with a zero amount ask a question each; the user takes a while to answer.
     void progressWhileProcessing() {
         const int n = 3000;
         QStringList seznam{kGlava};
-        for (int i = 0; i < n; ++i)
-            seznam << u"POD;%1;40,00;001"_qs.arg(10000000 + i);
+        for (int i = 1; i <= n; ++i)
+            seznam << u"POD;%1;%2;001"_qs.arg(10000000 + i).arg(i % 1000 ? u"40,00"_qs : u"0"_qs);
         stanje->seznam = seznam;
+        sp.obZapisu = [](const ScriptedSporocila::Zapis &z) {
+            if (z.besedilo.startsWith(u"Znesek pri davčni številki"_qs))
+                QThread::msleep(100);
+        };
         Slikanje bar(dlg->ProgressBar1,
                      [this] { return QString::number(dlg->ProgressBar1->value()); });
         Slikanje besedilo(dlg->ProgressTxt1, [this] { return dlg->ProgressTxt1->text(); });
@@ -352,17 +358,22 @@ private Q_SLOTS:
             QTest::mouseClick(dlg->ParametriOK1, Qt::LeftButton);
         });
         QCOMPARE(izid, int(QDialog::Accepted));
+        QCOMPARE(stanje->seznam.size(), n + 1 - 3); // the zero rows went
         QCOMPARE(medObdelavo, u"Obdelujem..."_qs);
         QCOMPARE(dlg->ProgressBar1->maximum(), n);
         QCOMPARE(dlg->ProgressBar1->value(), n);
-        QVERIFY2(bar.slike.size() >= 20, qPrintable(bar.slike.join(u' ')));
+        // Painted at the start, after each slow answer and at the end; always moving forward.
+        QVERIFY2(bar.slike.size() >= 4, qPrintable(bar.slike.join(u' ')));
         int prej = -1;
+        bool vmes = false;
         for (const QString &s : std::as_const(bar.slike)) {
-            QVERIFY(s.toInt() >= prej);
+            QVERIFY2(s.toInt() >= prej, qPrintable(bar.slike.join(u' ')));
             prej = s.toInt();
+            vmes = vmes || (prej > 1000 && prej < 2000);
         }
+        QVERIFY2(vmes, qPrintable(bar.slike.join(u' ')));
         QCOMPARE(bar.slike.last(), QString::number(n));
-        QVERIFY(besedilo.slike.size() >= 22);
+        QVERIFY2(besedilo.slike.size() >= 6, qPrintable(besedilo.slike.join(u' ')));
         QCOMPARE(besedilo.slike.mid(besedilo.slike.size() - 3),
                  (QStringList{u"%1/%1"_qs.arg(n + 1), u"Shranjujem..."_qs, u"Shranjeno"_qs}));
         QCOMPARE(dlg->Infotxt1->text(), u"Obdelano"_qs);
