@@ -29,6 +29,7 @@ bench: build
 	$(BUILD)/bench/taborin-bench
 	$(BUILD)/bench/taborin-bench-porocila
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/taborin-bench-mreza
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/taborin-bench-okna
 
 # The Debian package, written into the build folder.
 package: build

@@ -12,6 +12,7 @@
 #include "sporocila.h"
 #include "updatefrm.h"
 #include "verzija.h"
+#include "vnosfrm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -132,6 +133,7 @@ void TMainFrm1::zgradiOkno() {
     setCentralWidget(povrsina);
 
     zgradiMeni();
+    zgradiOpenDlg();
 
     StatusBar1 = statusBar();
     StatusBar1->setSizeGripEnabled(false);
@@ -366,8 +368,11 @@ void TMainFrm1::izbiraObZagonu() {
         if (!odpriBazoObAktivaciji())
             return;
         // The company choice alone, without the readiness check.
-        if (IzbiraFrm1 && IzbiraFrm1->exec() == QDialog::Accepted)
-            fileIsSelected(argumenti.front());
+        if (IzbiraFrm1 && IzbiraFrm1->exec() == QDialog::Accepted) {
+            if (VnosFrm1)
+                VnosFrm1->isManual = false;
+            uvoziSeznam(argumenti.front());
+        }
         izbira = false;
     }
 }

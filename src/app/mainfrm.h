@@ -12,6 +12,7 @@
 #include <optional>
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QMenu;
 class QStatusBar;
@@ -51,6 +52,9 @@ public:
     QStatusBar *StatusBar1 = nullptr;
     std::array<QLabel *, 3> Panels{};
 
+    // The open dialog of "&Uvozi": one existing list file.
+    QFileDialog *OpenDlg1 = nullptr;
+
     // The command-line arguments after the program name; they decide the start-up choice.
     QStringList argumenti;
 
@@ -66,7 +70,7 @@ public:
     void RocniVnos1Click();
     void Poslji1Click();
     void Izhod1Click();
-    void Report1Click();
+    virtual void Report1Click();
     void SeznamPorocil1Click();
     void Nastavitve1Click();
     void Navodila1Click();
@@ -117,6 +121,9 @@ protected:
 private:
     void zgradiOkno();
     void zgradiMeni();
+    void zgradiOpenDlg();
+    // A dialog or message box of ours is open, or an import is under way.
+    bool zaposleno() const;
     void prviPrikaz();
     void izbiraObZagonu();
     void obSpremembiFokusa(QWindow *okno);
@@ -126,6 +133,7 @@ private:
     bool m_prikazano = false;
     bool m_prvaAktivacija = false;
     bool m_izbiraTece = false;
+    bool m_uvozTece = false;
     // Whether the last other window of ours that had the focus was modal; nothing when the
     // main window had it last. Decides which activations count.
     std::optional<bool> m_prejsnjeModalno;

@@ -1,14 +1,206 @@
 #include "mainfrm.h"
 
+#include "imena.h"
+#include "izbirafrm.h"
+#include "listformat.h"
+#include "makereport.h"
+#include "obdelavafrm.h"
+#include "sporocila.h"
+#include "vnosfrm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+
 // Taking up a list: the menu command, dropped files, the command line, and the one import
 // routine they share.
 
-void TMainFrm1::Uvozi1Click() {}
+namespace {
 
-void TMainFrm1::uvoziSeznam(const QString &) {}
+const QString kVseDatoteke = QStringLiteral("Vse datoteke (*.csv *.dat)");
 
-bool TMainFrm1::fileIsSelected(const QString &) {
-    return false;
+// Why a file cannot be opened for reading, in the system's words; empty when it can.
+QString razlogBranja(const QString &pot) {
+    QFile f(pot);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.errorString().isEmpty() ? QStringLiteral("?") : f.errorString();
+    return QString();
 }
 
-void TMainFrm1::AcceptFiles(const QStringList &) {}
+QString zRazlogom(const QString &stavek, const QString &razlog) {
+    return razlog.isEmpty() ? stavek : stavek + QStringLiteral("\r\r") + razlog;
+}
+
+// The steps after the processing dialog run without a window of their own.
+class CakalniKazalec {
+public:
+    CakalniKazalec() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CakalniKazalec() { QApplication::restoreOverrideCursor(); }
+    CakalniKazalec(const CakalniKazalec &) = delete;
+    CakalniKazalec &operator=(const CakalniKazalec &) = delete;
+};
+
+} // namespace
+
+void TMainFrm1::zgradiOpenDlg() {
+    OpenDlg1 = new QFileDialog(this, QStringLiteral("Uvozi datoteko (*.csv, *.dat)"));
+    OpenDlg1->setObjectName(QStringLiteral("OpenDlg1"));
+    // Qt's own dialog, so that every text the user reads is ours and Slovenian.
+    OpenDlg1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDlg1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDlg1->setFileMode(QFileDialog::ExistingFile);
+    // The names show without their patterns; the first two carry theirs in the name itself.
+    OpenDlg1->setOption(QFileDialog::HideNameFilterDetails);
+    OpenDlg1->setNameFilters({QStringLiteral("Excel datoteka (*.csv) (*.csv)"),
+                              QStringLiteral("ASCII datoteka (*.dat) (*.dat)"), kVseDatoteke});
+    OpenDlg1->selectNameFilter(kVseDatoteke);
+    OpenDlg1->setLabelText(QFileDialog::LookIn, QStringLiteral("Išči v:"));
+    OpenDlg1->setLabelText(QFileDialog::FileName, QStringLiteral("Ime datoteke:"));
+    OpenDlg1->setLabelText(QFileDialog::FileType, QStringLiteral("Vrsta datotek:"));
+    OpenDlg1->setLabelText(QFileDialog::Accept, QStringLiteral("&Odpri"));
+    OpenDlg1->setLabelText(QFileDialog::Reject, QStringLiteral("Prekliči"));
+}
+
+bool TMainFrm1::zaposleno() const {
+    if (m_uvozTece || QApplication::activeModalWidget())
+        return true;
+    const QWidgetList okna = QApplication::topLevelWidgets();
+    return std::any_of(okna.cbegin(), okna.cend(), [](const QWidget *w) {
+        return w->isVisible() && qobject_cast<const QDialog *>(w);
+    });
+}
+
+void TMainFrm1::Uvozi1Click() {
+    if (OpenDlg1->exec() != QDialog::Accepted)
+        return;
+    const QStringList izbrane = OpenDlg1->selectedFiles();
+    if (izbrane.isEmpty())
+        return;
+    if (VnosFrm1)
+        VnosFrm1->isManual = false;
+    uvoziSeznam(izbrane.first());
+}
+
+void TMainFrm1::AcceptFiles(const QStringList &paths) {
+    // A drop while one of our dialogs is open would start a second import inside the first.
+    if (paths.isEmpty() || zaposleno())
+        return;
+    // The first file only; the path is taken whole (a cut path would name another file).
+    const QString pot = paths.first();
+    if (!IzbiraFrm1 || IzbiraFrm1->exec() != QDialog::Accepted)
+        return;
+    if (VnosFrm1)
+        VnosFrm1->isManual = false;
+    uvoziSeznam(pot);
+}
+
+void TMainFrm1::uvoziSeznam(const QString &pot) {
+    if (m_uvozTece)
+        return;
+    const QScopedValueRollback tece(m_uvozTece, true);
+
+    // Every way in starts a fresh list; a repeat follows only a grid confirmed in this import.
+    if (ObdelavaFrm1)
+        ObdelavaFrm1->pripravi();
+    QString datoteka = pot;
+    while (!fileIsSelected(datoteka))
+        datoteka = tempPath + seznamFileName;
+}
+
+bool TMainFrm1::fileIsSelected(const QString &fName) {
+    if (!ObdelavaFrm1)
+        return true;
+    // The dialog's flag tells a repeat on the correction file from a fresh list.
+    const bool ponovitev = ObdelavaFrm1->error;
+
+    // A file that cannot be opened ends the import before anything changes. Once it opens, the
+    // old lists go first, so that a long list is not read while the last one is still held.
+    const auto neBere = [&](const QString &razlog) {
+        ObdelavaFrm1->error = false; // the import ends here
+        sporocila().napaka(zRazlogom(QStringLiteral("Datoteke \"%1\" ni mogoče prebrati.")
+                                         .arg(QDir::toNativeSeparators(fName)),
+                                     razlog));
+        return true;
+    };
+    if (const QString razlog = razlogBranja(fName); !razlog.isEmpty())
+        return neBere(razlog);
+    izpis.clear(); // the last list's copy for its report; this list makes its own
+    const std::optional<KodiranjeSeznama> kodiranje = naloziSeznam(*this, fName, ponovitev);
+    if (!kodiranje)
+        return neBere(QString());
+
+    Report1->setEnabled(false);
+    Poslji1->setEnabled(false);
+
+    Panels[1]->setText(seznamFileName);
+    if (seznamFileExt == u".csv")
+        Panels[0]->setText(QStringLiteral("Excel \"csv\" datoteka"));
+    else if (seznamFileExt == u".dat")
+        Panels[0]->setText(QStringLiteral("ASCII \"dat\" datoteka"));
+
+    if (const std::optional<QString> oznaka = opisOznakeDatoteke(fName))
+        sporocila().sporocilo(*oznaka);
+
+    if (ponovitev)
+        ObdelavaFrm1->ParametriOK1->setEnabled(true);
+
+    if (ObdelavaFrm1->exec() != QDialog::Accepted)
+        return true;
+
+    if (ObdelavaFrm1->error) {
+        if (!VnosFrm1) {
+            ObdelavaFrm1->error = false;
+            return true;
+        }
+        if (VnosFrm1->AddLine1)
+            VnosFrm1->AddLine1->setEnabled(false);
+        if (VnosFrm1->DelLine1)
+            VnosFrm1->DelLine1->setEnabled(false);
+        VnosFrm1->isManual = false;
+        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, *kodiranje);
+        ObdelavaFrm1->pozabiRezultat();
+        if (VnosFrm1->exec() == QDialog::Accepted)
+            return false;            // the correction file awaits processing
+        ObdelavaFrm1->error = false; // a cancelled grid ends the import: the next list is fresh
+        return true;
+    }
+
+    // The grid rows share the lines of seznam; dropped first, the tagging changes them in place.
+    ObdelavaFrm1->pozabiRezultat();
+    bool porocilo = false;
+    {
+        const CakalniKazalec cakaj;
+        if (!zakljuciSeznam(*this, *kodiranje)) {
+            sporocila().napaka(QStringLiteral("Popravljenega seznama ni mogoče zapisati v \"%1\".")
+                                   .arg(QDir::toNativeSeparators(tempPath + seznamFileName)));
+            return true;
+        }
+        Poslji1->setEnabled(true);
+        Report1->setEnabled(true);
+        porocilo = makeReport(*this);
+    }
+    if (!porocilo) {
+        // An older report must not pass for this list's, neither shown nor archived with it.
+        QFile::remove(tempPath + imena::porocilo);
+        Report1->setEnabled(false);
+        sporocila().napaka(QStringLiteral("Poročila ni mogoče zapisati v \"%1\".")
+                               .arg(QDir::toNativeSeparators(tempPath + imena::porocilo)));
+    }
+
+    if (porocilo &&
+        sporocila().vprasanje(VrstaVprasanja::Potrditev,
+                              QStringLiteral("Želite pogledati vsebino popravljenega seznama?")))
+        Report1Click();
+    if (sporocila().vprasanje(VrstaVprasanja::Potrditev,
+                              QStringLiteral("Seznam je pripravljen za pošiljanje. Pošljem?")))
+        Poslji1Click();
+    return true;
+}
