@@ -40,6 +40,9 @@ public:
         return besedilo != u"Želite pogledati vsebino popravljenega seznama?" &&
                besedilo != u"Seznam je pripravljen za pošiljanje. Pošljem?";
     }
+    Odgovor vprasanjeSPreklicem(VrstaVprasanja, const QString &) override {
+        return Odgovor::Preklici;
+    }
 };
 
 // The program's windows over a program folder and a temporary folder of their own.

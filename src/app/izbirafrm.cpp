@@ -61,9 +61,7 @@ void TIzbiraFrm1::FormShow() {
     // The register's current order: by ID as it is read, by name after the settings dialog
     // sorted it.
     if (b && b->poImenu)
-        std::stable_sort(vrstice.begin(), vrstice.end(), [](const Podjetje &a, const Podjetje &c) {
-            return QString::localeAwareCompare(a.ime, c.ime) < 0;
-        });
+        urediPoImenu(vrstice);
     const QSignalBlocker blokada(Izbira1);
     Izbira1->clear();
     for (const Podjetje &p : vrstice)

@@ -99,6 +99,8 @@ TMainFrm1::TMainFrm1(QWidget *parent, const QString &programFile)
     : QMainWindow(parent),
       m_programFile(programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile) {
     zgradiOkno();
+    // Passwords kept in the database file for want of a credential store: said once, in passing.
+    baza.obOpombi = [this](const QString &opomba) { StatusBar1->showMessage(opomba, 30000); };
     argumenti = QCoreApplication::arguments().mid(1);
     // Errors during creation are shown with their own message; the window is still created.
     try {

@@ -9,9 +9,9 @@
 // The company database of the main window, and the company selection with its readiness check.
 
 bool TMainFrm1::odpriBazoObUstvarjanju() {
-    const IzidBaze odprta = baza.odpri(pathName + imena::baza, NacinOdpiranja::Izkljucno);
+    const Izid<void> odprta = baza.odpri(pathName + imena::baza, NacinOdpiranja::Izkljucno);
     if (!odprta) {
-        sporocila().napaka(odprta.sporocilo);
+        sporocila().napaka(niMogoceOdpreti + odprta.sporocilo());
         return false;
     }
     baza.trenutniID = 0;
@@ -20,10 +20,10 @@ bool TMainFrm1::odpriBazoObUstvarjanju() {
 }
 
 bool TMainFrm1::upgrade_db() {
-    const IzidBaze nadgrajena = baza.upgrade_db();
+    const Izid<void> nadgrajena = baza.upgrade_db();
     if (!nadgrajena)
-        sporocila().napaka(nadgrajena.sporocilo);
-    return nadgrajena.uspeh;
+        sporocila().napaka(niMogoceShraniti + nadgrajena.sporocilo());
+    return nadgrajena.uspeh();
 }
 
 bool TMainFrm1::odpriBazoObAktivaciji() {

@@ -48,21 +48,37 @@ void SporocilaOkna::sporocilo(const QString &besedilo) {
     pokazi(QMessageBox::NoIcon, besedilo, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool SporocilaOkna::vprasanje(VrstaVprasanja vrsta, const QString &besedilo) {
-    QMessageBox::Icon ikona = QMessageBox::Question;
+namespace {
+QMessageBox::Icon ikonaVprasanja(VrstaVprasanja vrsta) {
     switch (vrsta) {
     case VrstaVprasanja::Potrditev:
-        ikona = QMessageBox::Question;
-        break;
+        return QMessageBox::Question;
     case VrstaVprasanja::Informacija:
-        ikona = QMessageBox::Information;
-        break;
+        return QMessageBox::Information;
     case VrstaVprasanja::Opozorilo:
-        ikona = QMessageBox::Warning;
-        break;
+        return QMessageBox::Warning;
     }
-    return pokazi(ikona, besedilo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-           QMessageBox::Yes;
+    return QMessageBox::Question;
+}
+} // namespace
+
+bool SporocilaOkna::vprasanje(VrstaVprasanja vrsta, const QString &besedilo) {
+    return pokazi(ikonaVprasanja(vrsta), besedilo, QMessageBox::Yes | QMessageBox::No,
+                  QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+Sporocila::Odgovor SporocilaOkna::vprasanjeSPreklicem(VrstaVprasanja vrsta,
+                                                      const QString &besedilo) {
+    // Escape and the title-bar button give Cancel.
+    switch (pokazi(ikonaVprasanja(vrsta), besedilo,
+                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return Odgovor::Da;
+    case QMessageBox::No:
+        return Odgovor::Ne;
+    default:
+        return Odgovor::Preklici;
+    }
 }
 
 void SporocilaOkna::napaka(const QString &besedilo) {

@@ -12,9 +12,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+#include <QUuid>
 #include <QVariant>
 
 #include <atomic>
+#include <type_traits>
+#include <variant>
 
 QString EnDeCrypt(const QString &Value) {
     QString rezultat = Value;
@@ -38,10 +41,6 @@ constexpr DodatniStolpec dodatniStolpci[] = {
     {"port", "ALTER TABLE podjetja ADD port smallint"},
     {"sec_type", "ALTER TABLE podjetja ADD sec_type nvarchar(8) DEFAULT'BREZ'"},
 };
-
-constexpr const char *vsiStolpci[] = {"ime",      "naslov",    "e_mail", "davcna",  "pogodba",
-                                      "k_ime",    "k_priimek", "k_tel",  "smtp",    "user_required",
-                                      "username", "pwd",       "port",   "sec_type"};
 
 QString napakaPoizvedbe(const QSqlQuery &q) {
     const QString t = q.lastError().text();
@@ -78,6 +77,34 @@ QVariant zapisanPwd(const QString &kodirano) {
     return QVariant(vSuroveBajte(kodirano));
 }
 
+// One column's value into the company, and the company's value for the column; the password
+// column is handled by its caller.
+void vPodjetje(const PoljePodjetja &polje, const QVariant &v, Podjetje &p) {
+    std::visit(
+        [&](const auto &c) {
+            using T = std::decay_t<decltype(p.*c.podjetje)>;
+            if constexpr (std::is_same_v<T, QString>)
+                p.*c.podjetje = besedilo(v);
+            else if constexpr (std::is_same_v<T, bool>)
+                p.*c.podjetje = v.toBool();
+            else
+                p.*c.podjetje = v.toInt();
+        },
+        polje.clan);
+}
+
+QVariant izPodjetja(const PoljePodjetja &polje, const Podjetje &p) {
+    return std::visit([&](const auto &c) { return QVariant::fromValue(p.*c.podjetje); },
+                      polje.clan);
+}
+
+// The one-row table of this register's identity: the random identifier that keys its entries in
+// the credential store, and whether entries an earlier version keyed by the company ID alone are
+// still to be taken over.
+constexpr const char *tabelaNamestitve =
+    "CREATE TABLE IF NOT EXISTS namestitev (ID INTEGER PRIMARY KEY CHECK (ID = 1), "
+    "oznaka nvarchar(38) NOT NULL, stari_kljuci bit NOT NULL DEFAULT 0)";
+
 // Commits or rolls back one transaction; rolls back unless commit() succeeded.
 class Transakcija {
 public:
@@ -113,6 +140,13 @@ struct BazaPodjetij::Impl {
     QString pot;
     bool odprta = false;
     bool vShrambi = false;
+    QString oznaka;           // the register's identifier in store keys
+    bool stariKljuci = false; // entries keyed by the company ID alone still to be taken over
+    // For the whole run, across reopening: a store that failed is not asked again, and the
+    // note about passwords in the file is given once.
+    bool shrambaOdpovedala = false;
+    bool opombaDana = false;
+    const std::function<void(const QString &)> *obOpombi = nullptr;
 
     QSqlDatabase db() const { return QSqlDatabase::database(ime, false); }
 
@@ -122,6 +156,24 @@ struct BazaPodjetij::Impl {
             shramba = lastnaShramba.get();
         }
         return *shramba;
+    }
+
+    QString kljuc(qint64 id) const { return oznaka + u'/' + QString::number(id); }
+
+    void opomba() {
+        if (opombaDana)
+            return;
+        opombaDana = true;
+        if (obOpombi && *obOpombi)
+            (*obOpombi)(BazaPodjetij::opombaBrezShrambe);
+    }
+
+    // The store failed, was cancelled or did not answer in time: passwords go into the file
+    // from now on, and the store is left alone for the rest of the run.
+    void odpoved() {
+        vShrambi = false;
+        shrambaOdpovedala = true;
+        opomba();
     }
 
     QStringList stolpci() const {
@@ -155,13 +207,12 @@ struct BazaPodjetij::Impl {
         const QStringList obstojeci = stolpci();
         if (obstojeci.isEmpty())
             return std::nullopt;
-        auto ima = [&](const char *s) {
-            return obstojeci.contains(QLatin1String(s), Qt::CaseInsensitive);
-        };
         // Columns missing in a database of an earlier version read as empty.
         QStringList izbor{QStringLiteral("ID")};
-        for (const char *s : vsiStolpci)
-            izbor << (ima(s) ? QString::fromLatin1(s) : QStringLiteral("NULL"));
+        for (const PoljePodjetja &polje : poljaPodjetja) {
+            const QString s = QString::fromLatin1(polje.stolpec);
+            izbor << (obstojeci.contains(s, Qt::CaseInsensitive) ? s : QStringLiteral("NULL"));
+        }
         QString sql = QStringLiteral("SELECT %1 FROM podjetja").arg(izbor.join(u','));
         if (samoId)
             sql += QStringLiteral(" WHERE ID = ?");
@@ -175,35 +226,62 @@ struct BazaPodjetij::Impl {
         if (!q.exec())
             return std::nullopt;
         std::vector<Podjetje> vrstice;
-        bool shrambaOdgovarja = vShrambi;
         while (q.next()) {
             Podjetje p;
             p.ID = q.value(0).toLongLong();
-            p.ime = besedilo(q.value(1));
-            p.naslov = besedilo(q.value(2));
-            p.e_mail = besedilo(q.value(3));
-            p.davcna = besedilo(q.value(4));
-            p.pogodba = besedilo(q.value(5));
-            p.k_ime = besedilo(q.value(6));
-            p.k_priimek = besedilo(q.value(7));
-            p.k_tel = besedilo(q.value(8));
-            p.smtp = besedilo(q.value(9));
-            p.user_required = q.value(10).toBool();
-            p.username = besedilo(q.value(11));
-            const QString stolpecPwd = prebranPwd(q.value(12));
-            p.port = q.value(13).toInt();
-            p.sec_type = besedilo(q.value(14));
-            p.geslo = EnDeCrypt(stolpecPwd);
-            if (shrambaOdgovarja) {
-                const GesloShramba::Branje b = shrambaGesel().preberi(QString::number(p.ID));
+            int i = 1;
+            for (const PoljePodjetja &polje : poljaPodjetja) {
+                const QVariant v = q.value(i++);
+                if (jeGeslo(polje))
+                    p.geslo = EnDeCrypt(prebranPwd(v));
+                else
+                    vPodjetje(polje, v, p);
+            }
+            if (vShrambi) {
+                const GesloShramba::Branje b = shrambaGesel().preberi(kljuc(p.ID));
                 if (b.izid == GesloShramba::Izid::Uspeh)
                     p.geslo = b.geslo;
-                // A store that stopped answering is not waited for once per row.
-                shrambaOdgovarja = b.izid != GesloShramba::Izid::Napaka;
+                else if (b.izid == GesloShramba::Izid::Napaka)
+                    odpoved();
             }
             vrstice.push_back(std::move(p));
         }
         return vrstice;
+    }
+
+    // Takes over, once, the entries an earlier version kept under the company ID alone. They
+    // are only read: another register may still use them.
+    void prevzemiStareKljuce() {
+        if (!vShrambi || !stariKljuci)
+            return;
+        QSqlQuery q(db());
+        if (!q.exec(QStringLiteral("SELECT ID FROM podjetja ORDER BY ID")))
+            return;
+        std::vector<qint64> idji;
+        while (q.next())
+            idji.push_back(q.value(0).toLongLong());
+        q.finish();
+        GesloShramba &shramba = shrambaGesel();
+        for (const qint64 id : idji) {
+            const GesloShramba::Branje novo = shramba.preberi(kljuc(id));
+            if (novo.izid == GesloShramba::Izid::Uspeh)
+                continue;
+            const GesloShramba::Branje staro = novo.izid == GesloShramba::Izid::NiVnosa
+                                                   ? shramba.preberi(QString::number(id))
+                                                   : novo;
+            if (staro.izid == GesloShramba::Izid::Napaka ||
+                (staro.izid == GesloShramba::Izid::Uspeh &&
+                 !shramba.shrani(kljuc(id), staro.geslo))) {
+                odpoved(); // taken over at a later run
+                return;
+            }
+        }
+        QSqlDatabase baza = db();
+        Transakcija t(baza);
+        QSqlQuery u(baza);
+        if (t.odprta() && u.exec(QStringLiteral("UPDATE namestitev SET stari_kljuci = 0")))
+            t.commit();
+        stariKljuci = false;
     }
 
     // Moves passwords found in the file into the credential store and empties the column.
@@ -219,8 +297,10 @@ struct BazaPodjetij::Impl {
             najdena.emplace_back(q.value(0).toLongLong(), EnDeCrypt(prebranPwd(q.value(1))));
         q.finish();
         for (const auto &[id, geslo] : najdena) {
-            if (!shrambaGesel().shrani(QString::number(id), geslo))
-                continue; // stays in the file; tried again at the next open
+            if (!shrambaGesel().shrani(kljuc(id), geslo)) {
+                odpoved(); // stays in the file; tried again at a later run
+                return;
+            }
             QSqlDatabase baza = db();
             Transakcija t(baza);
             QSqlQuery u(baza);
@@ -236,8 +316,12 @@ namespace {
 std::atomic<int> stevecPovezav{0};
 }
 
+const QString BazaPodjetij::opombaBrezShrambe =
+    QStringLiteral("Shramba gesel ni na voljo, zato se gesla shranjujejo v zbirko podatkov.");
+
 BazaPodjetij::BazaPodjetij(GesloShramba *shramba) : d(std::make_unique<Impl>()) {
     d->shramba = shramba;
+    d->obOpombi = &obOpombi;
     d->ime = QStringLiteral("taborin-baza-%1").arg(++stevecPovezav);
 }
 
@@ -254,16 +338,21 @@ QString BazaPodjetij::pot() const {
 bool BazaPodjetij::hraniVShrambi() const {
     return d->vShrambi;
 }
+QString BazaPodjetij::oznakaNamestitve() const {
+    return d->oznaka;
+}
 
-IzidBaze BazaPodjetij::odpri(const QString &pot, NacinOdpiranja nacin) {
+Izid<void> BazaPodjetij::odpri(const QString &pot, NacinOdpiranja nacin) {
     zapri();
     const QFileInfo info(pot);
     if (!info.isFile())
-        return {false, QStringLiteral("Datoteka %1 ne obstaja.").arg(pot)};
+        return Izid<void>::napaka(QStringLiteral("Datoteka %1 ne obstaja.").arg(pot));
     if (!jeDatotekaSQLite(pot))
-        return {false, QStringLiteral("Datoteka %1 ni zbirka podatkov.").arg(pot)};
+        return Izid<void>::napaka(QStringLiteral("Datoteka %1 ni zbirka podatkov.").arg(pot));
 
     const QString absolutna = info.absoluteFilePath();
+    QString oznaka;
+    bool stariKljuci = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->ime);
         // mode=rw: SQLite must never create the file.
@@ -272,8 +361,8 @@ IzidBaze BazaPodjetij::odpri(const QString &pot, NacinOdpiranja nacin) {
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0"));
         auto neuspeh = [&](const QString &sporocilo) {
             db.close();
-            return IzidBaze{false, sporocilo.isEmpty() ? QStringLiteral("Napaka zbirke podatkov.")
-                                                       : sporocilo};
+            return Izid<void>::napaka(
+                sporocilo.isEmpty() ? QStringLiteral("Napaka zbirke podatkov.") : sporocilo);
         };
         if (!db.open())
             return neuspeh(db.lastError().text());
@@ -302,6 +391,29 @@ IzidBaze BazaPodjetij::odpri(const QString &pot, NacinOdpiranja nacin) {
             napaka = QStringLiteral("Datoteka %1 ni zbirka podatkov podjetij.").arg(pot);
         }
         q.finish();
+        // The register's identifier, made on first use. This write also finds a file that may
+        // only be read: SQLite opens such a file without complaint, cannot hold it exclusively,
+        // and refuses only the first write.
+        if (napaka.isEmpty()) {
+            QSqlQuery n(db);
+            const bool zapisano =
+                n.exec(QLatin1String(tabelaNamestitve)) &&
+                n.prepare(QStringLiteral("INSERT OR IGNORE INTO namestitev (ID, oznaka, "
+                                         "stari_kljuci) VALUES (1, ?, (SELECT count(*) > 0 FROM "
+                                         "podjetja))"));
+            if (zapisano)
+                n.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            if (!zapisano || !n.exec()) {
+                napaka = QStringLiteral("V datoteko %1 ni mogoče pisati (%2).")
+                             .arg(pot, napakaPoizvedbe(n));
+            } else if (!n.exec(QStringLiteral("SELECT oznaka, stari_kljuci FROM namestitev")) ||
+                       !n.next()) {
+                napaka = napakaPoizvedbe(n);
+            } else {
+                oznaka = n.value(0).toString();
+                stariKljuci = n.value(1).toBool();
+            }
+        }
         if (!napaka.isEmpty()) {
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
             return neuspeh(napaka);
@@ -311,12 +423,18 @@ IzidBaze BazaPodjetij::odpri(const QString &pot, NacinOdpiranja nacin) {
     }
     d->pot = absolutna;
     d->odprta = true;
-    d->vShrambi = d->shrambaGesel().dosegljiva();
-    if (d->vShrambi)
-        d->preseliGesla();
-    else if (d->imaZapisanaGesla())
+    d->oznaka = oznaka;
+    d->stariKljuci = stariKljuci;
+    if (!d->shrambaOdpovedala) {
+        d->vShrambi = d->shrambaGesel().dosegljiva();
+        // A store that does not answer now is not asked again in this run.
+        d->shrambaOdpovedala = !d->vShrambi;
+    }
+    d->prevzemiStareKljuce();
+    d->preseliGesla();
+    if (!d->vShrambi && d->imaZapisanaGesla())
         d->samoLastnik();
-    return {true, {}};
+    return {};
 }
 
 void BazaPodjetij::zapri() {
@@ -330,32 +448,34 @@ void BazaPodjetij::zapri() {
     d->odprta = false;
     d->vShrambi = false;
     d->pot.clear();
+    d->oznaka.clear();
+    d->stariKljuci = false;
 }
 
-IzidBaze BazaPodjetij::upgrade_db() {
+Izid<void> BazaPodjetij::upgrade_db() {
     return upgrade_db(DeploySettings::current());
 }
 
-IzidBaze BazaPodjetij::upgrade_db(const DeploySettings &nastavitve) {
+Izid<void> BazaPodjetij::upgrade_db(const DeploySettings &nastavitve) {
     if (!d->odprta)
-        return {false, QStringLiteral("Zbirka podatkov ni odprta.")};
+        return Izid<void>::napaka(QStringLiteral("Zbirka podatkov ni odprta."));
     const QStringList obstojeci = d->stolpci();
     if (obstojeci.isEmpty())
-        return {false, QStringLiteral("Tabele podjetja ni mogoče prebrati.")};
+        return Izid<void>::napaka(QStringLiteral("Tabele podjetja ni mogoče prebrati."));
     {
         QSqlDatabase db = d->db();
         Transakcija t(db);
         if (!t.odprta())
-            return {false, db.lastError().text()};
+            return Izid<void>::napaka(db.lastError().text());
         QSqlQuery q(db);
         for (const DodatniStolpec &s : dodatniStolpci) {
             if (obstojeci.contains(QLatin1String(s.ime), Qt::CaseInsensitive))
                 continue;
             if (!q.exec(QLatin1String(s.stavek)))
-                return {false, napakaPoizvedbe(q)};
+                return Izid<void>::napaka(napakaPoizvedbe(q));
         }
         if (!t.commit())
-            return {false, db.lastError().text()};
+            return Izid<void>::napaka(db.lastError().text());
     }
 
     // Companies on the preset mail server, under its current or former name (exact
@@ -363,10 +483,10 @@ IzidBaze BazaPodjetij::upgrade_db(const DeploySettings &nastavitve) {
     const QString &gostitelj = nastavitve.preset_smtp_host;
     const QString &prejsnji = nastavitve.preset_smtp_former_host;
     if (gostitelj.isEmpty())
-        return {true, {}};
+        return {};
     auto vrstice = preberiVse();
     if (!vrstice)
-        return {false, QStringLiteral("Tabele podjetja ni mogoče prebrati.")};
+        return Izid<void>::napaka(QStringLiteral("Tabele podjetja ni mogoče prebrati."));
     for (Podjetje p : *vrstice) {
         if (p.smtp != gostitelj && (prejsnji.isEmpty() || p.smtp != prejsnji))
             continue;
@@ -379,10 +499,11 @@ IzidBaze BazaPodjetij::upgrade_db(const DeploySettings &nastavitve) {
         novo.geslo = nastavitve.preset_smtp_password;
         if (novo == p)
             continue;
-        if (!shrani(novo))
-            return {false, QStringLiteral("Podjetja %1 ni mogoče shraniti.").arg(p.ime)};
+        if (const Izid<qint64> shranjeno = shrani(novo); !shranjeno)
+            return Izid<void>::napaka(QStringLiteral("Podjetja %1 ni mogoče shraniti: %2")
+                                          .arg(p.ime, shranjeno.sporocilo()));
     }
-    return {true, {}};
+    return {};
 }
 
 std::optional<std::vector<Podjetje>> BazaPodjetij::preberiVse() {
@@ -409,91 +530,112 @@ int BazaPodjetij::steviloPodjetij() {
     return q.value(0).toInt();
 }
 
-std::optional<qint64> BazaPodjetij::shrani(const Podjetje &p) {
+Izid<qint64> BazaPodjetij::shrani(const Podjetje &p) {
+    using I = Izid<qint64>;
     if (!d->odprta)
-        return std::nullopt;
+        return I::napaka(QStringLiteral("Zbirka podatkov ni odprta."));
     QSqlDatabase db = d->db();
     Transakcija t(db);
     if (!t.odprta())
-        return std::nullopt;
-    QSqlQuery q(db);
-    QString sql;
-    if (p.ID == 0) {
-        QStringList oznake;
-        for (qsizetype i = 0; i < std::ssize(vsiStolpci); ++i)
-            oznake << QStringLiteral("?");
-        QStringList imena;
-        for (const char *s : vsiStolpci)
-            imena << QString::fromLatin1(s);
-        sql = QStringLiteral("INSERT INTO podjetja (%1) VALUES (%2)")
-                  .arg(imena.join(u','), oznake.join(u','));
-    } else {
-        QStringList dodelitve;
-        for (const char *s : vsiStolpci)
-            dodelitve << QString::fromLatin1(s) + QStringLiteral(" = ?");
-        sql = QStringLiteral("UPDATE podjetja SET %1 WHERE ID = ?").arg(dodelitve.join(u','));
+        return I::napaka(db.lastError().text());
+    QStringList imena;
+    QStringList oznake;
+    QStringList dodelitve;
+    for (const PoljePodjetja &polje : poljaPodjetja) {
+        imena << QString::fromLatin1(polje.stolpec);
+        oznake << QStringLiteral("?");
+        dodelitve << imena.back() + QStringLiteral(" = ?");
     }
+    const QString sql =
+        p.ID == 0 ? QStringLiteral("INSERT INTO podjetja (%1) VALUES (%2)")
+                        .arg(imena.join(u','), oznake.join(u','))
+                  : QStringLiteral("UPDATE podjetja SET %1 WHERE ID = ?").arg(dodelitve.join(u','));
+    QSqlQuery q(db);
     if (!q.prepare(sql))
-        return std::nullopt;
-    const bool vShrambi = d->vShrambi;
-    if (!vShrambi && !p.geslo.isEmpty())
+        return I::napaka(napakaPoizvedbe(q));
+    if (!d->vShrambi && !p.geslo.isEmpty())
         d->samoLastnik(); // before the password reaches the file or its journal
-    for (const QString *s : {&p.ime, &p.naslov, &p.e_mail, &p.davcna, &p.pogodba, &p.k_ime,
-                             &p.k_priimek, &p.k_tel, &p.smtp})
-        q.addBindValue(*s);
-    q.addBindValue(p.user_required);
-    q.addBindValue(p.username);
-    q.addBindValue(vShrambi ? zapisanPwd({}) : zapisanPwd(EnDeCrypt(p.geslo)));
-    q.addBindValue(p.port);
-    q.addBindValue(p.sec_type);
+    for (const PoljePodjetja &polje : poljaPodjetja) {
+        if (jeGeslo(polje))
+            q.addBindValue(d->vShrambi ? zapisanPwd({}) : zapisanPwd(EnDeCrypt(p.geslo)));
+        else
+            q.addBindValue(izPodjetja(polje, p));
+    }
     if (p.ID != 0)
         q.addBindValue(p.ID);
     if (!q.exec())
-        return std::nullopt;
+        return I::napaka(napakaPoizvedbe(q));
     qint64 id = p.ID;
     if (id == 0) {
         id = q.lastInsertId().toLongLong();
     } else if (q.numRowsAffected() != 1) {
-        return std::nullopt;
+        return I::napaka(QStringLiteral("Podjetja ni več v zbirki podatkov."));
     }
     q.finish();
 
-    if (!vShrambi) {
-        if (!p.geslo.isEmpty())
-            d->samoLastnik(); // the journal may have been created by this write
-        return t.commit() ? std::optional<qint64>(id) : std::nullopt;
+    // The store entry follows the row: written before the commit, put back if the commit fails.
+    // A store that fails is left for the rest of the run, and the password joins the row.
+    std::optional<GesloShramba::Branje> prej;
+    if (d->vShrambi) {
+        GesloShramba &shramba = d->shrambaGesel();
+        const QString kljuc = d->kljuc(id);
+        const GesloShramba::Branje b = shramba.preberi(kljuc);
+        const bool zapisano =
+            b.izid != GesloShramba::Izid::Napaka &&
+            (p.geslo.isEmpty() ? shramba.izbrisi(kljuc) : shramba.shrani(kljuc, p.geslo));
+        if (zapisano) {
+            prej = b;
+        } else {
+            d->odpoved();
+            if (!p.geslo.isEmpty()) {
+                d->samoLastnik();
+                QSqlQuery u(db);
+                u.prepare(QStringLiteral("UPDATE podjetja SET pwd = ? WHERE ID = ?"));
+                u.addBindValue(zapisanPwd(EnDeCrypt(p.geslo)));
+                u.addBindValue(id);
+                if (!u.exec())
+                    return I::napaka(napakaPoizvedbe(u));
+            }
+        }
     }
-    // The store entry follows the row: written before the commit, put back if it fails.
-    GesloShramba &shramba = d->shrambaGesel();
-    const QString kljuc = QString::number(id);
-    const GesloShramba::Branje prej = shramba.preberi(kljuc);
-    const bool zapisano =
-        p.geslo.isEmpty() ? shramba.izbrisi(kljuc) : shramba.shrani(kljuc, p.geslo);
-    if (!zapisano)
-        return std::nullopt;
+    if (!d->vShrambi && !p.geslo.isEmpty()) {
+        d->samoLastnik(); // the journal may have been created by this write
+        d->opomba();
+    }
     if (t.commit())
         return id;
-    if (prej.izid == GesloShramba::Izid::Uspeh)
-        shramba.shrani(kljuc, prej.geslo);
-    else if (prej.izid == GesloShramba::Izid::NiVnosa)
-        shramba.izbrisi(kljuc);
-    return std::nullopt;
+    const QString napaka = db.lastError().text();
+    if (prej) {
+        GesloShramba &shramba = d->shrambaGesel();
+        if (prej->izid == GesloShramba::Izid::Uspeh)
+            shramba.shrani(d->kljuc(id), prej->geslo);
+        else
+            shramba.izbrisi(d->kljuc(id));
+    }
+    return I::napaka(napaka.isEmpty() ? QStringLiteral("Napaka zbirke podatkov.") : napaka);
 }
 
-bool BazaPodjetij::izbrisi(qint64 id) {
+Izid<void> BazaPodjetij::izbrisi(qint64 id) {
     if (!d->odprta)
-        return false;
+        return Izid<void>::napaka(QStringLiteral("Zbirka podatkov ni odprta."));
     QSqlDatabase db = d->db();
     Transakcija t(db);
+    if (!t.odprta())
+        return Izid<void>::napaka(db.lastError().text());
     QSqlQuery q(db);
-    if (!t.odprta() || !q.prepare(QStringLiteral("DELETE FROM podjetja WHERE ID = ?")))
-        return false;
+    if (!q.prepare(QStringLiteral("DELETE FROM podjetja WHERE ID = ?")))
+        return Izid<void>::napaka(napakaPoizvedbe(q));
     q.addBindValue(id);
-    if (!q.exec() || q.numRowsAffected() != 1 || !t.commit())
-        return false;
-    if (d->vShrambi)
-        d->shrambaGesel().izbrisi(QString::number(id));
-    return true;
+    if (!q.exec())
+        return Izid<void>::napaka(napakaPoizvedbe(q));
+    if (q.numRowsAffected() != 1)
+        return Izid<void>::napaka(QStringLiteral("Podjetja ni več v zbirki podatkov."));
+    if (!t.commit())
+        return Izid<void>::napaka(db.lastError().text());
+    // An entry left behind when the store fails belongs to an ID that is never given again.
+    if (d->vShrambi && !d->shrambaGesel().izbrisi(d->kljuc(id)))
+        d->odpoved();
+    return {};
 }
 
 int BazaPodjetij::sirinaStolpca(const QString &stolpec) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,12 +16,9 @@ struct DeploySettings;
 // Complement of every UTF-16 code unit; its own inverse. The one encoding of the `pwd` column.
 QString EnDeCrypt(const QString &Value);
 
-// The outcome of an operation that can fail; `sporocilo` carries the database layer's message.
-struct IzidBaze {
-    bool uspeh = false;
-    QString sporocilo;
-    explicit operator bool() const { return uspeh; }
-};
+// Sentences put before the database's own message when it is shown to the user.
+inline const QString niMogoceOdpreti = QStringLiteral("Zbirke podatkov ni mogoče odpreti: ");
+inline const QString niMogoceShraniti = QStringLiteral("Podatkov ni mogoče shraniti: ");
 
 // How the database is opened: exclusively at the main window's creation (no other process can
 // open the file while it stays open, and the open fails while another process holds it), or for
@@ -28,9 +26,11 @@ struct IzidBaze {
 enum class NacinOdpiranja { Izkljucno, BranjePisanje };
 
 // The company database data.mdb (SQLite): the company table `podjetja` and the payment-date
-// register `datumi`. It never creates the file or its tables; it only adds missing columns.
-// Every write is one transaction. Mail passwords go to the credential store while one answers;
-// otherwise into `pwd` encoded with EnDeCrypt, the file then kept readable by its owner only.
+// register `datumi`. It never creates the file; it adds missing columns and the one-row table
+// `namestitev` with the random identifier of this register. Every write is one transaction.
+// Mail passwords go to the credential store, keyed by that identifier and the company ID, while
+// the store answers; otherwise into `pwd` encoded with EnDeCrypt, the file then kept readable by
+// its owner only. A store that fails once is not asked again for the rest of the run.
 class BazaPodjetij {
 public:
     // `shramba`: the credential store; null means the system's (QtKeychain). Not owned.
@@ -39,25 +39,27 @@ public:
     BazaPodjetij(const BazaPodjetij &) = delete;
     BazaPodjetij &operator=(const BazaPodjetij &) = delete;
 
-    // Opens an existing SQLite file with both tables. A missing file, a file that is not an
-    // SQLite database, a damaged or locked one fails, and the file is left untouched.
-    IzidBaze odpri(const QString &pot, NacinOdpiranja nacin);
+    // Opens an existing SQLite file with both tables for reading and writing. A missing file, a
+    // file that is not an SQLite database, a damaged or locked one, and one that may only be
+    // read fail, and the file is left untouched.
+    Izid<void> odpri(const QString &pot, NacinOdpiranja nacin);
     void zapri();
     bool odprta() const;
     QString pot() const;
 
     // Adds the missing mail columns and refreshes the companies that use the preset mail account.
-    IzidBaze upgrade_db(const DeploySettings &nastavitve);
-    IzidBaze upgrade_db(); // with DeploySettings::current()
+    Izid<void> upgrade_db(const DeploySettings &nastavitve);
+    Izid<void> upgrade_db(); // with DeploySettings::current()
 
     // The company table in ID order, passwords in plain form; nullopt on a database error.
     std::optional<std::vector<Podjetje>> preberiVse();
     std::optional<Podjetje> preberi(qint64 id);
     // Number of companies; -1 when the database is not open or fails.
     int steviloPodjetij();
-    // Inserts (ID 0) or updates (by ID) one company in one transaction; returns its ID.
-    std::optional<qint64> shrani(const Podjetje &podjetje);
-    bool izbrisi(qint64 id);
+    // Inserts (ID 0) or updates (by ID) one company in one transaction; returns its ID. A store
+    // that fails here does not stop the save: the password goes into `pwd`.
+    Izid<qint64> shrani(const Podjetje &podjetje);
+    Izid<void> izbrisi(qint64 id);
     // Declared width of a text column of `podjetja` ("nvarchar(40)" gives 40); 0 when unlimited.
     int sirinaStolpca(const QString &stolpec);
 
@@ -74,6 +76,14 @@ public:
 
     // Whether passwords go to the credential store (false: into `pwd`); known after odpri().
     bool hraniVShrambi() const;
+    // The random identifier of this register that keys its entries in the store; empty while
+    // the database is closed.
+    QString oznakaNamestitve() const;
+
+    // Told once per run, for the status bar, when a password is kept in the database file
+    // because the credential store is missing or failed.
+    std::function<void(const QString &opomba)> obOpombi;
+    static const QString opombaBrezShrambe;
 
 private:
     struct Impl;

@@ -3,8 +3,6 @@
 #include "deploysettings.h"
 #include "workingstate.h"
 
-#include <algorithm>
-
 namespace nastavitve {
 
 const QString sporociloNepopolno =
@@ -13,6 +11,9 @@ const QString sporociloNepopolno =
 
 const QString vprasanjePrivzeto = QStringLiteral(
     "Nastavitve za pošiljanje elektronske pošte se nastavijo privzete. Ste prepričani?");
+
+const QString vprasanjeNeshranjeno =
+    QStringLiteral("Podatki podjetja so spremenjeni. Želite spremembe shraniti?");
 
 QString vprasanjeBrisanje(const QString &ime) {
     return QStringLiteral("Ste prepričani da želite brisati podjetje '") + ime +
@@ -23,95 +24,69 @@ Omogoceno omogoceno(const Okoliscine &o) {
     Omogoceno r;
     r.novo = o.tabelaOdprta;
     r.zbrisi = o.tabelaOdprta && o.vrstic > 0;
-    r.shrani = o.stanje != StanjeVrstice::Prikaz && !o.polja.naziv.isEmpty() &&
-               !o.polja.naslov.isEmpty() && !o.polja.email.isEmpty();
+    r.shrani = o.stanje != StanjeVrstice::Prikaz && !o.polja.ime.isEmpty() &&
+               !o.polja.naslov.isEmpty() && !o.polja.e_mail.isEmpty();
     r.vRedu = o.vrstic > 0;
     // Exact comparison: the preset account is recognised only by its own host names.
     r.test = o.polja.smtp != o.privzetiStreznik && o.polja.smtp != o.prejsnjiStreznik;
     r.prijava = o.polja.user_required;
+    // Without a deployed preset account the button would only blank the mail settings.
+    r.privzeto = !o.privzetiStreznik.isEmpty();
     return r;
 }
 
-bool podatkiPopolni(const Polja &p) {
-    return !p.naziv.isEmpty() && !p.naslov.isEmpty() && !p.email.isEmpty() &&
-           p.davcna.size() == 8 && p.pogodba.size() == 9 &&
-           p.pogodba != QLatin1String("000000000") && p.smtp.size() > 3 && p.port.size() >= 2;
+bool podatkiPopolni(const Podjetje &p, const QString &vrata) {
+    bool stevilka = false;
+    const int port = vrata.toInt(&stevilka);
+    return !p.ime.isEmpty() && !p.naslov.isEmpty() && !p.e_mail.isEmpty() && p.davcna.size() == 8 &&
+           p.pogodba.size() == 9 && p.pogodba != QLatin1String("000000000") && p.smtp.size() > 3 &&
+           vrata.size() >= 2 && stevilka && port >= 1 && port <= 65535;
 }
 
 QString dopolniPogodbo(const QString &pogodba) {
     return pogodba.size() < 9 ? pogodba.rightJustified(9, u'0') : pogodba;
 }
 
-Polja izPodjetja(const Podjetje &p) {
-    Polja r;
-    r.naziv = p.ime;
-    r.naslov = p.naslov;
-    r.email = p.e_mail;
-    r.davcna = p.davcna;
-    r.pogodba = p.pogodba;
-    r.k_ime = p.k_ime;
-    r.k_priimek = p.k_priimek;
-    r.k_tel = p.k_tel;
-    r.smtp = p.smtp;
-    r.port = p.port == 0 ? QString() : QString::number(p.port);
-    r.sec_type = p.sec_type;
-    r.user_required = p.user_required;
-    r.username = p.username;
-    r.geslo = p.geslo;
-    return r;
+QString besediloVrat(int vrata) {
+    return vrata == 0 ? QString() : QString::number(vrata);
 }
 
-Podjetje vPodjetje(const Polja &p, qint64 id) {
-    Podjetje r;
-    r.ID = id;
-    r.ime = p.naziv;
-    r.naslov = p.naslov;
-    r.e_mail = p.email;
-    r.davcna = p.davcna;
-    r.pogodba = p.pogodba;
-    r.k_ime = p.k_ime;
-    r.k_priimek = p.k_priimek;
-    r.k_tel = p.k_tel;
-    r.smtp = p.smtp;
-    r.user_required = p.user_required;
-    r.username = p.username;
-    r.geslo = p.geslo;
-    r.port = p.port.toInt();
-    r.sec_type = p.sec_type.isEmpty() ? QStringLiteral("BREZ") : p.sec_type;
-    return r;
+int vrataIzBesedila(const QString &besedilo) {
+    return besedilo.toInt();
 }
 
-void urediPoImenu(std::vector<Podjetje> &podjetja) {
-    std::stable_sort(podjetja.begin(), podjetja.end(), [](const Podjetje &a, const Podjetje &b) {
-        return QString::localeAwareCompare(a.ime, b.ime) < 0;
-    });
+Podjetje zaShranjevanje(Podjetje p) {
+    if (p.sec_type.isEmpty())
+        p.sec_type = QStringLiteral("BREZ");
+    return p;
 }
 
-Polja novoPodjetje() {
-    Polja p;
+Podjetje novoPodjetje() {
+    Podjetje p;
     p.sec_type = QStringLiteral("BREZ");
-    p.port = QStringLiteral("25");
+    p.port = 25;
     p.user_required = false;
     return p;
 }
 
-void vpisiPrivzetiRacun(Polja &p, const DeploySettings &d) {
+void vpisiPrivzetiRacun(Podjetje &p, const DeploySettings &d) {
     p.smtp = d.preset_smtp_host;
-    p.port = QStringLiteral("25");
+    p.port = 25;
     p.sec_type = QStringLiteral("BREZ");
     p.user_required = true;
     p.username = d.preset_smtp_user;
     p.geslo = d.preset_smtp_password;
 }
 
-void predajZaTest(const Polja &p, WorkingState &ws) {
-    ws.email = p.email;
-    ws.email_smtp = p.smtp;
-    ws.email_port = p.port.toInt();
-    ws.email_sec_type = p.sec_type;
-    ws.email_user_required = p.user_required;
-    ws.email_username = p.user_required ? p.username : QString();
-    ws.email_password = p.user_required ? p.geslo : QString();
+void predajZaTest(const Podjetje &p, WorkingState &ws) {
+    for (const PoljePodjetja &polje : poljaPodjetja) {
+        if (polje.zaTestniMail)
+            std::visit([&](const auto &c) { ws.*c.stanje = p.*c.podjetje; }, polje.clan);
+    }
+    if (!p.user_required) {
+        ws.email_username.clear();
+        ws.email_password.clear();
+    }
 }
 
 } // namespace nastavitve

@@ -21,32 +21,12 @@ enum class StanjeVrstice {
     Dodajanje // a new row, not saved yet
 };
 
-// The texts of the dialog's fields as the user sees them.
-struct Polja {
-    QString naziv;
-    QString naslov;
-    QString email;
-    QString davcna;
-    QString pogodba;
-    QString k_ime;
-    QString k_priimek;
-    QString k_tel;
-    QString smtp;
-    QString port;
-    QString sec_type;
-    bool user_required = false;
-    QString username;
-    QString geslo; // plain, as typed in the masked field
-
-    bool operator==(const Polja &) const = default;
-};
-
 // What the enable rules look at.
 struct Okoliscine {
     bool tabelaOdprta = false; // the register is open and can be changed
     int vrstic = 0;            // rows saved in the register
     StanjeVrstice stanje = StanjeVrstice::Prikaz;
-    Polja polja;
+    Podjetje polja;           // what the fields show
     QString privzetiStreznik; // the preset mail server host
     QString prejsnjiStreznik; // the host the preset account used before
 };
@@ -57,38 +37,43 @@ struct Omogoceno {
     bool shrani = false;
     bool vRedu = false;
     bool test = false;
-    bool prijava = false; // user name and password fields
+    bool prijava = false;  // user name and password fields
+    bool privzeto = false; // "privzeta nastavitev": only when a preset account is deployed
 
     bool operator==(const Omogoceno &) const = default;
 };
 
 Omogoceno omogoceno(const Okoliscine &o);
 
-// True when the fields hold everything a company needs before the dialog may close.
-bool podatkiPopolni(const Polja &p);
+// True when the fields hold everything a company needs before the dialog may close. `vrata` is
+// the port field's text: at least two characters and a port from 1 to 65535.
+bool podatkiPopolni(const Podjetje &polja, const QString &vrata);
 
 // The contract number with zeros in front up to 9 characters; longer values stay as they are.
 QString dopolniPogodbo(const QString &pogodba);
 
-// The fields showing a company, and a company made of the fields. A port of 0 (an empty column)
-// shows as an empty field; an empty security kind is saved as "BREZ".
-Polja izPodjetja(const Podjetje &p);
-Podjetje vPodjetje(const Polja &p, qint64 id);
+// The port field's text for a stored port and back: 0 (an empty column) is an empty field, and
+// text that is not a number reads as 0.
+QString besediloVrat(int vrata);
+int vrataIzBesedila(const QString &besedilo);
 
-// Sorts companies by name as the user reads them (the order of the system's locale).
-void urediPoImenu(std::vector<Podjetje> &podjetja);
+// The company as "&Shrani" writes it: an empty security kind becomes "BREZ".
+Podjetje zaShranjevanje(Podjetje p);
 
 // Presets of a new company.
-Polja novoPodjetje();
+Podjetje novoPodjetje();
 
 // Writes the preset mail account into the fields.
-void vpisiPrivzetiRacun(Polja &p, const DeploySettings &d);
+void vpisiPrivzetiRacun(Podjetje &p, const DeploySettings &d);
 
-// Hands the mail settings of the fields to the shared state for a test mail.
-void predajZaTest(const Polja &p, WorkingState &ws);
+// Hands the mail settings of the fields to the shared state for a test mail; without a login
+// the user name and password go empty.
+void predajZaTest(const Podjetje &p, WorkingState &ws);
 
 QString vprasanjeBrisanje(const QString &ime);
 extern const QString sporociloNepopolno;
 extern const QString vprasanjePrivzeto;
+// Asked when the dialog is closed other than through "V redu" while a row has unsaved changes.
+extern const QString vprasanjeNeshranjeno;
 
 } // namespace nastavitve

@@ -10,16 +10,19 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <QWindow>
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 TNastavitveFrm1 *NastavitveFrm1 = nullptr;
 
@@ -47,6 +50,26 @@ void TPolje::focusOutEvent(QFocusEvent *e) {
 }
 
 namespace {
+// The port field takes digits only and never a number above 65535, so 70000 cannot be typed
+// (it would reach port 4464). 0 and an empty field may stand while typing; closing refuses them.
+class ValidatorVrat : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &besedilo, int &) const override {
+        if (besedilo.isEmpty())
+            return Intermediate;
+        for (const QChar c : besedilo) {
+            if (c < u'0' || c > u'9')
+                return Invalid;
+        }
+        bool stevilo = false;
+        const uint vrata = besedilo.toUInt(&stevilo);
+        if (!stevilo || vrata > 65535)
+            return Invalid;
+        return vrata == 0 ? Intermediate : Acceptable;
+    }
+};
+
 QLabel *poudarjeno(const QString &besedilo, bool krepko, bool lezece, QWidget *parent) {
     auto *l = new QLabel(besedilo, parent);
     QFont f = l->font();
@@ -66,8 +89,9 @@ TNastavitveFrm1::TNastavitveFrm1(WorkingState &stanje, QWidget *parent)
 }
 
 void TNastavitveFrm1::zgradi() {
-    auto polje = [this](bool enter) {
+    auto polje = [this](const char *ime, bool enter) {
         auto *e = new TPolje(this);
+        e->setObjectName(QLatin1String(ime));
         e->enterNaprej = enter;
         return e;
     };
@@ -82,26 +106,28 @@ void TNastavitveFrm1::zgradi() {
     QFont krepko = LookupList1->font();
     krepko.setBold(true);
     LookupList1->setFont(krepko);
-    Naziv1 = polje(true);
-    Naslov1 = polje(true);
-    E_mail1 = polje(true);
-    Davcna1 = polje(true);
+    Naziv1 = polje("Naziv1", true);
+    Naslov1 = polje("Naslov1", true);
+    E_mail1 = polje("E_mail1", true);
+    Davcna1 = polje("Davcna1", true);
     Davcna1->setToolTip(QStringLiteral("Vnesite 8-mestno davčno številko podjetja"));
-    Pogodba1 = polje(true);
+    Pogodba1 = polje("Pogodba1", true);
     Pogodba1->setToolTip(QStringLiteral("Vnesite 9-mestno številko kolektivne pogodbe"));
-    DBEdit1 = polje(true);
-    DBEdit2 = polje(true);
-    DBEdit3 = polje(true);
-    smtp1 = polje(false);
-    port1 = polje(false);
-    port1->setValidator(new QIntValidator(0, 65535, port1));
+    DBEdit1 = polje("DBEdit1", true);
+    DBEdit2 = polje("DBEdit2", true);
+    DBEdit3 = polje("DBEdit3", true);
+    smtp1 = polje("smtp1", false);
+    port1 = polje("port1", false);
+    port1->setValidator(new ValidatorVrat(port1));
     sec_type1 = new QComboBox(this);
+    sec_type1->setObjectName(QStringLiteral("sec_type1"));
     sec_type1->addItems(
         {QStringLiteral("BREZ"), QStringLiteral("STARTTLS"), QStringLiteral("SSL/TLS")});
     sec_type1->setMaxVisibleItems(3);
     user_required1 = new QCheckBox(QStringLiteral("zahtevaj prijavo"), this);
-    username1 = polje(false);
-    pass1 = polje(false);
+    user_required1->setObjectName(QStringLiteral("user_required1"));
+    username1 = polje("username1", false);
+    pass1 = polje("pass1", false);
     pass1->setEchoMode(QLineEdit::Password);
     pass1->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
     TestBtn1 = gumb(QStringLiteral("&Test"), QString());
@@ -205,10 +231,29 @@ void TNastavitveFrm1::zgradi() {
     for (std::size_t i = 1; i < std::size(vrstniRed); ++i)
         QWidget::setTabOrder(vrstniRed[i - 1], vrstniRed[i]);
 
-    for (TPolje *e : {Naziv1, Naslov1, E_mail1, Davcna1, Pogodba1, DBEdit1, DBEdit2, DBEdit3, smtp1,
-                      port1, username1, pass1}) {
-        connect(e, &QLineEdit::textEdited, this, &TNastavitveFrm1::spremenjeno);
-        connect(e, &QLineEdit::textChanged, this, &TNastavitveFrm1::posodobi);
+    // Each field's control, found by the name the table of fields gives it: a check box for a
+    // yes/no field, a text field for the port, a text field or the security list for text.
+    for (std::size_t i = 0; i < m_kontrole.size(); ++i) {
+        const PoljePodjetja &polje = poljaPodjetja[i];
+        QWidget *w = findChild<QWidget *>(QLatin1String(polje.kontrola));
+        const bool ustreza = std::visit(
+            [w](const auto &c) {
+                using T = std::decay_t<decltype(std::declval<Podjetje>().*c.podjetje)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    return qobject_cast<QCheckBox *>(w) != nullptr;
+                else if constexpr (std::is_same_v<T, int>)
+                    return qobject_cast<QLineEdit *>(w) != nullptr;
+                else
+                    return qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w);
+            },
+            polje.clan);
+        if (!ustreza)
+            qFatal("The settings dialog has no fitting control %s", polje.kontrola);
+        m_kontrole[i] = w;
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            connect(e, &QLineEdit::textEdited, this, &TNastavitveFrm1::spremenjeno);
+            connect(e, &QLineEdit::textChanged, this, &TNastavitveFrm1::posodobi);
+        }
     }
     connect(sec_type1, &QComboBox::activated, this, &TNastavitveFrm1::spremenjeno);
     connect(user_required1, &QCheckBox::clicked, this, &TNastavitveFrm1::spremenjeno);
@@ -237,59 +282,81 @@ BazaPodjetij *TNastavitveFrm1::baza() const {
     return m_baza;
 }
 
-nastavitve::Polja TNastavitveFrm1::polja() const {
-    nastavitve::Polja p;
-    p.naziv = Naziv1->text();
-    p.naslov = Naslov1->text();
-    p.email = E_mail1->text();
-    p.davcna = Davcna1->text();
-    p.pogodba = Pogodba1->text();
-    p.k_ime = DBEdit1->text();
-    p.k_priimek = DBEdit2->text();
-    p.k_tel = DBEdit3->text();
-    p.smtp = smtp1->text();
-    p.port = port1->text();
-    p.sec_type = sec_type1->currentText();
-    p.user_required = user_required1->isChecked();
-    p.username = username1->text();
-    p.geslo = pass1->text();
+namespace {
+// A field's value in its control: a text field, the security list or the login check box. The
+// port shows empty for 0 (an empty column).
+template <class T> T vrednost(const QWidget *w) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return static_cast<const QCheckBox *>(w)->isChecked();
+    } else if constexpr (std::is_same_v<T, int>) {
+        return nastavitve::vrataIzBesedila(static_cast<const QLineEdit *>(w)->text());
+    } else {
+        if (const auto *c = qobject_cast<const QComboBox *>(w))
+            return c->currentText();
+        return static_cast<const QLineEdit *>(w)->text();
+    }
+}
+
+template <class T> void pokazi(QWidget *w, const T &v) {
+    if constexpr (std::is_same_v<T, bool>) {
+        static_cast<QCheckBox *>(w)->setChecked(v);
+    } else if constexpr (std::is_same_v<T, int>) {
+        static_cast<QLineEdit *>(w)->setText(nastavitve::besediloVrat(v));
+    } else {
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            c->setCurrentIndex(c->findText(v));
+        else
+            static_cast<QLineEdit *>(w)->setText(v);
+    }
+}
+} // namespace
+
+Podjetje TNastavitveFrm1::polja() const {
+    Podjetje p;
+    for (std::size_t i = 0; i < m_kontrole.size(); ++i) {
+        std::visit(
+            [&](const auto &c) {
+                using T = std::decay_t<decltype(p.*c.podjetje)>;
+                p.*c.podjetje = vrednost<T>(m_kontrole[i]);
+            },
+            poljaPodjetja[i].clan);
+    }
     return p;
 }
 
-void TNastavitveFrm1::prikazi(const nastavitve::Polja &p) {
+void TNastavitveFrm1::prikazi(const Podjetje &p) {
     const bool prej = m_polnim;
     m_polnim = true;
-    Naziv1->setText(p.naziv);
-    Naslov1->setText(p.naslov);
-    E_mail1->setText(p.email);
-    Davcna1->setText(p.davcna);
-    Pogodba1->setText(p.pogodba);
-    DBEdit1->setText(p.k_ime);
-    DBEdit2->setText(p.k_priimek);
-    DBEdit3->setText(p.k_tel);
-    smtp1->setText(p.smtp);
-    port1->setText(p.port);
-    sec_type1->setCurrentIndex(sec_type1->findText(p.sec_type));
-    user_required1->setChecked(p.user_required);
-    username1->setText(p.username);
-    pass1->setText(p.geslo);
+    for (std::size_t i = 0; i < m_kontrole.size(); ++i)
+        std::visit([&](const auto &c) { pokazi(m_kontrole[i], p.*c.podjetje); },
+                   poljaPodjetja[i].clan);
     m_polnim = prej;
     posodobi();
+}
+
+bool TNastavitveFrm1::imaNeshranjeno() const {
+    if (m_stanje == StanjeVrstice::Prikaz)
+        return false;
+    Podjetje p = polja();
+    p.ID = m_izhodisce.ID;
+    return p != m_izhodisce;
 }
 
 void TNastavitveFrm1::omejiDolzine() {
     BazaPodjetij *b = baza();
     if (!b || !b->odprta())
         return;
-    const std::pair<QLineEdit *, const char *> stolpci[] = {
-        {Naziv1, "ime"},       {Naslov1, "naslov"},     {E_mail1, "e_mail"},    {Davcna1, "davcna"},
-        {Pogodba1, "pogodba"}, {DBEdit1, "k_ime"},      {DBEdit2, "k_priimek"}, {DBEdit3, "k_tel"},
-        {smtp1, "smtp"},       {username1, "username"}, {pass1, "pwd"}};
-    for (const auto &[polje, stolpec] : stolpci) {
-        const int sirina = b->sirinaStolpca(QString::fromLatin1(stolpec));
+    for (std::size_t i = 0; i < m_kontrole.size(); ++i) {
+        auto *polje = qobject_cast<QLineEdit *>(m_kontrole[i]);
+        if (!polje)
+            continue;
+        if (std::holds_alternative<ClanPodjetja<int>>(poljaPodjetja[i].clan)) {
+            polje->setMaxLength(5); // the port
+            continue;
+        }
+        const int sirina = b->sirinaStolpca(QString::fromLatin1(poljaPodjetja[i].stolpec));
         polje->setMaxLength(sirina > 0 ? sirina : 32767);
     }
-    port1->setMaxLength(5);
 }
 
 // The company list in the order of the rows held.
@@ -309,7 +376,7 @@ void TNastavitveFrm1::pokaziTrenutno() {
     const qint64 id = b ? b->trenutniID : 0;
     const auto it = std::find_if(m_vrstice.begin(), m_vrstice.end(),
                                  [id](const Podjetje &p) { return p.ID == id; });
-    m_izhodisce = it == m_vrstice.end() ? nastavitve::Polja{} : nastavitve::izPodjetja(*it);
+    m_izhodisce = it == m_vrstice.end() ? Podjetje{} : *it;
     m_stanje = StanjeVrstice::Prikaz;
     oznaciVSeznamu();
     prikazi(m_izhodisce);
@@ -330,7 +397,7 @@ void TNastavitveFrm1::FormShow() {
         const qint64 zapomnjen = b->trenutniID;
         if (auto vse = b->preberiVse())
             m_vrstice = std::move(*vse);
-        nastavitve::urediPoImenu(m_vrstice);
+        urediPoImenu(m_vrstice);
         b->poImenu = true;
         const bool najden =
             std::any_of(m_vrstice.begin(), m_vrstice.end(),
@@ -394,23 +461,26 @@ void TNastavitveFrm1::posodobi() {
     Add1->setEnabled(r.shrani);
     OKBtn1->setEnabled(r.vRedu);
     TestBtn1->setEnabled(r.test);
+    DefaultBtn1->setEnabled(r.privzeto);
     username1->setEnabled(r.prijava);
     pass1->setEnabled(r.prijava);
 }
 
 // Saves the row being added or edited and reads the register again; the first company by ID
-// becomes current. A database error leaves the row in editing.
+// becomes current. A database error is shown, and the row stays in editing.
 bool TNastavitveFrm1::shrani() {
     BazaPodjetij *b = baza();
     if (m_stanje == StanjeVrstice::Prikaz)
         return true;
     if (!b || !b->odprta())
         return false;
-    const qint64 id = m_stanje == StanjeVrstice::Urejanje ? b->trenutniID : 0;
-    Podjetje zapis = nastavitve::vPodjetje(polja(), id);
-    const std::optional<qint64> shranjen = b->shrani(zapis);
-    if (!shranjen)
+    Podjetje zapis = nastavitve::zaShranjevanje(polja());
+    zapis.ID = m_stanje == StanjeVrstice::Urejanje ? b->trenutniID : 0;
+    const Izid<qint64> shranjen = b->shrani(zapis);
+    if (!shranjen) {
+        sporocila().napaka(niMogoceShraniti + shranjen.sporocilo());
         return false;
+    }
     // The row is saved; should the register not read back, the saved row stands in for it, so
     // a new company is never inserted twice.
     if (auto vse = b->preberiVse()) {
@@ -461,8 +531,10 @@ void TNastavitveFrm1::seznamIzbran(QListWidgetItem *item) {
         return;
     const qint64 id = item->data(Qt::UserRole).toLongLong();
     if (!zapustiVrstico()) {
-        // The row could not be saved: stay on it.
+        // The row could not be saved: stay on it. A mouse click selects the clicked row after
+        // this, so the mark is put back once the click is over as well.
         oznaciVSeznamu();
+        QTimer::singleShot(0, this, [this] { oznaciVSeznamu(); });
         return;
     }
     premakniNa(id);
@@ -482,7 +554,7 @@ void TNastavitveFrm1::DataSetDelete1Execute() {
     BazaPodjetij *b = baza();
     if (!b || !b->odprta() || m_vrstice.empty())
         return;
-    const QString ime = m_stanje == StanjeVrstice::Prikaz ? m_izhodisce.naziv : Naziv1->text();
+    const QString ime = m_stanje == StanjeVrstice::Prikaz ? m_izhodisce.ime : Naziv1->text();
     if (!sporocila().vprasanje(VrstaVprasanja::Potrditev, nastavitve::vprasanjeBrisanje(ime)))
         return;
     if (m_stanje == StanjeVrstice::Dodajanje) {
@@ -491,8 +563,10 @@ void TNastavitveFrm1::DataSetDelete1Execute() {
         return;
     }
     const int mesto = LookupList1->currentRow();
-    if (!b->izbrisi(b->trenutniID))
+    if (const Izid<void> izbrisano = b->izbrisi(b->trenutniID); !izbrisano) {
+        sporocila().napaka(niMogoceShraniti + izbrisano.sporocilo());
         return;
+    }
     m_vrstice.erase(std::remove_if(m_vrstice.begin(), m_vrstice.end(),
                                    [id = b->trenutniID](const Podjetje &p) { return p.ID == id; }),
                     m_vrstice.end());
@@ -518,26 +592,46 @@ bool TNastavitveFrm1::FormCloseQuery() {
     const BazaPodjetij *b = baza();
     if (!b || !b->odprta())
         return true;
-    if (nastavitve::podatkiPopolni(polja()))
+    if (nastavitve::podatkiPopolni(polja(), port1->text()))
         return true;
     sporocila().sporocilo(nastavitve::sporociloNepopolno);
     return false;
 }
 
+// Every way of closing comes here: "V redu" (accept), and Escape, the title-bar button and the
+// window manager's close (reject). Each runs the close check; unsaved changes are saved or
+// dropped only as the user answers.
 void TNastavitveFrm1::done(int r) {
+    if (r != QDialog::Accepted && imaNeshranjeno()) {
+        switch (sporocila().vprasanjeSPreklicem(VrstaVprasanja::Potrditev,
+                                                nastavitve::vprasanjeNeshranjeno)) {
+        case Sporocila::Odgovor::Preklici:
+            return;
+        case Sporocila::Odgovor::Da:
+            // As "V redu" does.
+            m_delovno.je_izbrano_Podjetje = true;
+            r = QDialog::Accepted;
+            break;
+        case Sporocila::Odgovor::Ne:
+            pokaziTrenutno();
+            break;
+        }
+    }
     if (!FormCloseQuery())
         return;
     if (r == QDialog::Accepted) {
         if (!shrani())
             return;
     } else if (m_stanje != StanjeVrstice::Prikaz) {
-        // Closed without "V redu": the unsaved changes are dropped.
+        // A new row nobody typed into.
         pokaziTrenutno();
     }
     QDialog::done(r);
 }
 
 void TNastavitveFrm1::DefaultBtn1Click() {
+    if (DeploySettings::current().preset_smtp_host.isEmpty())
+        return; // no preset account deployed: nothing to write
     if (!sporocila().vprasanje(VrstaVprasanja::Potrditev, nastavitve::vprasanjePrivzeto))
         return;
     TestBtn1->setEnabled(false);
@@ -545,7 +639,7 @@ void TNastavitveFrm1::DefaultBtn1Click() {
         const bool imaVrstico = LookupList1->currentRow() >= 0;
         m_stanje = imaVrstico ? StanjeVrstice::Urejanje : StanjeVrstice::Dodajanje;
     }
-    nastavitve::Polja p = polja();
+    Podjetje p = polja();
     nastavitve::vpisiPrivzetiRacun(p, DeploySettings::current());
     prikazi(p);
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -50,8 +51,10 @@ public:
     std::function<void(QDialog *lastnik)> posljiTestniMail;
 
     nastavitve::StanjeVrstice stanje() const { return m_stanje; }
-    // The texts the fields show now.
-    nastavitve::Polja polja() const;
+    // The company as the fields show it now (ID 0).
+    Podjetje polja() const;
+    // A row is being added or edited and its fields differ from what it showed at first.
+    bool imaNeshranjeno() const;
 
     // Controls, in tab order.
     QListWidget *LookupList1 = nullptr;
@@ -98,7 +101,7 @@ protected:
 private:
     BazaPodjetij *baza() const;
     void zgradi();
-    void prikazi(const nastavitve::Polja &p);
+    void prikazi(const Podjetje &p);
     void napolniSeznam();
     void pokaziTrenutno();
     void oznaciVSeznamu();
@@ -114,8 +117,10 @@ private:
     BazaPodjetij *m_baza = nullptr;
     std::vector<Podjetje> m_vrstice; // in the table's current order
     nastavitve::StanjeVrstice m_stanje = nastavitve::StanjeVrstice::Prikaz;
-    nastavitve::Polja m_izhodisce; // what the row showed before the first change
-    bool m_polnim = false;         // fields filled by the program, not the user
+    Podjetje m_izhodisce;  // what the row showed before the first change
+    bool m_polnim = false; // fields filled by the program, not the user
+    // The control of each field, in the order of poljaPodjetja.
+    std::array<QWidget *, std::tuple_size_v<decltype(poljaPodjetja)>> m_kontrole{};
 };
 
 extern TNastavitveFrm1 *NastavitveFrm1;

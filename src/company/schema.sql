@@ -21,3 +21,10 @@ CREATE TABLE datumi (
     davcna nvarchar(8),
     datum nvarchar(10)
 );
+-- The register's own random identifier (keys its entries in the credential store), written by
+-- the program when it first opens the file, so every copy of this empty file gets its own.
+CREATE TABLE namestitev (
+    ID INTEGER PRIMARY KEY CHECK (ID = 1),
+    oznaka nvarchar(38) NOT NULL,
+    stari_kljuci bit NOT NULL DEFAULT 0
+);

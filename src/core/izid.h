@@ -19,6 +19,7 @@ public:
     T &&operator*() && { return std::get<0>(std::move(m_v)); }
     const T *operator->() const { return &std::get<0>(m_v); }
     T *operator->() { return &std::get<0>(m_v); }
+    T value_or(T nadomestek) const & { return uspeh() ? std::get<0>(m_v) : std::move(nadomestek); }
     // Empty on success.
     QString sporocilo() const { return uspeh() ? QString() : std::get<1>(m_v).besedilo; }
 

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,38 @@ bool lastnaMapa(const QByteArray &pot) {
     if ((st.st_mode & 0077) != 0 && ::chmod(pot.constData(), 0700) != 0)
         return false;
     return true;
+}
+
+// Copies a file to a name that is not taken yet, readable by its owner only (a register may hold
+// passwords). It appears complete or not at all: written under a temporary name, then renamed.
+void kopirajNovo(const QString &izvor, const QString &cilj) {
+    QFile vhod(izvor);
+    if (QFileInfo::exists(cilj) || !vhod.open(QIODevice::ReadOnly))
+        return;
+    QByteArray vzorec = QFile::encodeName(cilj + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(vzorec.data()); // mode 0600
+    if (fd < 0)
+        return;
+    QFile izhod;
+    if (!izhod.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(vzorec.constData());
+        return;
+    }
+    bool ok = true;
+    while (ok && !vhod.atEnd()) {
+        const QByteArray kos = vhod.read(1 << 16);
+        ok = !kos.isEmpty() && izhod.write(kos) == kos.size();
+    }
+    ok = ok && izhod.flush() && ::fsync(fd) == 0;
+    izhod.close();
+    // link() rather than rename(): a file that appeared meanwhile is never replaced. A file
+    // system without links gets the rename.
+    const QByteArray koncna = QFile::encodeName(cilj);
+    if (ok && ::link(vzorec.constData(), koncna.constData()) != 0 && errno != EEXIST &&
+        !QFileInfo::exists(cilj))
+        ::rename(vzorec.constData(), koncna.constData());
+    ::unlink(vzorec.constData());
 }
 } // namespace
 
@@ -78,6 +111,9 @@ ProgramskaDatoteka programskaDatoteka(const QString &programFile) {
             QStringLiteral("/Taborin");
         QDir().mkpath(podatki);
         p.pathName = sKoncnico(podatki);
+        // The register the program folder holds (the shipped empty one, or an existing one)
+        // is the user's own from the first run on.
+        kopirajNovo(p.mapaPrograma + imena::baza, p.pathName + imena::baza);
     }
     return p;
 }

@@ -27,7 +27,8 @@ struct ProgramskaDatoteka {
 };
 
 // pathName is the program's own folder when it is writable, else the per-user data folder
-// (~/.local/share/Taborin/), created when missing.
+// (~/.local/share/Taborin/), created when missing; the program folder's data.mdb is copied
+// there when that folder has none yet.
 ProgramskaDatoteka programskaDatoteka(const QString &programFile);
 
 // Deletes what earlier runs may have left: the intermediate files in tempPath, and the program

@@ -43,6 +43,17 @@ bool ScriptedSporocila::vprasanje(VrstaVprasanja vrsta, const QString &besedilo)
     return odgovor;
 }
 
+Sporocila::Odgovor ScriptedSporocila::vprasanjeSPreklicem(VrstaVprasanja vrsta,
+                                                          const QString &besedilo) {
+    Odgovor odgovor = privzetOdgovorSPreklicem;
+    if (!odgovoriSPreklicem.empty()) {
+        odgovor = odgovoriSPreklicem.front();
+        odgovoriSPreklicem.pop_front();
+    }
+    zapisi_({true, vrsta, besedilo});
+    return odgovor;
+}
+
 QStringList ScriptedSporocila::besedila() const {
     QStringList out;
     for (const auto &z : zapisi)

@@ -14,11 +14,16 @@ enum class VrstaVprasanja { Potrditev, Informacija, Opozorilo };
 // answer questions and read the exact texts.
 class Sporocila {
 public:
+    // The answer to a question that may also be cancelled.
+    enum class Odgovor { Da, Ne, Preklici };
+
     virtual ~Sporocila() = default;
     // Plain message: caption "Taborin", no icon, one OK button.
     virtual void sporocilo(const QString &besedilo) = 0;
     // Question with an icon and the buttons Yes and No; true means Yes.
     virtual bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) = 0;
+    // Question with an icon and the buttons Yes, No and Cancel; closing the box cancels.
+    virtual Odgovor vprasanjeSPreklicem(VrstaVprasanja vrsta, const QString &besedilo) = 0;
     // Error box (caption "Taborin", error icon, OK) for the few failures shown with the failing
     // layer's own message, such as an error while the main window is being created.
     virtual void napaka(const QString &besedilo) { sporocilo(besedilo); }
@@ -45,10 +50,14 @@ public:
     bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) override;
     // Recorded as a message with the kind Opozorilo.
     void opozorilo(const QString &besedilo) override;
+    Odgovor vprasanjeSPreklicem(VrstaVprasanja vrsta, const QString &besedilo) override;
 
-    // Answers given in order; when they run out, `privzetOdgovor` answers.
+    // Answers given in order; when they run out, `privzetOdgovor` answers. Questions that may
+    // be cancelled take theirs from their own script.
     std::deque<bool> odgovori;
     bool privzetOdgovor = false;
+    std::deque<Odgovor> odgovoriSPreklicem;
+    Odgovor privzetOdgovorSPreklicem = Odgovor::Preklici;
     // Called after each record, e.g. to close a dialog the message interrupted.
     std::function<void(const Zapis &)> obZapisu;
 

@@ -572,6 +572,45 @@ private Q_SLOTS:
                  potrdi ? QByteArray("\r\n12345678;40,00;\r\n") : QByteArray());
     }
 
+    // A question that may be cancelled: Yes, No and Cancel, and the box closed counts as Cancel.
+    void cancellableQuestion_data() {
+        QTest::addColumn<int>("gumb"); // the button pressed; 0: Escape
+        QTest::addColumn<int>("odgovor");
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << int(Sporocila::Odgovor::Da);
+        QTest::newRow("No") << int(QMessageBox::No) << int(Sporocila::Odgovor::Ne);
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << int(Sporocila::Odgovor::Preklici);
+        QTest::newRow("Escape") << 0 << int(Sporocila::Odgovor::Preklici);
+    }
+    void cancellableQuestion() {
+        QFETCH(int, gumb);
+        SporocilaOkna okna;
+        QString naslov, besedilo;
+        int ikona = -1, gumbi = -1;
+        QAbstractButton *privzeti = nullptr, *pricakovaniPrivzeti = nullptr;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            naslov = box->windowTitle();
+            besedilo = box->text();
+            ikona = box->icon();
+            gumbi = int(box->standardButtons());
+            privzeti = box->defaultButton();
+            pricakovaniPrivzeti = box->button(QMessageBox::Yes);
+            if (gumb == 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(QMessageBox::StandardButton(gumb))->click();
+        });
+        const Sporocila::Odgovor odgovor =
+            okna.vprasanjeSPreklicem(VrstaVprasanja::Opozorilo, u"Shranim?\rSpremembe so"_qs);
+        QCOMPARE(naslov, u"Taborin"_qs);
+        QCOMPARE(besedilo, u"Shranim?\nSpremembe so"_qs);
+        QCOMPARE(ikona, int(QMessageBox::Warning));
+        QCOMPARE(gumbi, int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
+        QCOMPARE(privzeti, pricakovaniPrivzeti);
+        QTEST(int(odgovor), "odgovor");
+    }
+
     void destructionDeletesIntermediateFiles() {
         novoOkno({}, false);
         okno->seznamFileName = u"placila.csv"_qs;

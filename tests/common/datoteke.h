@@ -4,9 +4,12 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 
 #include <cstdlib>
+#include <grp.h>
+#include <unistd.h>
 
 namespace testi {
 
@@ -26,6 +29,20 @@ inline bool zapisi(const QString &pot, const QByteArray &vsebina) {
 inline void ustvari(const QString &pot, const QByteArray &vsebina = "x") {
     if (!zapisi(pot, vsebina))
         qFatal("cannot create %s", qPrintable(pot));
+}
+
+// File permissions do not bind the superuser. A test that needs a file or folder the program
+// may not write runs its program through this: as the user `nobody` when the test runs as root,
+// as the test's own user otherwise. True when the user changes.
+inline bool kotNeprivilegiran(QProcess &proces) {
+    if (::geteuid() != 0)
+        return false;
+    proces.setChildProcessModifier([] {
+        constexpr uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(126);
+    });
+    return true;
 }
 
 } // namespace testi

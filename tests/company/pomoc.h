@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gesloshramba.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QSqlDatabase>
@@ -10,6 +12,8 @@
 #include <QStringList>
 #include <QTest>
 #include <QVariant>
+
+#include <map>
 
 // Test fixtures: databases are built here with plain SQL, as earlier versions of the program
 // and other writers left them.
@@ -22,6 +26,50 @@ inline const QString nineColumns = QStringLiteral(
 inline const QString datumiTable =
     QStringLiteral("CREATE TABLE datumi (ID INTEGER PRIMARY KEY AUTOINCREMENT, davcna nvarchar(8), "
                    "datum nvarchar(10))");
+
+// The register's identity as this version keeps it, already taken over from earlier versions.
+inline const QString namestitevTable =
+    QStringLiteral("CREATE TABLE namestitev (ID INTEGER PRIMARY KEY CHECK (ID = 1), oznaka "
+                   "nvarchar(38) NOT NULL, stari_kljuci bit NOT NULL DEFAULT 0)");
+inline const QString namestitevRow = QStringLiteral(
+    "INSERT INTO namestitev (ID, oznaka) VALUES (1, 'c0ffee00-0000-4000-8000-000000000001')");
+
+// A credential store held in memory that records every call and can be made to fail as a
+// desktop's store does: locked, cancelled or not answering.
+class PoskusnaShramba : public GesloShramba {
+public:
+    std::map<QString, QString> vnosi;
+    bool odziva = true;        // answers the probe
+    bool branjeOdpove = false; // reads fail
+    bool pisanjeOdpove = false;
+    QStringList klici; // "dosegljiva", "preberi KEY", "shrani KEY", "izbrisi KEY"
+
+    bool dosegljiva() override {
+        klici << QStringLiteral("dosegljiva");
+        return odziva;
+    }
+    Branje preberi(const QString &kljuc) override {
+        klici << QStringLiteral("preberi ") + kljuc;
+        if (branjeOdpove)
+            return {Izid::Napaka, {}};
+        const auto it = vnosi.find(kljuc);
+        return it == vnosi.end() ? Branje{Izid::NiVnosa, {}} : Branje{Izid::Uspeh, it->second};
+    }
+    bool shrani(const QString &kljuc, const QString &geslo) override {
+        klici << QStringLiteral("shrani ") + kljuc;
+        if (pisanjeOdpove)
+            return false;
+        vnosi[kljuc] = geslo;
+        return true;
+    }
+    bool izbrisi(const QString &kljuc) override {
+        klici << QStringLiteral("izbrisi ") + kljuc;
+        if (pisanjeOdpove)
+            return false;
+        vnosi.erase(kljuc);
+        return true;
+    }
+};
 
 // Text of every code unit from `od` to `do_` inclusive.
 inline QString enote(char16_t od, char16_t do_) {

@@ -1,4 +1,5 @@
 #include "baza.h"
+#include "datoteke.h"
 #include "deploysettings.h"
 #include "gesloshramba.h"
 #include "pomoc.h"
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <cstdio>
 #include <iostream>
@@ -88,6 +90,17 @@ private Q_SLOTS:
     void fallbackWithoutCredentialStore_data();
     void fallbackWithoutCredentialStore();
     void legacyTextPasswordDecoded();
+
+    void readOnlyFileRefused_data();
+    void readOnlyFileRefused();
+    void identifierPerRegister();
+    void storeKeysCarryIdentifier();
+    void oldEntriesTakenOverOnce();
+    void freshRegisterIgnoresOldEntries();
+    void failingStoreFallsBackAtOnce_data();
+    void failingStoreFallsBackAtOnce();
+    void slovenianOrder_data();
+    void slovenianOrder();
 };
 
 void TstBaza::initTestCase() {
@@ -118,8 +131,8 @@ void TstBaza::shippedDatabase() {
     const QString pot = praznaBaza();
     QVERIFY(!pot.isEmpty());
     BazaPodjetij baza;
-    const IzidBaze izid = baza.odpri(pot, NacinOdpiranja::Izkljucno);
-    QVERIFY2(izid, qPrintable(izid.sporocilo));
+    const Izid<void> izid = baza.odpri(pot, NacinOdpiranja::Izkljucno);
+    QVERIFY2(izid, qPrintable(izid.sporocilo()));
     QCOMPARE(baza.steviloPodjetij(), 0);
     QVERIFY(baza.sirinaStolpca(QStringLiteral("davcna")) >= 8);
     QVERIFY(baza.sirinaStolpca(QStringLiteral("pogodba")) >= 9);
@@ -134,6 +147,15 @@ void TstBaza::shippedDatabase() {
                  .value(0)
                  .toInt(),
              15);
+    // The shipped file carries no identifier of its own: each copy gets one when first opened.
+    QVERIFY(poizvedba(QStringLiteral(TABORIN_EMPTY_DB), QStringLiteral("SELECT * FROM namestitev"))
+                .isEmpty());
+    const auto namestitev =
+        poizvedba(pot, QStringLiteral("SELECT ID, oznaka, stari_kljuci FROM namestitev"));
+    QCOMPARE(namestitev.size(), 1);
+    QCOMPARE(namestitev[0][0].toInt(), 1);
+    QVERIFY(!QUuid::fromString(namestitev[0][1].toString()).isNull());
+    QCOMPARE(namestitev[0][2].toInt(), 0); // nothing to take over from an earlier version
 }
 
 void TstBaza::readsAndWritesEveryColumn() {
@@ -160,7 +182,7 @@ void TstBaza::readsAndWritesEveryColumn() {
 
     b.k_tel = QStringLiteral("041 000 000");
     b.geslo.clear();
-    QCOMPARE(baza.shrani(b), std::optional<qint64>(b.ID));
+    QCOMPARE(baza.shrani(b).value_or(0), b.ID);
     QCOMPARE(baza.preberi(b.ID), std::optional<Podjetje>(b));
     QCOMPARE(baza.steviloPodjetij(), 2);
 
@@ -197,6 +219,8 @@ void TstBaza::upgradeAddsMissingColumns() {
     QStringList stavki{nineColumns, datumiTable};
     for (const QString &s : extra)
         stavki << QStringLiteral("ALTER TABLE podjetja ADD %1").arg(s);
+    if (extra.size() == 6)
+        stavki << namestitevTable << namestitevRow; // a file of this version
     stavki << QStringLiteral("INSERT INTO podjetja (ime, naslov, e_mail, davcna, pogodba, k_ime, "
                              "k_priimek, k_tel) VALUES ('Alfa', 'Ulica 1', 'a@alfa.si', "
                              "'12345678', '123456789', 'Ana', 'Novak', '01')");
@@ -206,8 +230,8 @@ void TstBaza::upgradeAddsMissingColumns() {
     {
         BazaPodjetij baza;
         QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
-        const IzidBaze izid = baza.upgrade_db(preset());
-        QVERIFY2(izid, qPrintable(izid.sporocilo));
+        const Izid<void> izid = baza.upgrade_db(preset());
+        QVERIFY2(izid, qPrintable(izid.sporocilo()));
         const auto vse = baza.preberiVse();
         QVERIFY(vse && vse->size() == 1);
         QCOMPARE(vse->at(0).ime, QStringLiteral("Alfa"));
@@ -275,8 +299,8 @@ void TstBaza::upgradeRefreshesPresetAccount() {
     const DeploySettings d = preset();
     BazaPodjetij baza;
     QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
-    const IzidBaze izid = baza.upgrade_db(d);
-    QVERIFY2(izid, qPrintable(izid.sporocilo));
+    const Izid<void> izid = baza.upgrade_db(d);
+    QVERIFY2(izid, qPrintable(izid.sporocilo()));
     const auto po = baza.preberi(staro.ID);
     QVERIFY(po);
     Podjetje pricakovano = staro;
@@ -359,9 +383,9 @@ void TstBaza::openFailsWhileAnotherProcessHolds() {
     QCOMPARE(drugi.readLine().trimmed(), QByteArray("odprto"));
 
     BazaPodjetij baza;
-    const IzidBaze izid = baza.odpri(pot, nacin);
+    const Izid<void> izid = baza.odpri(pot, nacin);
     QVERIFY(!izid);
-    QVERIFY(!izid.sporocilo.isEmpty());
+    QVERIFY(!izid.sporocilo().isEmpty());
     QVERIFY(!baza.odprta());
 
     drugi.closeWriteChannel();
@@ -393,9 +417,9 @@ void TstBaza::foreignFileLeftUntouched() {
     }
     for (NacinOdpiranja nacin : {NacinOdpiranja::Izkljucno, NacinOdpiranja::BranjePisanje}) {
         BazaPodjetij baza;
-        const IzidBaze izid = baza.odpri(pot, nacin);
+        const Izid<void> izid = baza.odpri(pot, nacin);
         QVERIFY(!izid);
-        QVERIFY(!izid.sporocilo.isEmpty());
+        QVERIFY(!izid.sporocilo().isEmpty());
         QVERIFY(!baza.upgrade_db(preset()));
         QVERIFY(!baza.shrani(Podjetje{}));
     }
@@ -425,7 +449,7 @@ void TstBaza::damagedDatabaseRefused() {
     for (const QString &pot : {poskodovana, tuja}) {
         const QByteArray prej = vsebina(pot);
         BazaPodjetij baza;
-        const IzidBaze izid = baza.odpri(pot, NacinOdpiranja::Izkljucno);
+        const Izid<void> izid = baza.odpri(pot, NacinOdpiranja::Izkljucno);
         QVERIFY2(!izid, qPrintable(pot));
         QCOMPARE(vsebina(pot), prej);
     }
@@ -539,17 +563,258 @@ void TstBaza::legacyTextPasswordDecoded() {
     QCOMPARE(QFileInfo(pot).permissions() & samoDrugi, QFileDevice::Permissions());
 }
 
+void TstBaza::readOnlyFileRefused_data() {
+    QTest::addColumn<QString>("nacin");
+    QTest::addColumn<bool>("samoZaBranje");
+    QTest::newRow("exclusive, read-only") << "izkljucno" << true;
+    QTest::newRow("read-write, read-only") << "rw" << true;
+    QTest::newRow("exclusive, writable") << "izkljucno" << false;
+    QTest::newRow("read-write, writable") << "rw" << false;
+}
+
+// A file the program may only read opens without complaint in SQLite; only its first write
+// fails. It is refused when it is opened, like a locked one.
+void TstBaza::readOnlyFileRefused() {
+    QFETCH(QString, nacin);
+    QFETCH(bool, samoZaBranje);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const QString pot = dir.filePath(QStringLiteral("data.mdb"));
+    QVERIFY(QFile::copy(QStringLiteral(TABORIN_EMPTY_DB), pot));
+    const auto beri = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto pisi = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    QVERIFY(QFile::setPermissions(pot, samoZaBranje ? beri : beri | pisi));
+    const QByteArray prej = vsebina(pot);
+
+    QProcess drugi;
+    testi::kotNeprivilegiran(drugi);
+    drugi.start(program(), {QStringLiteral("--odpri"), pot, nacin});
+    QVERIFY(drugi.waitForFinished(20000));
+    const QString napaka = QString::fromUtf8(drugi.readAllStandardError());
+    QCOMPARE(drugi.exitCode(), samoZaBranje ? 2 : 0);
+    if (samoZaBranje) {
+        QVERIFY2(napaka.contains(QStringLiteral("ni mogoče pisati")), qPrintable(napaka));
+        QCOMPARE(vsebina(pot), prej);
+    }
+}
+
+void TstBaza::identifierPerRegister() {
+    const QString a = praznaBaza();
+    const QString b = praznaBaza();
+    QString oznakaA;
+    {
+        BazaPodjetij baza;
+        QVERIFY(baza.odpri(a, NacinOdpiranja::Izkljucno));
+        oznakaA = baza.oznakaNamestitve();
+        QVERIFY(!QUuid::fromString(oznakaA).isNull());
+        QVERIFY(baza.odpri(b, NacinOdpiranja::BranjePisanje));
+        QVERIFY(!baza.oznakaNamestitve().isEmpty());
+        QVERIFY(baza.oznakaNamestitve() != oznakaA);
+        // Kept in the file: the same register keeps its identifier.
+        QVERIFY(baza.odpri(a, NacinOdpiranja::BranjePisanje));
+        QCOMPARE(baza.oznakaNamestitve(), oznakaA);
+        baza.zapri();
+        QVERIFY(baza.oznakaNamestitve().isEmpty());
+    }
+    QCOMPARE(poizvedba(a, QStringLiteral("SELECT count(*) FROM namestitev")).value(0).value(0),
+             QVariant(1));
+}
+
+// Two registers whose companies both have ID 1 keep their own passwords in one store.
+void TstBaza::storeKeysCarryIdentifier() {
+    PoskusnaShramba shramba;
+    const QString a = praznaBaza();
+    const QString b = praznaBaza();
+    Podjetje p{0,           "Alfa", "Ulica 1", "a@alfa.si", "12345678",
+               "123456789", "Ana",  "Novak",   "01",        "smtp.alfa.si",
+               true,        "ana",  "geslo A", 25,          "BREZ"};
+    BazaPodjetij bazaA(&shramba);
+    BazaPodjetij bazaB(&shramba);
+    QVERIFY(bazaA.odpri(a, NacinOdpiranja::Izkljucno));
+    QVERIFY(bazaB.odpri(b, NacinOdpiranja::Izkljucno));
+    QCOMPARE(bazaA.shrani(p).value_or(0), 1);
+    p.geslo = QStringLiteral("geslo B");
+    QCOMPARE(bazaB.shrani(p).value_or(0), 1);
+
+    QCOMPARE(bazaA.preberi(1)->geslo, QStringLiteral("geslo A"));
+    QCOMPARE(bazaB.preberi(1)->geslo, QStringLiteral("geslo B"));
+    QCOMPARE(shramba.vnosi.size(), std::size_t(2));
+    QCOMPARE(shramba.vnosi[bazaA.oznakaNamestitve() + QStringLiteral("/1")],
+             QStringLiteral("geslo A"));
+    QCOMPARE(shramba.vnosi[bazaB.oznakaNamestitve() + QStringLiteral("/1")],
+             QStringLiteral("geslo B"));
+    // The old key of the company ID alone is never written.
+    QVERIFY(!shramba.klici.contains(QStringLiteral("shrani 1")));
+    QVERIFY(bazaA.izbrisi(1));
+    QCOMPARE(bazaB.preberi(1)->geslo, QStringLiteral("geslo B"));
+    QVERIFY(!shramba.klici.contains(QStringLiteral("izbrisi 1")));
+}
+
+// A register of an earlier version found its passwords under the company ID alone. They are
+// read once and kept under the new key; the old entries are left as they are.
+void TstBaza::oldEntriesTakenOverOnce() {
+    const QString pot = bazaIz(
+        {nineColumns, datumiTable, "ALTER TABLE podjetja ADD smtp nvarchar(40)",
+         "ALTER TABLE podjetja ADD user_required bit",
+         "ALTER TABLE podjetja ADD username nvarchar(40)",
+         "ALTER TABLE podjetja ADD pwd nvarchar(30)", "ALTER TABLE podjetja ADD port smallint",
+         "INSERT INTO podjetja (ime, user_required, username) VALUES ('Alfa', 1, 'ana')",
+         "INSERT INTO podjetja (ime) VALUES ('Beta')"});
+    QVERIFY(!pot.isEmpty());
+    PoskusnaShramba shramba;
+    shramba.vnosi[QStringLiteral("1")] = QStringLiteral("staro geslo");
+    QString oznaka;
+    {
+        BazaPodjetij baza(&shramba);
+        QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+        QVERIFY(baza.upgrade_db(preset()));
+        oznaka = baza.oznakaNamestitve();
+        QCOMPARE(baza.preberi(1)->geslo, QStringLiteral("staro geslo"));
+        QCOMPARE(baza.preberi(2)->geslo, QString());
+    }
+    QCOMPARE(shramba.vnosi[oznaka + QStringLiteral("/1")], QStringLiteral("staro geslo"));
+    QCOMPARE(shramba.vnosi[QStringLiteral("1")], QStringLiteral("staro geslo"));
+    QCOMPARE(shramba.klici.count(QStringLiteral("preberi 1")), 1);
+    QCOMPARE(shramba.klici.count(QStringLiteral("preberi 2")), 1);
+    for (const QString &klic : std::as_const(shramba.klici))
+        QVERIFY2(!klic.endsWith(QLatin1String(" 1")) || klic == QLatin1String("preberi 1"),
+                 qPrintable(klic));
+
+    // Taken over: a changed old entry is not read again.
+    shramba.vnosi[QStringLiteral("1")] = QStringLiteral("tuje geslo");
+    shramba.klici.clear();
+    BazaPodjetij baza(&shramba);
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::BranjePisanje));
+    QCOMPARE(baza.preberi(1)->geslo, QStringLiteral("staro geslo"));
+    QVERIFY(!shramba.klici.contains(QStringLiteral("preberi 1")));
+}
+
+// A new register starts its IDs at 1 again: entries other registers left under the bare ID are
+// not its passwords.
+void TstBaza::freshRegisterIgnoresOldEntries() {
+    PoskusnaShramba shramba;
+    shramba.vnosi[QStringLiteral("1")] = QStringLiteral("geslo drugega registra");
+    const QString pot = praznaBaza();
+    BazaPodjetij baza(&shramba);
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+    Podjetje p;
+    p.ime = QStringLiteral("Alfa");
+    QCOMPARE(baza.shrani(p).value_or(0), 1);
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::BranjePisanje));
+    QCOMPARE(baza.preberi(1)->geslo, QString());
+    QVERIFY(!shramba.klici.contains(QStringLiteral("preberi 1")));
+    QCOMPARE(shramba.vnosi[QStringLiteral("1")], QStringLiteral("geslo drugega registra"));
+}
+
+void TstBaza::failingStoreFallsBackAtOnce_data() {
+    QTest::addColumn<int>("odpoved"); // 0 no answer to the probe, 1 reads fail, 2 writes fail
+    QTest::addColumn<int>("klicev");  // calls the store gets in the whole run
+    QTest::newRow("store does not answer") << 0 << 1;
+    QTest::newRow("locked: reading is cancelled") << 1 << 2;
+    QTest::newRow("writing is cancelled or times out") << 2 << 3;
+}
+
+// The store fails the first time it matters: the company is saved all the same, with its
+// password in the file (owner only), the user is told once, and the store is not asked again.
+void TstBaza::failingStoreFallsBackAtOnce() {
+    QFETCH(int, odpoved);
+    QFETCH(int, klicev);
+    PoskusnaShramba shramba;
+    shramba.odziva = odpoved != 0;
+    shramba.branjeOdpove = odpoved == 1;
+    shramba.pisanjeOdpove = odpoved == 2;
+    const QString pot = praznaBaza();
+    BazaPodjetij baza(&shramba);
+    QStringList opombe;
+    baza.obOpombi = [&](const QString &opomba) { opombe << opomba; };
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+
+    Podjetje a{0,           "Alfa", "Ulica 1",     "a@alfa.si", "12345678",
+               "123456789", "Ana",  "Novak",       "01",        "smtp.alfa.si",
+               true,        "ana",  "Geslo Alfe!", 587,         "STARTTLS"};
+    const Izid<qint64> id = baza.shrani(a);
+    QVERIFY2(id, qPrintable(id.sporocilo()));
+    a.ID = *id;
+    QVERIFY(!baza.hraniVShrambi());
+    QCOMPARE(shramba.klici.size(), qsizetype(klicev));
+
+    // Everything else of the run goes on without the store.
+    Podjetje b = a;
+    b.ID = 0;
+    b.ime = QStringLiteral("Beta");
+    b.geslo = QStringLiteral("Geslo Bete");
+    b.ID = baza.shrani(b).value_or(0);
+    QVERIFY(b.ID != 0);
+    QCOMPARE(baza.preberi(a.ID), std::optional<Podjetje>(a));
+    QCOMPARE(baza.preberiVse()->size(), std::size_t(2));
+    QVERIFY(baza.izbrisi(b.ID));
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::BranjePisanje)); // reopened in the same run
+    QCOMPARE(baza.preberi(a.ID), std::optional<Podjetje>(a));
+    QCOMPARE(shramba.klici.size(), qsizetype(klicev));
+    QCOMPARE(opombe, QStringList{BazaPodjetij::opombaBrezShrambe});
+    QVERIFY(shramba.vnosi.empty());
+
+    baza.zapri();
+    const auto pwd = poizvedba(pot, QStringLiteral("SELECT pwd FROM podjetja"));
+    QCOMPARE(izSurovihBajtov(pwd.value(0).value(0).toByteArray()),
+             std::optional<QString>(EnDeCrypt(a.geslo)));
+    QCOMPARE(QFileInfo(pot).permissions() & samoDrugi, QFileDevice::Permissions());
+}
+
+void TstBaza::slovenianOrder_data() {
+    QTest::addColumn<QStringList>("imena");
+    QTest::addColumn<QStringList>("pricakovano");
+    QTest::newRow("Č after C, before D") << QStringList{"Podjetje Čšž", "Čebelarstvo", "Beta"}
+                                         << QStringList{"Beta", "Čebelarstvo", "Podjetje Čšž"};
+    QTest::newRow("C, Č, D") << QStringList{"Dom", "Čebelarstvo", "Cvet"}
+                             << QStringList{"Cvet", "Čebelarstvo", "Dom"};
+    QTest::newRow("S, Š, T and Z, Ž") << QStringList{"Žaga", "Tabor", "Šola", "Zima", "Sava"}
+                                      << QStringList{"Sava", "Šola", "Tabor", "Zima", "Žaga"};
+    QTest::newRow("letter case does not split the alphabet")
+        << QStringList{"beta", "Alfa", "čaj", "Delta"}
+        << QStringList{"Alfa", "beta", "čaj", "Delta"};
+}
+
+void TstBaza::slovenianOrder() {
+    QFETCH(QStringList, imena);
+    QFETCH(QStringList, pricakovano);
+    std::vector<Podjetje> podjetja;
+    const auto dodaj = [&](qint64 id, const QString &ime) {
+        Podjetje p;
+        p.ID = id;
+        p.ime = ime;
+        podjetja.push_back(p);
+    };
+    for (const QString &ime : imena)
+        dodaj(qint64(podjetja.size() + 1), ime);
+    // Two of the same name keep their order.
+    dodaj(100, pricakovano.front());
+    urediPoImenu(podjetja);
+    QStringList dobljeno;
+    for (const Podjetje &p : podjetja)
+        dobljeno << p.ime;
+    pricakovano.insert(1, pricakovano.front());
+    QCOMPARE(dobljeno, pricakovano);
+    QVERIFY(podjetja[0].ID < podjetja[1].ID);
+}
+
 // Besides the tests, the program serves as the second process of the locking tests:
-// `--odpri FILE` opens exclusively and exits 0, or 2 when refused; `--drzi FILE` opens, says
-// "odprto" and holds the file until its input ends.
+// `--odpri FILE [rw]` opens exclusively (or for reading and writing) and exits 0, or 2 when
+// refused; `--drzi FILE` opens, says "odprto" and holds the file until its input ends.
 int main(int argc, char *argv[]) {
-    if (argc == 3 && (qstrcmp(argv[1], "--odpri") == 0 || qstrcmp(argv[1], "--drzi") == 0)) {
+    if ((argc == 3 || argc == 4) &&
+        (qstrcmp(argv[1], "--odpri") == 0 || qstrcmp(argv[1], "--drzi") == 0)) {
         QCoreApplication app(argc, argv);
         BazaPodjetij baza;
-        const IzidBaze izid =
-            baza.odpri(QString::fromLocal8Bit(argv[2]), NacinOdpiranja::Izkljucno);
+        const NacinOdpiranja nacin = argc == 4 && qstrcmp(argv[3], "rw") == 0
+                                         ? NacinOdpiranja::BranjePisanje
+                                         : NacinOdpiranja::Izkljucno;
+        const Izid<void> izid = baza.odpri(QString::fromLocal8Bit(argv[2]), nacin);
         if (!izid) {
-            std::fprintf(stderr, "%s\n", qPrintable(izid.sporocilo));
+            std::fprintf(stderr, "%s\n", qPrintable(izid.sporocilo()));
             return 2;
         }
         if (qstrcmp(argv[1], "--drzi") == 0) {

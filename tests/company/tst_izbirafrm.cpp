@@ -9,10 +9,13 @@
 #include "updatefrm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -85,6 +88,14 @@ Podjetje pripravljeno(const QString &ime) {
                     "",
                     0,
                     "BREZ"};
+}
+
+// Complete for the settings dialog's close check too.
+Podjetje popolno(const QString &ime) {
+    Podjetje p = pripravljeno(ime);
+    p.smtp = u"smtp.podjetje.si"_qs;
+    p.port = 587;
+    return p;
 }
 
 } // namespace
@@ -166,6 +177,9 @@ private Q_SLOTS:
     void creationOpensAndUpgrades();
     void databaseRefusedAtCreation_data();
     void databaseRefusedAtCreation();
+    void settingsStartOnFirstByNameUntilChosen();
+    void choiceInSlovenianOrder();
+    void passwordInFileNotedInStatusBar();
 };
 
 void TstIzbiraFrm::readiness_data() {
@@ -462,8 +476,86 @@ void TstIzbiraFrm::databaseRefusedAtCreation() {
     novoOkno();
     QVERIFY(!okno->bazaOdprta());
     QCOMPARE(sporocila_.zapisi.size(), size_t(1));
-    QVERIFY(!sporocila_.zapisi[0].besedilo.isEmpty());
+    // A Slovenian sentence first, then the database's own words.
+    const QString uvod = u"Zbirke podatkov ni mogoče odpreti: "_qs;
+    QVERIFY(sporocila_.zapisi[0].besedilo.startsWith(uvod));
+    QVERIFY(sporocila_.zapisi[0].besedilo.size() > uvod.size());
     QCOMPARE(vsebina(pot), prej);
+}
+
+// F2 in a run where no company has been chosen starts on the first company by name, wherever
+// the dialog was left before.
+void TstIzbiraFrm::settingsStartOnFirstByNameUntilChosen() {
+    baza({popolno(u"Gama"_qs), popolno(u"Beta"_qs), popolno(u"Alfa"_qs)});
+    novoOkno();
+    Voznik v;
+    v.koraki = {{NastavitveFrm1,
+                 [](QDialog *) {
+                     QCOMPARE(NastavitveFrm1->Naziv1->text(), u"Alfa"_qs);
+                     NastavitveFrm1->LookupList1->setCurrentRow(2);
+                     QCOMPARE(NastavitveFrm1->Naziv1->text(), u"Gama"_qs);
+                     QTest::keyClick(NastavitveFrm1->LookupList1, Qt::Key_Escape);
+                 }},
+                {NastavitveFrm1,
+                 [](QDialog *) {
+                     QCOMPARE(NastavitveFrm1->Naziv1->text(), u"Alfa"_qs);
+                     QCOMPARE(NastavitveFrm1->LookupList1->currentRow(), 0);
+                     QTest::keyClick(NastavitveFrm1->LookupList1, Qt::Key_Escape);
+                 }},
+                {IzbiraFrm1, [](QDialog *d) { d->reject(); }},
+                {NastavitveFrm1, [](QDialog *) {
+                     QCOMPARE(NastavitveFrm1->Naziv1->text(), u"Alfa"_qs);
+                     QTest::keyClick(NastavitveFrm1->LookupList1, Qt::Key_Escape);
+                 }}};
+    v.zacni();
+    okno->Nastavitve1Click();
+    okno->Nastavitve1Click();
+    // A company choice left without "V redu" chooses nothing either.
+    okno->Izberipodjetje1Click();
+    QVERIFY(!okno->je_izbrano_Podjetje);
+    QVERIFY(v.koraki.empty());
+    QCOMPARE(sporocila_.besedila(),
+             QStringList{u"Ni vseh potrebnih nastavitev!\r\rNaziv podjetja: "_qs});
+}
+
+// Once the settings dialog has sorted the register, the choice lists it in Slovenian order.
+void TstIzbiraFrm::choiceInSlovenianOrder() {
+    baza({popolno(u"Podjetje Čšž"_qs), popolno(u"Čebelarstvo"_qs), popolno(u"Beta"_qs)});
+    novoOkno();
+    QStringList imena;
+    Voznik v;
+    v.koraki = {{NastavitveFrm1, [](QDialog *d) { d->accept(); }},
+                {IzbiraFrm1, [&imena](QDialog *) {
+                     for (int i = 0; i < IzbiraFrm1->Izbira1->count(); ++i)
+                         imena << IzbiraFrm1->Izbira1->itemText(i);
+                     QTest::mouseClick(IzbiraFrm1->Button1, Qt::LeftButton);
+                 }}};
+    v.zacni();
+    okno->Nastavitve1Click();
+    QCOMPARE(imena, (QStringList{u"Beta"_qs, u"Čebelarstvo"_qs, u"Podjetje Čšž"_qs}));
+    QCOMPARE(okno->naziv, u"Beta"_qs);
+}
+
+// Without a credential store the password goes into the database file; the status bar says so.
+void TstIzbiraFrm::passwordInFileNotedInStatusBar() {
+    baza({pripravljeno(u"Alfa"_qs)});
+    novoOkno();
+    QCOMPARE(okno->StatusBar1->currentMessage(), QString());
+    Voznik v;
+    v.koraki = {{NastavitveFrm1, [](QDialog *d) {
+                     QTest::mouseClick(NastavitveFrm1->user_required1, Qt::LeftButton);
+                     NastavitveFrm1->username1->setFocus();
+                     QTest::keyClicks(NastavitveFrm1->username1, u"ana"_qs);
+                     NastavitveFrm1->pass1->setFocus();
+                     QTest::keyClicks(NastavitveFrm1->pass1, u"Geslo 1"_qs);
+                     QTest::mouseClick(NastavitveFrm1->Add1, Qt::LeftButton);
+                     d->QDialog::done(QDialog::Rejected);
+                 }}};
+    v.zacni();
+    okno->Nastavitve1Click();
+    QCOMPARE(okno->StatusBar1->currentMessage(), BazaPodjetij::opombaBrezShrambe);
+    QCOMPARE(okno->baza.preberiVse()->front().geslo, u"Geslo 1"_qs);
+    QVERIFY(sporocila_.zapisi.empty());
 }
 
 QTEST_MAIN(TstIzbiraFrm)

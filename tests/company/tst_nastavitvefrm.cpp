@@ -3,6 +3,7 @@
 #include "emailfrm.h"
 #include "nastavitve.h"
 #include "nastavitvefrm.h"
+#include "pomoc.h"
 #include "sporocila.h"
 #include "surovutf16.h"
 #include "workingstate.h"
@@ -102,12 +103,22 @@ private Q_SLOTS:
     void odpiranjeNaIzbranem();
     void menjavaPodjetjaShrani();
     void napakaPriShranjevanju();
+    void zapiranjeNaVseNacine_data();
+    void zapiranjeNaVseNacine();
+    void vrata_data();
+    void vrata();
+    void vrataNadObsegom();
+    void privzetaBrezRacuna();
+    void slovenskiVrstniRed();
+    void shrambaOdpove_data();
+    void shrambaOdpove();
 
 private:
     qint64 dodaj(const Podjetje &p);
     void pokazi();
     QByteArray surovPwd(qint64 id);
     void zamenjaj(QLineEdit *polje, const QString &besedilo);
+    void vpisiPopolno(const QString &ime);
 
     std::unique_ptr<WorkingState> m_stanje;
     std::unique_ptr<TEmailFrm1> m_posta;
@@ -206,6 +217,19 @@ void TstNastavitveFrm::zamenjaj(QLineEdit *polje, const QString &besedilo) {
         vtipkaj(polje, besedilo);
 }
 
+// Types a complete company into the fields, as a user does after "Novo".
+void TstNastavitveFrm::vpisiPopolno(const QString &ime) {
+    const std::pair<QLineEdit *, QString> vnosi[] = {
+        {m_dlg->Naziv1, ime},
+        {m_dlg->Naslov1, QStringLiteral("Cesta 2, Maribor")},
+        {m_dlg->E_mail1, QStringLiteral("info@beta.test")},
+        {m_dlg->Davcna1, QStringLiteral("87654321")},
+        {m_dlg->Pogodba1, QStringLiteral("987654321")},
+        {m_dlg->smtp1, QStringLiteral("smtp.beta.test")}};
+    for (const auto &[polje, besedilo] : vnosi)
+        zamenjaj(polje, besedilo);
+}
+
 void TstNastavitveFrm::omogocanje_data() {
     QTest::addColumn<bool>("odprta");
     QTest::addColumn<int>("vrstic");
@@ -213,27 +237,32 @@ void TstNastavitveFrm::omogocanje_data() {
     QTest::addColumn<QString>("naziv");
     QTest::addColumn<QString>("smtp");
     QTest::addColumn<bool>("prijava");
-    QTest::addColumn<QString>("pricakovano"); // novo zbrisi shrani vRedu test prijava
+    QTest::addColumn<QString>("privzeti"); // the deployed preset host
+    // novo zbrisi shrani vRedu test prijava privzeto
+    QTest::addColumn<QString>("pricakovano");
 
     const int P = int(StanjeVrstice::Prikaz), U = int(StanjeVrstice::Urejanje),
               D = int(StanjeVrstice::Dodajanje);
     QTest::newRow("closed register") << false << 0 << P << ""
-                                     << "" << true << "000011";
+                                     << "" << true << presetHost << "0000111";
     QTest::newRow("empty register") << true << 0 << P << ""
-                                    << "mail.x" << false << "100010";
+                                    << "mail.x" << false << presetHost << "1000101";
     QTest::newRow("first company being added") << true << 0 << D << "Alfa"
-                                               << "mail.x" << true << "101011";
+                                               << "mail.x" << true << presetHost << "1010111";
     QTest::newRow("shown company") << true << 2 << P << "Alfa"
-                                   << "mail.x" << true << "110111";
+                                   << "mail.x" << true << presetHost << "1101111";
     QTest::newRow("edited company") << true << 2 << U << "Alfa"
-                                    << "mail.x" << false << "111110";
+                                    << "mail.x" << false << presetHost << "1111101";
     QTest::newRow("edited without a name") << true << 2 << U << ""
-                                           << "mail.x" << false << "110110";
-    QTest::newRow("preset host") << true << 1 << P << "Alfa" << presetHost << true << "110101";
+                                           << "mail.x" << false << presetHost << "1101101";
+    QTest::newRow("preset host") << true << 1 << P << "Alfa" << presetHost << true << presetHost
+                                 << "1101011";
     QTest::newRow("former preset host")
-        << true << 1 << P << "Alfa" << formerHost << true << "110101";
+        << true << 1 << P << "Alfa" << formerHost << true << presetHost << "1101011";
     QTest::newRow("preset host in capitals")
-        << true << 1 << P << "Alfa" << presetHost.toUpper() << true << "110111";
+        << true << 1 << P << "Alfa" << presetHost.toUpper() << true << presetHost << "1101111";
+    QTest::newRow("no preset account deployed") << true << 1 << P << "Alfa"
+                                                << "mail.x" << true << QString() << "1101110";
 }
 
 void TstNastavitveFrm::omogocanje() {
@@ -243,23 +272,24 @@ void TstNastavitveFrm::omogocanje() {
     QFETCH(QString, naziv);
     QFETCH(QString, smtp);
     QFETCH(bool, prijava);
+    QFETCH(QString, privzeti);
     QFETCH(QString, pricakovano);
 
     nastavitve::Okoliscine o;
     o.tabelaOdprta = odprta;
     o.vrstic = vrstic;
     o.stanje = StanjeVrstice(stanje);
-    o.polja.naziv = naziv;
+    o.polja.ime = naziv;
     o.polja.naslov = QStringLiteral("Cesta 1");
-    o.polja.email = QStringLiteral("a@b.test");
+    o.polja.e_mail = QStringLiteral("a@b.test");
     o.polja.smtp = smtp;
     o.polja.user_required = prijava;
-    o.privzetiStreznik = presetHost;
-    o.prejsnjiStreznik = formerHost;
+    o.privzetiStreznik = privzeti;
+    o.prejsnjiStreznik = privzeti.isEmpty() ? QString() : formerHost;
     const nastavitve::Omogoceno r = nastavitve::omogoceno(o);
     const auto znak = [](bool b) { return b ? u'1' : u'0'; };
     const QString dobljeno = QString() + znak(r.novo) + znak(r.zbrisi) + znak(r.shrani) +
-                             znak(r.vRedu) + znak(r.test) + znak(r.prijava);
+                             znak(r.vRedu) + znak(r.test) + znak(r.prijava) + znak(r.privzeto);
     QCOMPARE(dobljeno, pricakovano);
 }
 
@@ -447,6 +477,10 @@ void TstNastavitveFrm::zapiranje_data() {
                                            << "2" << false << "2";
     QTest::newRow("port of two characters") << "port1"
                                             << "25" << true << "25";
+    QTest::newRow("port 0") << "port1"
+                            << "00" << false << "00";
+    QTest::newRow("highest port") << "port1"
+                                  << "65535" << true << "65535";
     QTest::newRow("SMTP host of three characters") << "smtp1"
                                                    << "abc" << false << "abc";
     QTest::newRow("SMTP host of four characters") << "smtp1"
@@ -495,7 +529,9 @@ void TstNastavitveFrm::zapiranje() {
         QVERIFY(m_sporocila->zapisi.empty());
         // A row left in editing was saved as shown.
         QCOMPARE(m_dlg->stanje(), StanjeVrstice::Prikaz);
-        QCOMPARE(nastavitve::izPodjetja(*m_baza->preberi(id)), m_dlg->polja());
+        Podjetje prikazano = m_dlg->polja();
+        prikazano.ID = id;
+        QCOMPARE(*m_baza->preberi(id), prikazano);
         if (polje == QLatin1String("Pogodba1"))
             QCOMPARE(m_dlg->Pogodba1->text(), pokazano);
     } else {
@@ -824,7 +860,8 @@ void TstNastavitveFrm::menjavaPodjetjaShrani() {
     QCOMPARE(m_dlg->stanje(), StanjeVrstice::Prikaz);
 }
 
-// A save the database refuses ends without a message and leaves the row as it was edited.
+// A save the database refuses is reported with the database's own reason after a Slovenian
+// sentence, and leaves the row on screen as it was edited.
 void TstNastavitveFrm::napakaPriShranjevanju() {
     const qint64 alfa = dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
     dodaj(podjetje(QStringLiteral("Beta d.o.o.")));
@@ -844,15 +881,255 @@ void TstNastavitveFrm::napakaPriShranjevanju() {
     QCOMPARE(m_dlg->stanje(), StanjeVrstice::Urejanje);
     QCOMPARE(m_dlg->DBEdit2->text(), QStringLiteral("Kovač"));
     QVERIFY(m_dlg->Add1->isEnabled());
-    // Choosing another company keeps the edited one on screen.
-    m_dlg->LookupList1->setCurrentRow(1);
+    QCOMPARE(m_sporocila->zapisi.size(), std::size_t(1));
+    QVERIFY(!m_sporocila->zapisi[0].jeVprasanje);
+    QVERIFY(m_sporocila->zapisi[0].besedilo.startsWith(u"Podatkov ni mogoče shraniti: "));
+    QVERIFY(m_sporocila->zapisi[0].besedilo.contains(u"zavrnjeno"));
+
+    // Choosing another company keeps the edited one on screen and marked in the list.
+    QListWidget *seznam = m_dlg->LookupList1;
+    seznam->setCurrentRow(1);
     QCOMPARE(m_dlg->Naziv1->text(), QStringLiteral("Alfa d.o.o."));
-    QCOMPARE(m_dlg->LookupList1->currentRow(), 0);
+    QCOMPARE(seznam->currentRow(), 0);
+    // A mouse click selects the clicked row after the change is refused: the mark comes back.
+    QTest::mouseClick(seznam->viewport(), Qt::LeftButton, {},
+                      seznam->visualItemRect(seznam->item(1)).center());
+    QTRY_COMPARE(seznam->selectedItems(), QList<QListWidgetItem *>{seznam->item(0)});
+    QCOMPARE(seznam->currentRow(), 0);
+    QCOMPARE(m_dlg->Naziv1->text(), QStringLiteral("Alfa d.o.o."));
+    QCOMPARE(m_dlg->DBEdit2->text(), QStringLiteral("Kovač"));
+
     // "V redu" does not close over the unsaved row.
     QTest::mouseClick(m_dlg->OKBtn1, Qt::LeftButton);
     QVERIFY(m_dlg->isVisible());
-    QVERIFY(m_sporocila->zapisi.empty());
+    QCOMPARE(m_sporocila->zapisi.size(), std::size_t(4));
+    for (const auto &z : m_sporocila->zapisi)
+        QVERIFY(z.besedilo.startsWith(u"Podatkov ni mogoče shraniti: "));
     QCOMPARE(m_baza->preberi(alfa)->k_priimek, QStringLiteral("Novak"));
+}
+
+void TstNastavitveFrm::zapiranjeNaVseNacine_data() {
+    QTest::addColumn<bool>("escape"); // else the window's close (title-bar button, Alt+F4)
+    QTest::addColumn<QString>("primer");
+    QTest::addColumn<int>("odgovor");
+    QTest::addColumn<bool>("vprasano");
+    QTest::addColumn<bool>("nepopolno");    // the close check's message follows
+    QTest::addColumn<int>("rezultat");      // -1: the dialog stays open
+    QTest::addColumn<QString>("shranjeno"); // name of the company saved last; empty: none
+
+    const int da = int(Sporocila::Odgovor::Da), ne = int(Sporocila::Odgovor::Ne),
+              preklici = int(Sporocila::Odgovor::Preklici);
+    const int ok = QDialog::Accepted, nazaj = QDialog::Rejected;
+    for (const bool escape : {true, false}) {
+        const QString nacin = escape ? QStringLiteral("Escape: ") : QStringLiteral("close: ");
+        auto vrstica = [&](const char *ime) -> QTestData & {
+            return QTest::newRow(qPrintable(nacin + QLatin1String(ime)));
+        };
+        vrstica("first company typed, save")
+            << escape << "prvo" << da << true << false << ok << "Beta d.o.o.";
+        vrstica("first company typed, do not save")
+            << escape << "prvo" << ne << true << true << -1 << "";
+        vrstica("first company typed, cancel")
+            << escape << "prvo" << preklici << true << false << -1 << "";
+        vrstica("company edited, save")
+            << escape << "urejeno" << da << true << false << ok << "Alfa d.o.o.";
+        vrstica("company edited, do not save")
+            << escape << "urejeno" << ne << true << false << nazaj << "";
+        vrstica("company edited, cancel")
+            << escape << "urejeno" << preklici << true << false << -1 << "";
+        vrstica("edited to incomplete, save")
+            << escape << "nepopolno" << da << true << true << -1 << "";
+        vrstica("nothing changed")
+            << escape << "nespremenjeno" << da << false << false << nazaj << "";
+    }
+}
+
+// Every way of closing runs the close check, and unsaved changes are kept or dropped only as
+// the user answers.
+void TstNastavitveFrm::zapiranjeNaVseNacine() {
+    QFETCH(bool, escape);
+    QFETCH(QString, primer);
+    QFETCH(int, odgovor);
+    QFETCH(bool, vprasano);
+    QFETCH(bool, nepopolno);
+    QFETCH(int, rezultat);
+    QFETCH(QString, shranjeno);
+
+    const bool prvo = primer == QLatin1String("prvo");
+    qint64 alfa = 0;
+    if (!prvo)
+        alfa = dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
+    const std::vector<Podjetje> prej = *m_baza->preberiVse();
+    pokazi();
+    if (prvo) {
+        QTest::mouseClick(m_dlg->New1, Qt::LeftButton);
+        vpisiPopolno(QStringLiteral("Beta d.o.o."));
+    } else if (primer == QLatin1String("urejeno")) {
+        zamenjaj(m_dlg->DBEdit3, QStringLiteral("041 999 999"));
+    } else if (primer == QLatin1String("nepopolno")) {
+        zamenjaj(m_dlg->Davcna1, QStringLiteral("1234567"));
+    }
+    const Podjetje vpisano = m_dlg->polja();
+    m_sporocila->odgovoriSPreklicem = {Sporocila::Odgovor(odgovor)};
+
+    if (escape)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    else
+        m_dlg->close();
+
+    QStringList pricakovano;
+    if (vprasano)
+        pricakovano << nastavitve::vprasanjeNeshranjeno;
+    if (nepopolno)
+        pricakovano << nastavitve::sporociloNepopolno;
+    QCOMPARE(m_sporocila->besedila(), pricakovano);
+    QCOMPARE(m_dlg->isVisible(), rezultat == -1);
+    if (rezultat != -1)
+        QCOMPARE(m_dlg->result(), rezultat);
+    // "Da" does what "V redu" does, which marks the company chosen before the close check.
+    QCOMPARE(m_stanje->je_izbrano_Podjetje, vprasano && odgovor == int(Sporocila::Odgovor::Da));
+
+    const std::vector<Podjetje> po = *m_baza->preberiVse();
+    if (shranjeno.isEmpty()) {
+        QCOMPARE(po, prej);
+    } else {
+        const auto it = std::find_if(po.begin(), po.end(),
+                                     [&](const Podjetje &p) { return p.ime == shranjeno; });
+        QVERIFY(it != po.end());
+        Podjetje pricakovan = vpisano;
+        pricakovan.ID = prvo ? it->ID : alfa;
+        QCOMPARE(*it, pricakovan);
+    }
+    if (odgovor == int(Sporocila::Odgovor::Preklici)) {
+        // Nothing was dropped: the fields still hold what was typed.
+        QCOMPARE(m_dlg->polja(), vpisano);
+        QVERIFY(m_dlg->stanje() != StanjeVrstice::Prikaz);
+    }
+}
+
+void TstNastavitveFrm::vrata_data() {
+    QTest::addColumn<QString>("vrata");
+    QTest::addColumn<bool>("sprejeto");
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("one character") << "2" << false;
+    QTest::newRow("25") << "25" << true;
+    QTest::newRow("with leading zeros") << "0025" << true;
+    QTest::newRow("0") << "00" << false;
+    QTest::newRow("highest") << "65535" << true;
+    QTest::newRow("one above") << "65536" << false;
+    QTest::newRow("70000 (would send to 4464)") << "70000" << false;
+    QTest::newRow("negative") << "-25" << false;
+    QTest::newRow("not a number") << "2a" << false;
+}
+
+void TstNastavitveFrm::vrata() {
+    QFETCH(QString, vrata);
+    QFETCH(bool, sprejeto);
+    Podjetje p = podjetje(QStringLiteral("Alfa d.o.o."));
+    QCOMPARE(nastavitve::podatkiPopolni(p, vrata), sprejeto);
+}
+
+// A port above 65535 cannot be typed, and one that comes from the register is refused when
+// the dialog closes.
+void TstNastavitveFrm::vrataNadObsegom() {
+    Podjetje p = podjetje(QStringLiteral("Alfa d.o.o."));
+    p.port = 70000;
+    const qint64 id = dodaj(p);
+    pokazi();
+    QCOMPARE(m_dlg->port1->text(), QStringLiteral("70000"));
+    QTest::mouseClick(m_dlg->OKBtn1, Qt::LeftButton);
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(m_sporocila->besedila(), QStringList{nastavitve::sporociloNepopolno});
+
+    zamenjaj(m_dlg->port1, QStringLiteral("70000"));
+    QCOMPARE(m_dlg->port1->text(), QStringLiteral("7000"));
+    zamenjaj(m_dlg->port1, QStringLiteral("587"));
+    QTest::mouseClick(m_dlg->OKBtn1, Qt::LeftButton);
+    QVERIFY(!m_dlg->isVisible());
+    QCOMPARE(m_baza->preberi(id)->port, 587);
+}
+
+// Without a preset account in the deployment settings the button would blank the mail account.
+void TstNastavitveFrm::privzetaBrezRacuna() {
+    const DeploySettings prej = DeploySettings::current();
+    DeploySettings::setCurrent(DeploySettings{});
+    const Podjetje p = podjetje(QStringLiteral("Alfa d.o.o."));
+    const qint64 id = dodaj(p);
+    pokazi();
+    const bool omogocen = m_dlg->DefaultBtn1->isEnabled();
+    m_sporocila->odgovori = {true};
+    m_dlg->DefaultBtn1Click();
+    const QString smtp = m_dlg->smtp1->text();
+    DeploySettings::setCurrent(prej);
+    QVERIFY(!omogocen);
+    QCOMPARE(smtp, p.smtp);
+    QCOMPARE(m_dlg->stanje(), StanjeVrstice::Prikaz);
+    QVERIFY(m_sporocila->zapisi.empty());
+    QCOMPARE(m_baza->preberi(id)->smtp, p.smtp);
+    // With the account deployed the button is there again.
+    m_dlg->hide();
+    pokazi();
+    QVERIFY(m_dlg->DefaultBtn1->isEnabled());
+}
+
+void TstNastavitveFrm::slovenskiVrstniRed() {
+    for (const char *ime : {"Podjetje Čšž", "Čebelarstvo", "Beta", "Dom", "Cvet"})
+        dodaj(podjetje(QString::fromUtf8(ime)));
+    pokazi();
+    QStringList imena;
+    for (int i = 0; i < m_dlg->LookupList1->count(); ++i)
+        imena << m_dlg->LookupList1->item(i)->text();
+    QCOMPARE(imena, (QStringList{"Beta", "Cvet", "Čebelarstvo", "Dom", "Podjetje Čšž"}));
+    QCOMPARE(m_dlg->Naziv1->text(), QStringLiteral("Beta"));
+}
+
+void TstNastavitveFrm::shrambaOdpove_data() {
+    QTest::addColumn<bool>("branje"); // the store fails on reading, else on writing
+    QTest::newRow("locked store, unlocking cancelled") << true;
+    QTest::newRow("no keyring, creating it cancelled") << false;
+}
+
+// A company whose mail needs a login is saved though the password store fails: the password
+// goes into the file, "Shrani" is done, no box, and the store is asked no more.
+void TstNastavitveFrm::shrambaOdpove() {
+    QFETCH(bool, branje);
+    pomoc::PoskusnaShramba shramba;
+    shramba.branjeOdpove = branje;
+    shramba.pisanjeOdpove = !branje;
+    const QString pot = m_baza->pot();
+    m_baza = std::make_unique<BazaPodjetij>(&shramba);
+    QVERIFY(m_baza->odpri(pot, NacinOdpiranja::BranjePisanje));
+    QStringList opombe;
+    m_baza->obOpombi = [&](const QString &o) { opombe << o; };
+    m_dlg->nastaviBazo(m_baza.get());
+
+    pokazi();
+    QTest::mouseClick(m_dlg->New1, Qt::LeftButton);
+    vpisiPopolno(QStringLiteral("Beta d.o.o."));
+    QTest::mouseClick(m_dlg->user_required1, Qt::LeftButton);
+    zamenjaj(m_dlg->username1, QStringLiteral("beta"));
+    zamenjaj(m_dlg->pass1, QStringLiteral("Geslo Bete 1"));
+    QTest::mouseClick(m_dlg->Add1, Qt::LeftButton);
+    QCOMPARE(m_dlg->stanje(), StanjeVrstice::Prikaz);
+    QVERIFY(!m_dlg->Add1->isEnabled());
+    QVERIFY(m_sporocila->zapisi.empty());
+    QCOMPARE(opombe, QStringList{BazaPodjetij::opombaBrezShrambe});
+    const qsizetype klicev = shramba.klici.size();
+
+    // Moving between rows and saving again asks the store nothing more.
+    QTest::mouseClick(m_dlg->New1, Qt::LeftButton);
+    vpisiPopolno(QStringLiteral("Gama d.o.o."));
+    QTest::mouseClick(m_dlg->Add1, Qt::LeftButton);
+    for (int i = 0; i < m_dlg->LookupList1->count(); ++i)
+        m_dlg->LookupList1->setCurrentRow(i);
+    QCOMPARE(shramba.klici.size(), klicev);
+    QCOMPARE(opombe.size(), 1);
+
+    const auto vse = m_baza->preberiVse();
+    QCOMPARE(vse->size(), std::size_t(2));
+    QCOMPARE(vse->front().geslo, QStringLiteral("Geslo Bete 1"));
+    QCOMPARE(izSurovihBajtov(surovPwd(vse->front().ID)),
+             std::optional<QString>(EnDeCrypt(QStringLiteral("Geslo Bete 1"))));
 }
 
 QTEST_MAIN(TstNastavitveFrm)

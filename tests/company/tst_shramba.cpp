@@ -16,13 +16,13 @@ using namespace pomoc;
 
 namespace {
 
-// The secret that the Secret Service itself holds for a company, asked through its own tool
+// The secret that the Secret Service itself holds under a key, asked through its own tool
 // (QtKeychain files binary data as base64 under the attributes server and user).
-QByteArray izSkrivnostneSluzbe(qint64 id) {
+QByteArray izSkrivnostneSluzbe(const QString &kljuc) {
     QProcess p;
     p.start(QStringLiteral("secret-tool"),
             {QStringLiteral("lookup"), QStringLiteral("server"), QStringLiteral("Taborin"),
-             QStringLiteral("user"), QString::number(id)});
+             QStringLiteral("user"), kljuc});
     if (!p.waitForFinished(20000) || p.exitCode() != 0)
         return {};
     return QByteArray::fromBase64(p.readAllStandardOutput().trimmed());
@@ -56,6 +56,7 @@ private Q_SLOTS:
     void failedSaveRestoresStoreEntry();
     void deleteRemovesEntry();
     void presetAccountRefreshedIntoStore();
+    void registersWithTheSameIdsKeepTheirPasswords();
     void hangingBusTimesOut();
 };
 
@@ -80,19 +81,21 @@ void TstShramba::passwordGoesToStore() {
     QFETCH(QString, geslo);
     const QString pot = praznaBaza();
     Podjetje p = podjetje(geslo);
+    QString kljuc;
     {
         BazaPodjetij baza;
         QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
         QVERIFY(baza.hraniVShrambi());
         p.ID = baza.shrani(p).value_or(0);
         QVERIFY(p.ID != 0);
+        kljuc = baza.oznakaNamestitve() + u'/' + QString::number(p.ID);
     }
     // The file holds no password; the Secret Service holds the entry of this company.
     QVERIFY(poizvedba(pot, QStringLiteral("SELECT pwd FROM podjetja")).value(0).value(0).isNull());
-    QCOMPARE(izSkrivnostneSluzbe(p.ID), vSuroveBajte(geslo));
+    QCOMPARE(izSkrivnostneSluzbe(kljuc), vSuroveBajte(geslo));
 
     KeychainShramba shramba;
-    const GesloShramba::Branje b = shramba.preberi(QString::number(p.ID));
+    const GesloShramba::Branje b = shramba.preberi(kljuc);
     QCOMPARE(b.izid, GesloShramba::Izid::Uspeh);
     QCOMPARE(b.geslo, geslo);
     BazaPodjetij baza;
@@ -122,9 +125,11 @@ void TstShramba::filledColumnMovedIntoStore() {
     QVERIFY(izvedi(
         pot,
         {QStringLiteral("INSERT INTO podjetja (ime, pwd) VALUES ('Alfa', %1)").arg(vrednost)}));
+    QString oznaka;
     {
         BazaPodjetij baza;
         QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+        oznaka = baza.oznakaNamestitve();
         const auto vse = baza.preberiVse();
         QVERIFY(vse && vse->size() == 1);
         QCOMPARE(vse->at(0).geslo, geslo);
@@ -132,7 +137,7 @@ void TstShramba::filledColumnMovedIntoStore() {
     const auto vrstice = poizvedba(pot, QStringLiteral("SELECT ID, pwd FROM podjetja"));
     QVERIFY(vrstice.value(0).value(1).isNull());
     KeychainShramba shramba;
-    const GesloShramba::Branje b = shramba.preberi(vrstice[0][0].toString());
+    const GesloShramba::Branje b = shramba.preberi(oznaka + u'/' + vrstice[0][0].toString());
     QCOMPARE(b.izid, GesloShramba::Izid::Uspeh);
     QCOMPARE(b.geslo, geslo);
 }
@@ -163,10 +168,11 @@ void TstShramba::deleteRemovesEntry() {
     QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
     const auto id = baza.shrani(podjetje(QStringLiteral("zbrisi me")));
     QVERIFY(id);
+    const QString kljuc = baza.oznakaNamestitve() + u'/' + QString::number(*id);
     KeychainShramba shramba;
-    QCOMPARE(shramba.preberi(QString::number(*id)).izid, GesloShramba::Izid::Uspeh);
+    QCOMPARE(shramba.preberi(kljuc).izid, GesloShramba::Izid::Uspeh);
     QVERIFY(baza.izbrisi(*id));
-    QCOMPARE(shramba.preberi(QString::number(*id)).izid, GesloShramba::Izid::NiVnosa);
+    QCOMPARE(shramba.preberi(kljuc).izid, GesloShramba::Izid::NiVnosa);
 }
 
 void TstShramba::presetAccountRefreshedIntoStore() {
@@ -188,6 +194,36 @@ void TstShramba::presetAccountRefreshedIntoStore() {
     QCOMPARE(vse->at(0).geslo, d.preset_smtp_password);
     baza.zapri();
     QVERIFY(poizvedba(pot, QStringLiteral("SELECT pwd FROM podjetja")).value(0).value(0).isNull());
+}
+
+// Two program folders, or a replaced data.mdb whose IDs start again at 1: each register keeps
+// its own password in the one store, and the entry an earlier version kept under "1" is left
+// alone.
+void TstShramba::registersWithTheSameIdsKeepTheirPasswords() {
+    KeychainShramba sistemska;
+    QVERIFY(sistemska.shrani(QStringLiteral("1"), QStringLiteral("geslo prejsnje razlicice")));
+    const QString a = praznaBaza();
+    const QString b = praznaBaza();
+    {
+        BazaPodjetij bazaA;
+        QVERIFY(bazaA.odpri(a, NacinOdpiranja::Izkljucno));
+        QCOMPARE(bazaA.shrani(podjetje(QStringLiteral("geslo mape A"))).value_or(0), 1);
+    }
+    {
+        BazaPodjetij bazaB;
+        QVERIFY(bazaB.odpri(b, NacinOdpiranja::Izkljucno));
+        QCOMPARE(bazaB.shrani(podjetje(QStringLiteral("geslo mape B"))).value_or(0), 1);
+    }
+    BazaPodjetij bazaA;
+    QVERIFY(bazaA.odpri(a, NacinOdpiranja::BranjePisanje));
+    QCOMPARE(bazaA.preberi(1)->geslo, QStringLiteral("geslo mape A"));
+    BazaPodjetij bazaB;
+    QVERIFY(bazaB.odpri(b, NacinOdpiranja::BranjePisanje));
+    QCOMPARE(bazaB.preberi(1)->geslo, QStringLiteral("geslo mape B"));
+    const GesloShramba::Branje staro = sistemska.preberi(QStringLiteral("1"));
+    QCOMPARE(staro.izid, GesloShramba::Izid::Uspeh);
+    QCOMPARE(staro.geslo, QStringLiteral("geslo prejsnje razlicice"));
+    QVERIFY(sistemska.izbrisi(QStringLiteral("1")));
 }
 
 void TstShramba::hangingBusTimesOut() {

@@ -168,8 +168,9 @@ private Q_SLOTS:
                 if (!t.startsWith(u"sqlite_"))
                     tabele << t;
             tabele.sort();
-            QCOMPARE(tabele, (QStringList{u"datumi"_qs, u"podjetja"_qs}));
-            for (const char *tabela : {"podjetja", "datumi"}) {
+            QCOMPARE(tabele, (QStringList{u"datumi"_qs, u"namestitev"_qs, u"podjetja"_qs}));
+            // Not even the register's identifier: every copy makes its own when first opened.
+            for (const char *tabela : {"podjetja", "datumi", "namestitev"}) {
                 QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela)),
                             db);
                 QVERIFY(q.next());
@@ -260,9 +261,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(programi).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), prej);
 
         // The company database in the data folder is copied from the shipped empty one on first
-        // use; that copy is not part of the packaging.
-        QEXPECT_FAIL("", "the shipped empty database is not yet copied to the data folder",
-                     Continue);
+        // use.
         QVERIFY(QFileInfo(podatki + u"data.mdb"_qs).isFile());
 
         program->kill();
