@@ -25,6 +25,10 @@ void SporocilaOkna::sporocilo(const QString &besedilo) {
     pokazi(QMessageBox::NoIcon, besedilo, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void SporocilaOkna::obvestilo(const QString &besedilo) {
+    pokazi(QMessageBox::Information, besedilo, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 bool SporocilaOkna::vprasanje(VrstaVprasanja vrsta, const QString &besedilo) {
     QMessageBox::Icon ikona = QMessageBox::Question;
     switch (vrsta) {

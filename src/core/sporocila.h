@@ -17,6 +17,8 @@ public:
     virtual ~Sporocila() = default;
     // Plain message: caption "Taborin", no icon, one OK button.
     virtual void sporocilo(const QString &besedilo) = 0;
+    // Information box: caption "Taborin", information icon, one OK button.
+    virtual void obvestilo(const QString &besedilo) { sporocilo(besedilo); }
     // Question with an icon and the buttons Yes and No; true means Yes.
     virtual bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) = 0;
     // Error box (caption "Taborin", error icon, OK) for the few failures shown with the failing
