@@ -14,14 +14,34 @@
 #include "pogojifrm.h"
 #include "reportviewfrm.h"
 #include "sporocilaokna.h"
+#include "tlsknjiznice.h"
 #include "updatefrm.h"
+#include "verzija.h"
 #include "vnosfrm.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char *argv[]) {
+    // Answered at once, before the single-instance lock and without a window.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Taborin %s\n", qPrintable(verzijaPrograma()));
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs("Uporaba: Taborin [SEZNAM]\n\n"
+                   "  SEZNAM     pot do seznama premij (.csv ali .dat), ki ga program obdela\n"
+                   "             po izbiri podjetja\n"
+                   "  --version  izpiše različico programa\n"
+                   "  --help     izpiše to pomoč\n",
+                   stdout);
+        return 0;
+    }
+
     // One instance per desktop. A second one ends here: no window, its argument unused. A
     // restart started by the program itself waits for the ending instance to let go.
     const bool ponovni = qEnvironmentVariableIsSet(ponovniZagonSpremenljivka);
@@ -31,6 +51,10 @@ int main(int argc, char *argv[]) {
                              ponovni ? std::chrono::seconds(10) : std::chrono::seconds(0));
     if (!zaklep)
         return 0;
+
+    // The program folder's TLS libraries, when both are there, before anything loads OpenSSL.
+    naloziTlsKnjiznice(
+        programskaDatoteka(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).pathName);
 
     TaborinApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Taborin"));
@@ -50,6 +74,7 @@ int main(int argc, char *argv[]) {
     MainFrm1 = new TMainFrm1;
     WorkingState &stanje = *MainFrm1;
     UpdateFrm1 = new TUpdateFrm1(stanje, MainFrm1);
+    UpdateFrm1->zapriProgram = [] { MainFrm1->close(); };
     NastavitveFrm1 = new TNastavitveFrm1(stanje, MainFrm1);
     NastavitveFrm1->nastaviBazo(&MainFrm1->baza);
     NastavitveFrm1->posljiTestniMail = [](QDialog *lastnik) {

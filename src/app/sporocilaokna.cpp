@@ -42,13 +42,7 @@ int pokazi(QMessageBox::Icon ikona, const QString &besedilo, QMessageBox::Standa
     box.setDefaultButton(privzeti);
     return box.exec();
 }
-} // namespace
 
-void SporocilaOkna::sporocilo(const QString &besedilo) {
-    pokazi(QMessageBox::NoIcon, besedilo, QMessageBox::Ok, QMessageBox::Ok);
-}
-
-namespace {
 QMessageBox::Icon ikonaVprasanja(VrstaVprasanja vrsta) {
     switch (vrsta) {
     case VrstaVprasanja::Potrditev:
@@ -61,6 +55,14 @@ QMessageBox::Icon ikonaVprasanja(VrstaVprasanja vrsta) {
     return QMessageBox::Question;
 }
 } // namespace
+
+void SporocilaOkna::sporocilo(const QString &besedilo) {
+    pokazi(QMessageBox::NoIcon, besedilo, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void SporocilaOkna::obvestilo(const QString &besedilo) {
+    pokazi(QMessageBox::Information, besedilo, QMessageBox::Ok, QMessageBox::Ok);
+}
 
 bool SporocilaOkna::vprasanje(VrstaVprasanja vrsta, const QString &besedilo) {
     return pokazi(ikonaVprasanja(vrsta), besedilo, QMessageBox::Yes | QMessageBox::No,

@@ -7,6 +7,7 @@
 class SporocilaOkna : public Sporocila {
 public:
     void sporocilo(const QString &besedilo) override;
+    void obvestilo(const QString &besedilo) override;
     bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) override;
     Odgovor vprasanjeSPreklicem(VrstaVprasanja vrsta, const QString &besedilo) override;
     void napaka(const QString &besedilo) override;

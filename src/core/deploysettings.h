@@ -6,7 +6,7 @@
 // built into the code; an empty value means the delivery does without that endpoint.
 struct DeploySettings {
     QString default_recipient; // the insurer's submission mailbox
-    QString ftp_addr;          // update server host; empty: no update check
+    QString ftp_addr;          // update server host[:port]; empty: no update check
     QString ftp_user;
     QString ftp_pass;
     QString ftp_path;
@@ -16,7 +16,7 @@ struct DeploySettings {
     QString preset_smtp_password;
     QString instructions_url;
     QString terms_file;    // a windows-1250 HTML page beside the program that replaces the terms
-    QString publisher_key; // Ed25519 public key (PEM or base64) that signs update files
+    QString publisher_key; // base64 of the raw 32-byte Ed25519 key that signs update files
     QString ca_file;       // extra trusted CA certificates (tests); a relative path is taken
                            // from the folder of the settings file
 

@@ -20,6 +20,8 @@ public:
     virtual ~Sporocila() = default;
     // Plain message: caption "Taborin", no icon, one OK button.
     virtual void sporocilo(const QString &besedilo) = 0;
+    // Information box: caption "Taborin", information icon, one OK button.
+    virtual void obvestilo(const QString &besedilo) { sporocilo(besedilo); }
     // Question with an icon and the buttons Yes and No; true means Yes.
     virtual bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) = 0;
     // Question with an icon and the buttons Yes, No and Cancel; closing the box cancels.

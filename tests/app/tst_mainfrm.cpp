@@ -412,7 +412,9 @@ private Q_SLOTS:
                 "#!/bin/sh\necho \"$# $TABORIN_RESTARTED\" > '" + QFile::encodeName(zapis) + "'\n");
         ::chmod(QFile::encodeName(program->filePath(u"Taborin"_qs)).constData(), 0755);
         DeploySettings nastavitve;
-        nastavitve.ftp_addr = u"127.0.0.1"_qs;
+        // No server can have this name: the check ends without a word and leaves its window
+        // open for the test to play the update.
+        nastavitve.ftp_addr = u"ni strežnik"_qs;
         DeploySettings::setCurrent(nastavitve);
         ScriptedSporocila skript;
         const ScopedSporocila nam(&skript);

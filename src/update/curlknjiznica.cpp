@@ -1,0 +1,38 @@
+#include "curlknjiznica.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+template <class F> bool poisci(void *knjiznica, const char *ime, F &kazalec) {
+    kazalec = reinterpret_cast<F>(::dlsym(knjiznica, ime));
+    return kazalec != nullptr;
+}
+
+const CurlKnjiznica *nalozi() {
+    // Kept for the life of the process: libcurl and GnuTLS are not made to be unloaded.
+    void *h = ::dlopen(TABORIN_CURL_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!h)
+        return nullptr;
+    static CurlKnjiznica k{};
+    decltype(&curl_global_init) global_init = nullptr;
+    const bool vse = poisci(h, "curl_global_init", global_init) &&
+                     poisci(h, "curl_easy_init", k.easy_init) &&
+                     poisci(h, "curl_easy_setopt", k.easy_setopt) &&
+                     poisci(h, "curl_easy_perform", k.easy_perform) &&
+                     poisci(h, "curl_easy_getinfo", k.easy_getinfo) &&
+                     poisci(h, "curl_easy_cleanup", k.easy_cleanup) &&
+                     poisci(h, "curl_easy_strerror", k.easy_strerror) &&
+                     poisci(h, "curl_slist_append", k.slist_append) &&
+                     poisci(h, "curl_slist_free_all", k.slist_free_all);
+    if (!vse || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        return nullptr;
+    return &k;
+}
+
+} // namespace
+
+const CurlKnjiznica *curlKnjiznica() {
+    static const CurlKnjiznica *k = nalozi();
+    return k;
+}

@@ -1,0 +1,258 @@
+#include "datoteke.h"
+#include "deploysettings.h"
+#include "okolje.h"
+#include "sporocila.h"
+#include "updatefrm.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using testi::ustvari;
+
+namespace {
+
+const QString kOpozorilo = QStringLiteral("Prišlo je do napake med povezovanjem na internet! "
+                                          "Morebitne posodobitve niso možne! Želite nadaljevati?");
+const QString kUspeh = QStringLiteral(
+    "Program se je uspešno posodobil! Po pritisku na tipko se bo program ponovno zagnal.");
+
+// What the window showed when its check ended.
+struct Stanje {
+    bool odprto = false;
+    QString status, napredek, gumb;
+    bool verDat = false;
+};
+
+// The update window over one test's folders and server, with its questions answered by script.
+struct Okno {
+    UpdateOkolje o;
+    ScriptedSporocila sporocila;
+    ScopedSporocila namesceno{&sporocila};
+    std::unique_ptr<TUpdateFrm1> frm;
+    int zaprtihProgramov = 0;
+    QStringList zagnani;
+    bool zagonUspe = true;
+
+    bool pripravi(FtpTestServer::Options m = {}) {
+        if (!o.pripravi(std::move(m)))
+            return false;
+        o.program(programZVerzijo(QStringLiteral("1.0.0.0")));
+        o.baza();
+        nastavi(o.nastavitve());
+        frm = std::make_unique<TUpdateFrm1>(o.stanje);
+        frm->zapriProgram = [this] { ++zaprtihProgramov; };
+        frm->zazeniProgram = [this](const QString &program) {
+            zagnani << program;
+            return zagonUspe;
+        };
+        return true;
+    }
+    static void nastavi(const PosodobitevNastavitve &n) {
+        DeploySettings d;
+        d.ftp_addr = n.ftp_addr;
+        d.ftp_user = n.ftp_user;
+        d.ftp_pass = n.ftp_pass;
+        d.ftp_path = n.ftp_path;
+        d.publisher_key = n.publisher_key;
+        DeploySettings::setCurrent(d);
+    }
+
+    // Shows the window modally as the program does. When the check leaves it open, its state is
+    // taken and its button pressed.
+    int pokazi(Stanje *stanje = nullptr) {
+        const QMetaObject::Connection c =
+            QObject::connect(frm.get(), &TUpdateFrm1::preverjanjeKoncano, frm.get(), [&] {
+                QTimer::singleShot(0, frm.get(), [&] {
+                    if (stanje)
+                        *stanje = {frm->isVisible(), frm->Status1->text(),
+                                   frm->ProgressTxt1->text(), frm->OKBtn1->text(),
+                                   QFileInfo::exists(o.vZacasni(QStringLiteral("ver.dat")))};
+                    if (frm->isVisible())
+                        frm->OKBtn1->click();
+                });
+            });
+        const int r = frm->exec();
+        QObject::disconnect(c);
+        return r;
+    }
+};
+
+} // namespace
+
+class TstUpdateFrm : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { DeploySettings::setCurrent({}); }
+
+    void theWindow() {
+        Okno w;
+        QVERIFY2(w.pripravi(), qPrintable(w.o.napaka));
+        TUpdateFrm1 &f = *w.frm;
+        QCOMPARE(f.windowTitle(), QStringLiteral("Posodabljanje"));
+        QVERIFY(!(f.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(f.windowFlags() & Qt::WindowSystemMenuHint));
+        QCOMPARE(f.findChild<QLabel *>(QStringLiteral("Status1")), f.Status1);
+        QCOMPARE(f.findChild<QProgressBar *>(QStringLiteral("Progress1")), f.Progress1);
+        QCOMPARE(f.findChild<QLabel *>(QStringLiteral("ProgressTxt1")), f.ProgressTxt1);
+        QCOMPARE(f.findChild<QPushButton *>(QStringLiteral("OKBtn1")), f.OKBtn1);
+        QCOMPARE(f.OKBtn1->text(), QStringLiteral("V redu"));
+        QVERIFY(f.ProgressTxt1->alignment() & Qt::AlignHCenter);
+    }
+
+    void nothingNewClosesAtOnce() {
+        Okno w;
+        QVERIFY2(w.pripravi(), qPrintable(w.o.napaka));
+        w.o.verzije(QStringLiteral("1.0.0.0"), QString());
+        Stanje s;
+        QCOMPARE(w.pokazi(&s), int(QDialog::Accepted));
+        QVERIFY(!s.odprto);
+        QCOMPARE(w.frm->ProgressTxt1->text(),
+                 QStringLiteral("trenutno ni nove verzije aplikacije"));
+        QCOMPARE(w.frm->appVer, QStringLiteral("1.0.0.0"));
+        QCOMPARE(w.frm->dllVer, QString());
+        QVERIFY(w.sporocila.zapisi.empty());
+        // Closing deleted the version file.
+        QVERIFY(!QFileInfo::exists(w.o.vZacasni(QStringLiteral("ver.dat"))));
+        QCOMPARE(w.zaprtihProgramov, 0);
+    }
+
+    void connectionWarning_data() {
+        QTest::addColumn<QString>("kaj");
+        QTest::addColumn<bool>("nadaljuj");
+        for (const char *k : {"login refused", "no ver.dat"}) {
+            QTest::addRow("%s, Yes", k) << QString::fromLatin1(k) << true;
+            QTest::addRow("%s, No", k) << QString::fromLatin1(k) << false;
+        }
+    }
+    void connectionWarning() {
+        QFETCH(QString, kaj);
+        QFETCH(bool, nadaljuj);
+        Okno w;
+        QVERIFY2(w.pripravi(), qPrintable(w.o.napaka));
+        PosodobitevNastavitve n = w.o.nastavitve();
+        if (kaj == QStringLiteral("login refused"))
+            n.ftp_pass = QStringLiteral("napačno geslo");
+        Okno::nastavi(n);
+        // Left by an earlier check: the closing actions delete it.
+        ustvari(w.o.vZacasni(QStringLiteral("ver.dat")), "1.0.0.0\r\n");
+        w.sporocila.odgovori = {nadaljuj};
+
+        Stanje s;
+        const int r = w.pokazi(&s);
+        QCOMPARE(w.sporocila.besedila(), QStringList{kOpozorilo});
+        QVERIFY(w.sporocila.zapisi.front().jeVprasanje);
+        QCOMPARE(w.sporocila.zapisi.front().vrsta, VrstaVprasanja::Opozorilo);
+        QVERIFY(!w.sporocila.besedila().join(u' ').contains(n.ftp_pass));
+        QVERIFY(!QFileInfo::exists(w.o.vZacasni(QStringLiteral("ver.dat"))));
+        if (nadaljuj) {
+            // The window waits for "Nadaljuj"; the program goes on.
+            QVERIFY(s.odprto);
+            QCOMPARE(s.status, QStringLiteral("Za nadaljevanje pritisnite na tipko \"Nadaljuj\"."));
+            QCOMPARE(s.gumb, QStringLiteral("Nadaljuj"));
+            QVERIFY(!s.verDat);
+            QCOMPARE(r, int(QDialog::Accepted));
+            QVERIFY(!w.o.stanje.zapri);
+            QCOMPARE(w.zaprtihProgramov, 0);
+            // The caption stays for the rest of the run, also after a check that succeeds.
+            Okno::nastavi(w.o.nastavitve());
+            w.o.verzije(QStringLiteral("1.0.0.0"), QString());
+            QCOMPARE(w.pokazi(), int(QDialog::Accepted));
+            QCOMPARE(w.frm->OKBtn1->text(), QStringLiteral("Nadaljuj"));
+        } else {
+            // The program ends: the window closed itself and asked the main window to close.
+            QVERIFY(!s.odprto);
+            QCOMPARE(r, int(QDialog::Rejected));
+            QVERIFY(w.o.stanje.zapri);
+            QCOMPARE(w.zaprtihProgramov, 1);
+        }
+    }
+
+    void passiveSetting_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("podatkovni");
+        QTest::newRow("0: active") << QByteArray("[FTP]\r\npassive=0\r\n") << "EPRT";
+        QTest::newRow("True: passive") << QByteArray("[FTP]\r\npassive=True\r\n") << "EPSV";
+        QTest::newRow("False: passive") << QByteArray("[FTP]\r\npassive=False\r\n") << "EPSV";
+        QTest::newRow("1: passive") << QByteArray("[FTP]\r\npassive=1\r\n") << "EPSV";
+        QTest::newRow("no key: passive") << QByteArray("[Agreement]\r\nshow=0\r\n") << "EPSV";
+    }
+    void passiveSetting() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, podatkovni);
+        Okno w;
+        QVERIFY2(w.pripravi(), qPrintable(w.o.napaka));
+        ustvari(w.o.vProgramu(QStringLiteral("Taborin.ini")), ini);
+        w.o.verzije(QStringLiteral("1.0.0.0"), QString());
+        QCOMPARE(w.pokazi(), int(QDialog::Accepted));
+        const QStringList ukazi = w.o.server->verbs();
+        QVERIFY2(ukazi.contains(podatkovni), qPrintable(ukazi.join(u' ')));
+        QCOMPARE(ukazi.contains(QStringLiteral("EPRT")), podatkovni == QStringLiteral("EPRT"));
+    }
+
+    void programReplacedRestarts_data() {
+        QTest::addColumn<bool>("zagon");
+        QTest::newRow("restarted") << true;
+        QTest::newRow("the new program cannot be started") << false;
+    }
+    void programReplacedRestarts() {
+        QFETCH(bool, zagon);
+        Okno w;
+        QVERIFY2(w.pripravi(), qPrintable(w.o.napaka));
+        w.zagonUspe = zagon;
+        w.o.objavi(QStringLiteral("Taborin"), programZVerzijo(QStringLiteral("1.0.0.1")));
+        w.o.verzije(QStringLiteral("1.0.0.1"), QString());
+        Stanje s;
+        const int r = w.pokazi(&s);
+        QCOMPARE(w.sporocila.besedila(), QStringList{kUspeh});
+        QVERIFY(!w.sporocila.zapisi.front().jeVprasanje);
+        QCOMPARE(w.zagnani, QStringList{w.o.stanje.completeName});
+        QCOMPARE(w.frm->ProgressTxt1->text(), QStringLiteral("posodobitev OK"));
+        QCOMPARE(w.frm->Progress1->maximum(), 200);
+        QCOMPARE(w.frm->Progress1->value(), 200);
+        QVERIFY(!w.o.stanje.reboot_required);
+        QCOMPARE(r, int(QDialog::Accepted));
+        // Without a new process this one goes on; with one it ends.
+        QCOMPARE(s.odprto, !zagon);
+        QCOMPARE(w.o.stanje.zapri, zagon);
+        QCOMPARE(w.zaprtihProgramov, zagon ? 1 : 0);
+    }
+
+    void librariesReplacedAskForARestart() {
+        Okno w;
+        QVERIFY2(w.pripravi(), qPrintable(w.o.napaka));
+        w.o.objavi(QStringLiteral("libssl.so.3"), "ssl");
+        w.o.objavi(QStringLiteral("libcrypto.so.3"), "crypto");
+        w.o.verzije(QStringLiteral("1.0.0.0"), QStringLiteral("3.0.99.0"));
+        Stanje s;
+        QCOMPARE(w.pokazi(&s), int(QDialog::Accepted));
+        QVERIFY(!s.odprto);
+        QVERIFY(w.o.stanje.reboot_required);
+        QVERIFY(w.sporocila.zapisi.empty());
+        QVERIFY(w.zagnani.isEmpty());
+    }
+
+    void otherFailuresWaitSilently() {
+        Okno w;
+        QVERIFY2(w.pripravi(), qPrintable(w.o.napaka));
+        w.o.objavi(QStringLiteral("Taborin"), programZVerzijo(QStringLiteral("1.0.0.1")));
+        w.o.server->put(QStringLiteral("Taborin.sig"), w.o.kljuc.podpis("something else"));
+        w.o.verzije(QStringLiteral("1.0.0.1"), QString());
+        Stanje s;
+        QCOMPARE(w.pokazi(&s), int(QDialog::Accepted));
+        QVERIFY(s.odprto);
+        QCOMPARE(s.gumb, QStringLiteral("V redu"));
+        QCOMPARE(s.napredek, QStringLiteral("posodabljanje..."));
+        QVERIFY(s.verDat);
+        QVERIFY(w.sporocila.zapisi.empty());
+        QVERIFY(!w.o.stanje.zapri);
+        QVERIFY(w.zagnani.isEmpty());
+        QVERIFY(!QFileInfo::exists(w.o.vZacasni(QStringLiteral("ver.dat"))));
+    }
+};
+
+QTEST_MAIN(TstUpdateFrm)
+#include "tst_updatefrm.moc"
