@@ -4,6 +4,7 @@
 #include "listformat.h"
 #include "makereport.h"
 #include "obdelava.h"
+#include "stevila.h"
 #include "workingstate.h"
 
 #include <QDate>
@@ -19,12 +20,7 @@ void pisi(std::FILE *f, const QString &besedilo) {
 }
 
 bool soStevke(const QString &s, qsizetype dolzina) {
-    if (s.size() != dolzina)
-        return false;
-    for (QChar c : s)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
+    return s.size() == dolzina && preberiStevke(s);
 }
 
 std::optional<bool> preberiOdgovor(QString s) {
@@ -178,10 +174,9 @@ RazclenjeniUkaz razcleniUkaz(const QStringList &argumenti) {
     }
     m.placnik = placnik.toInt();
     if (vrednosti.contains(QStringLiteral("oddanih"))) {
-        const QString n = vrednosti.value(QStringLiteral("oddanih"));
-        bool ok = !n.isEmpty() && soStevke(n, n.size());
-        m.oddanih = ok ? n.toInt(&ok) : 0;
-        if (!ok || m.oddanih > 9999) {
+        const auto n = preberiStevke(vrednosti.value(QStringLiteral("oddanih")), 9999);
+        m.oddanih = n ? static_cast<int>(*n) : 0;
+        if (!n) {
             r.napaka =
                 QStringLiteral("Število oddanih seznamov mora biti celo število od 0 do 9999.");
             return r;

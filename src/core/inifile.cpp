@@ -1,26 +1,14 @@
 #include "inifile.h"
 
+#include "stevila.h"
+
 #include <QFile>
 #include <QSaveFile>
-
-#include <limits>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-
-// The value of a hexadecimal digit, or -1.
-int hexCifra(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
 
 // A section header "[name]" gives the name; any other line gives nothing.
 std::optional<QByteArray> imeRazdelka(const QByteArray &vrstica) {
@@ -86,44 +74,6 @@ QByteArray ascii(const QString &s) {
 }
 
 } // namespace
-
-std::optional<qint32> celoStevilo(QStringView besedilo) {
-    QStringView s = besedilo.trimmed();
-    bool negativno = false;
-    if (!s.isEmpty() && (s[0] == u'-' || s[0] == u'+')) {
-        negativno = s[0] == u'-';
-        s = s.mid(1);
-    }
-    if (s.startsWith(u'$') || s.startsWith(u"0x", Qt::CaseInsensitive)) {
-        s = s.mid(s.startsWith(u'$') ? 1 : 2);
-        if (s.isEmpty() || s.size() > 8)
-            return std::nullopt;
-        quint32 v = 0;
-        for (QChar c : s) {
-            const int d = hexCifra(c);
-            if (d < 0)
-                return std::nullopt;
-            v = v * 16 + static_cast<quint32>(d);
-        }
-        const auto r = static_cast<qint32>(v);
-        return negativno ? static_cast<qint32>(0u - v) : r;
-    }
-    if (s.isEmpty())
-        return std::nullopt;
-    qint64 v = 0;
-    for (QChar c : s) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        v = v * 10 + (c.unicode() - u'0');
-        if (v > qint64(1) << 31)
-            return std::nullopt;
-    }
-    if (negativno)
-        v = -v;
-    if (v > std::numeric_limits<qint32>::max() || v < std::numeric_limits<qint32>::min())
-        return std::nullopt;
-    return static_cast<qint32>(v);
-}
 
 IniFile::Vsebina IniFile::beri() const {
     Vsebina v;

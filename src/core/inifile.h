@@ -14,11 +14,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads an integer the way the settings file and the proxy text write them: decimal with an
-// optional sign, or hexadecimal after "0x" or "$" (up to 8 digits, taken as 32 bits). Anything
-// else, including an empty text, gives no value.
-std::optional<qint32> celoStevilo(QStringView besedilo);
-
 // The sectioned settings file Taborin.ini. Section and key names match without regard to case.
 // Every operation reads the file anew and every write goes straight to the file, so two objects
 // on the same file never lose each other's settings. Lines the program does not touch (other

@@ -1,6 +1,7 @@
 #include "obdelava.h"
 
 #include "listformat.h"
+#include "stevila.h"
 #include "workingstate.h"
 
 #include <array>
@@ -194,19 +195,6 @@ void dodajEvre(QString &vrstica, qint64 stotini) {
     vrstica += u',';
     vrstica += QChar(static_cast<char16_t>(u'0' + centi / 10));
     vrstica += QChar(static_cast<char16_t>(u'0' + centi % 10));
-}
-
-// Cents written as up to 15 decimal digits; nullopt when anything else stands there.
-std::optional<qint64> preberiStotine(QStringView stevke) {
-    if (stevke.isEmpty() || stevke.size() > 18)
-        return std::nullopt;
-    qint64 v = 0;
-    for (QChar c : stevke) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        v = v * 10 + (c.unicode() - u'0');
-    }
-    return v;
 }
 
 // Fills the grid rows unless the processing stopped.
@@ -479,8 +467,9 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
             QStringView stevke = ostanek.chopped(3);
             if (ostanek.size() > 18)
                 stevke = stevke.right(15);
-            if (const std::optional<qint64> stotini = preberiStotine(stevke)) {
-                dodajEvre(vrstica, *stotini);
+            // Cents as up to 15 decimal digits.
+            if (const std::optional<quint64> stotini = preberiStevke(stevke, 999'999'999'999'999)) {
+                dodajEvre(vrstica, static_cast<qint64>(*stotini));
                 if (ostanek.size() != 18)
                     blok.dodaj(napakaDolzine);
             } else {
