@@ -10,28 +10,6 @@
 
 namespace {
 
-// A section header "[name]" gives the name; any other line gives nothing.
-std::optional<QByteArray> imeRazdelka(const QByteArray &vrstica) {
-    const QByteArray t = vrstica.trimmed();
-    if (!t.startsWith('['))
-        return std::nullopt;
-    const qsizetype konec = t.indexOf(']');
-    if (konec < 0)
-        return std::nullopt;
-    return t.mid(1, konec - 1).trimmed();
-}
-
-// A "key=value" line gives the key; comments and other lines give nothing.
-std::optional<QByteArray> imeKljuca(const QByteArray &vrstica) {
-    const QByteArray t = vrstica.trimmed();
-    if (t.isEmpty() || t.startsWith(';') || t.startsWith('#') || t.startsWith('['))
-        return std::nullopt;
-    const qsizetype eq = t.indexOf('=');
-    if (eq <= 0)
-        return std::nullopt;
-    return t.left(eq).trimmed();
-}
-
 bool enakoIme(const QByteArray &a, const QString &b) {
     return QString::fromLatin1(a).compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -45,14 +23,14 @@ struct Obseg {
 Obseg najdiRazdelek(const QList<QByteArray> &vrstice, const QString &section) {
     Obseg o;
     for (qsizetype i = 0; i < vrstice.size(); ++i) {
-        const auto ime = imeRazdelka(vrstice[i]);
-        if (!ime)
+        const ini::Vrstica v = ini::razcleni(vrstice[i]);
+        if (v.vrsta != ini::Vrstica::Vrsta::Razdelek)
             continue;
         if (o.zacetek >= 0) {
             o.konec = i;
             return o;
         }
-        if (enakoIme(*ime, section))
+        if (enakoIme(v.ime, section))
             o.zacetek = i;
     }
     if (o.zacetek >= 0)
@@ -62,8 +40,8 @@ Obseg najdiRazdelek(const QList<QByteArray> &vrstice, const QString &section) {
 
 qsizetype najdiKljuc(const QList<QByteArray> &vrstice, Obseg o, const QString &key) {
     for (qsizetype i = o.zacetek + 1; i < o.konec; ++i) {
-        const auto ime = imeKljuca(vrstice[i]);
-        if (ime && enakoIme(*ime, key))
+        const ini::Vrstica v = ini::razcleni(vrstice[i]);
+        if (v.vrsta == ini::Vrstica::Vrsta::Kljuc && enakoIme(v.ime, key))
             return i;
     }
     return -1;
@@ -75,33 +53,72 @@ QByteArray ascii(const QString &s) {
 
 } // namespace
 
-IniFile::Vsebina IniFile::beri() const {
-    Vsebina v;
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
+namespace ini {
+
+Vrstica razcleni(const QByteArray &vrstica) {
+    const QByteArray t = vrstica.trimmed();
+    Vrstica v;
+    if (t.startsWith('[')) {
+        if (const qsizetype konec = t.indexOf(']'); konec >= 0) {
+            v.vrsta = Vrstica::Vrsta::Razdelek;
+            v.ime = t.mid(1, konec - 1).trimmed();
+        }
         return v;
-    QByteArray vse = f.readAll();
-    if (vse.contains("\r\n"))
-        v.konecVrstice = "\r\n";
-    vse.replace("\r\n", "\n");
-    if (vse.isEmpty())
+    }
+    if (t.startsWith(';') || t.startsWith('#'))
         return v;
-    if (vse.endsWith('\n'))
-        vse.chop(1);
-    v.vrstice = vse.split('\n');
+    const qsizetype eq = t.indexOf('=');
+    if (eq <= 0)
+        return v;
+    v.vrsta = Vrstica::Vrsta::Kljuc;
+    v.ime = t.left(eq).trimmed();
+    v.vrednost = t.mid(eq + 1).trimmed();
     return v;
 }
 
-bool IniFile::shrani(const Vsebina &v) const {
+Besedilo Besedilo::iz(QByteArray bajti) {
+    Besedilo b;
+    static constexpr char bom[] = "\xEF\xBB\xBF";
+    if (bajti.startsWith(bom)) {
+        b.oznaka = bom;
+        bajti.remove(0, b.oznaka.size());
+    }
+    if (bajti.contains("\r\n"))
+        b.konecVrstice = "\r\n";
+    bajti.replace("\r\n", "\n");
+    if (bajti.isEmpty())
+        return b;
+    if (bajti.endsWith('\n'))
+        bajti.chop(1);
+    b.vrstice = bajti.split('\n');
+    return b;
+}
+
+QByteArray Besedilo::bajti() const {
+    QByteArray r = oznaka;
+    for (const QByteArray &vrstica : vrstice) {
+        r += vrstica;
+        r += konecVrstice;
+    }
+    return r;
+}
+
+} // namespace ini
+
+ini::Besedilo IniFile::beri() const {
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return ini::Besedilo::iz(f.readAll());
+}
+
+bool IniFile::shrani(const ini::Besedilo &v) const {
     QSaveFile f(m_path);
     // A file in a folder we may not create files in is still written in place.
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    for (const QByteArray &vrstica : v.vrstice) {
-        f.write(vrstica);
-        f.write(v.konecVrstice);
-    }
+    f.write(v.bajti());
     return f.commit();
 }
 
@@ -113,15 +130,14 @@ bool IniFile::createIfMissing() const {
 }
 
 std::optional<QByteArray> IniFile::vrednost(const QString &section, const QString &key) const {
-    const Vsebina v = beri();
+    const ini::Besedilo v = beri();
     const Obseg o = najdiRazdelek(v.vrstice, section);
     if (o.zacetek < 0)
         return std::nullopt;
     const qsizetype i = najdiKljuc(v.vrstice, o, key);
     if (i < 0)
         return std::nullopt;
-    const QByteArray &vrstica = v.vrstice[i];
-    QByteArray val = vrstica.mid(vrstica.indexOf('=') + 1).trimmed();
+    QByteArray val = ini::razcleni(v.vrstice[i]).vrednost;
     if (val.size() >= 2 && (val.front() == '"' || val.front() == '\'') && val.back() == val.front())
         val = val.mid(1, val.size() - 2);
     return val;
@@ -156,7 +172,7 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value) 
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value) {
-    Vsebina v = beri();
+    ini::Besedilo v = beri();
     const QByteArray nova = ascii(key) + '=' + ascii(value);
     const Obseg o = najdiRazdelek(v.vrstice, section);
     if (o.zacetek < 0) {
@@ -180,7 +196,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
 }
 
 void IniFile::eraseSection(const QString &section) {
-    Vsebina v = beri();
+    ini::Besedilo v = beri();
     const Obseg o = najdiRazdelek(v.vrstice, section);
     if (o.zacetek < 0)
         return;
@@ -190,7 +206,7 @@ void IniFile::eraseSection(const QString &section) {
 }
 
 void IniFile::deleteKey(const QString &section, const QString &key) {
-    Vsebina v = beri();
+    ini::Besedilo v = beri();
     const Obseg o = najdiRazdelek(v.vrstice, section);
     if (o.zacetek < 0)
         return;

@@ -14,6 +14,33 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Reading of a sectioned "key=value" text, shared by the settings file and the deployment
+// settings. A section starts with a line "[name]"; a key line is "key=value"; a line that starts
+// with ';' or '#' is a comment. Blanks around a line, a name or a value do not count, and nothing
+// else is interpreted, so a value may hold any character but a line break.
+namespace ini {
+
+struct Vrstica {
+    enum class Vrsta { Drugo, Razdelek, Kljuc };
+    Vrsta vrsta = Vrsta::Drugo;
+    QByteArray ime;      // the section's or the key's name
+    QByteArray vrednost; // a key's value: everything after the first '='
+};
+Vrstica razcleni(const QByteArray &vrstica);
+
+// A file's bytes as lines, kept so that writing them back changes nothing the program did not.
+struct Besedilo {
+    QByteArray oznaka; // a UTF-8 byte-order mark before the first line, written back as it was
+    QList<QByteArray> vrstice;
+    QByteArray konecVrstice = "\n"; // "\r\n" when the file used it
+
+    // Lines end at LF or CR LF; a final line end adds no empty line.
+    static Besedilo iz(QByteArray bajti);
+    QByteArray bajti() const;
+};
+
+} // namespace ini
+
 // The sectioned settings file Taborin.ini. Section and key names match without regard to case.
 // Every operation reads the file anew and every write goes straight to the file, so two objects
 // on the same file never lose each other's settings. Lines the program does not touch (other
@@ -44,12 +71,8 @@ public:
     void updateFile();
 
 private:
-    struct Vsebina {
-        QList<QByteArray> vrstice;
-        QByteArray konecVrstice = "\n";
-    };
-    Vsebina beri() const;
-    bool shrani(const Vsebina &v) const;
+    ini::Besedilo beri() const;
+    bool shrani(const ini::Besedilo &v) const;
     std::optional<QByteArray> vrednost(const QString &section, const QString &key) const;
 
     QString m_path;

@@ -50,6 +50,8 @@ private Q_SLOTS:
         QTest::newRow("key of a later section is not ours")
             << QByteArray("[Agreement]\n[FTP]\nshow=0\n") << true << true;
         QTest::newRow("commented key") << glava + ";show=0\n" << true << true;
+        QTest::newRow("byte-order mark before the first section")
+            << QByteArray("\xef\xbb\xbf[Agreement]\nshow=0\n") << true << false;
     }
     void readBool() {
         QFETCH(QByteArray, vsebina);
@@ -126,6 +128,32 @@ private Q_SLOTS:
                                           "\n"
                                           "[FTP]\n"
                                           "passive=True\n"));
+    }
+
+    void readString_data() {
+        QTest::addColumn<QByteArray>("vrstica");
+        QTest::addColumn<QString>("pricakovano");
+        QTest::newRow("plain") << QByteArray("k=v") << u"v"_qs;
+        QTest::newRow("blanks around") << QByteArray("  k  =  a b  ") << u"a b"_qs;
+        QTest::newRow("equals sign in the value") << QByteArray("k=a=b") << u"a=b"_qs;
+        QTest::newRow("double quotes removed") << QByteArray("k=\"a b\"") << u"a b"_qs;
+        QTest::newRow("single quotes removed") << QByteArray("k='a'") << u"a"_qs;
+        QTest::newRow("unmatched quote stays") << QByteArray("k=\"a") << u"\"a"_qs;
+        QTest::newRow("empty") << QByteArray("k=") << QString();
+        QTest::newRow("commented") << QByteArray(";k=v") << u"default"_qs;
+        QTest::newRow("no equals sign") << QByteArray("k") << u"default"_qs;
+    }
+    void readString() {
+        QFETCH(QByteArray, vrstica);
+        IniFile ini(napisi("[S]\n" + vrstica + "\n"));
+        QTEST(ini.readString(u"s"_qs, u"K"_qs, u"default"_qs), "pricakovano");
+    }
+
+    void byteOrderMarkStays() {
+        const QString pot = napisi("\xef\xbb\xbf[A]\r\nk=1\r\n");
+        IniFile ini(pot);
+        ini.writeBool(QStringLiteral("a"), QStringLiteral("k"), false);
+        QCOMPARE(preberi(pot), QByteArray("\xef\xbb\xbf[A]\r\nk=0\r\n"));
     }
 
     void crLfFileStaysCrLf() {
