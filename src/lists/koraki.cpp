@@ -152,13 +152,13 @@ PopravekZneska popraviZnesek(QStringView davcna, QStringView znesek, const Vpras
                      u"izvorno datoteko."});
         r.znesek =
             vprasaj(VrstaVprasanja::Informacija, vprasanje) ? sestavi({zn, u",00"}) : alternativa;
-        r.sporocilo = besedila::napakaStotinov;
+        r.sporocilo = &besedila::napakaStotinov;
     } else if (pv + 1 == L - 1) {
         r.znesek = sestavi({zn, u"0"});
-        r.sporocilo = besedila::napakaStotinov;
+        r.sporocilo = &besedila::napakaStotinov;
     } else if (pv + 1 != L - 2) {
         r.error = true;
-        r.sporocilo = besedila::napakaRocno;
+        r.sporocilo = &besedila::napakaRocno;
     }
     return r;
 }

@@ -56,10 +56,10 @@ QStringView znesekVrstice(QStringView ostanek);
 // amount without cents is asked about and completed; one digit of cents gets a "0"; three or more
 // characters after the first comma need correction by hand. Digits are not tested.
 struct PopravekZneska {
-    QString znesek;      // the corrected amount; null when the amount stands as read
-    QString sporocilo;   // the message for the row's block; null when there is none
-    bool error = false;  // the row needs manual correction
-    bool doExit = false; // No to the zero question: processing stops here
+    QString znesek;                     // the corrected amount; null when the amount stands as read
+    const QString *sporocilo = nullptr; // the message for the row's block (a text of besedila)
+    bool error = false;                 // the row needs manual correction
+    bool doExit = false;                // No to the zero question: processing stops here
 };
 PopravekZneska popraviZnesek(QStringView davcna, QStringView znesek, const Vprasanje &vprasaj);
 

@@ -57,20 +57,19 @@ private:
     qsizetype m_vseh = -1;
 };
 
-// The messages of one row; a row draws at most two in either format. The texts are constants,
-// so holding them copies nothing.
+// The messages of one row, all of them constants; a row draws at most two in either format.
 struct Blok {
     qsizetype vrstica = 0;
-    std::array<QString, 2> sporocila{};
+    std::array<const QString *, 2> sporocila{};
     int stevilo = 0;
-    void dodaj(const QString &s) { sporocila[static_cast<size_t>(stevilo++)] = s; }
+    void dodaj(const QString &s) { sporocila[static_cast<size_t>(stevilo++)] = &s; }
     bool prazen() const { return stevilo == 0; }
 };
 
 void pripniBlok(QStringList &napake, qsizetype pozicija, const Blok &b) {
     napake.append(u'#' + QString::number(pozicija) + QStringLiteral(": "));
     for (int i = 0; i < b.stevilo; ++i)
-        napake.append(b.sporocila[static_cast<size_t>(i)]);
+        napake.append(*b.sporocila[static_cast<size_t>(i)]);
     napake.append(QString());
 }
 
@@ -261,8 +260,8 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
             return r;
         }
         r.error = r.error || popravek.error;
-        if (!popravek.sporocilo.isNull())
-            blok.dodaj(popravek.sporocilo);
+        if (popravek.sporocilo)
+            blok.dodaj(*popravek.sporocilo);
 
         if (j == 1)
             s.pokojninski_nacrt = nacrtVrstice(davcna.ostanek);

@@ -220,7 +220,7 @@ void TestKoraki::amountCorrection() {
     const PopravekZneska p = popraviZnesek(u"87654321", znesek, vprasaj);
     QCOMPARE(p.znesek.isNull(), popravljen.isNull());
     QCOMPARE(p.znesek, popravljen);
-    QTEST(p.sporocilo, "sporocilo");
+    QTEST(p.sporocilo ? *p.sporocilo : QString(), "sporocilo");
     QTEST(p.error, "error");
     QTEST(p.doExit, "doExit");
     QCOMPARE(vprasano.size(), vprasanja.size());
