@@ -1,10 +1,11 @@
 #pragma once
 
-// Small file helpers that every test folder uses.
+// Small file and text helpers that every test folder uses.
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringEncoder>
 
 #include <cstdlib>
 
@@ -26,6 +27,12 @@ inline bool zapisi(const QString &pot, const QByteArray &vsebina) {
 inline void ustvari(const QString &pot, const QByteArray &vsebina = "x") {
     if (!zapisi(pot, vsebina))
         qFatal("cannot create %s", qPrintable(pot));
+}
+
+// Text in windows-1250, the encoding of list files without a byte-order mark.
+inline QByteArray cp1250(const QString &besedilo) {
+    QStringEncoder enc("windows-1250");
+    return enc.encode(besedilo);
 }
 
 } // namespace testi

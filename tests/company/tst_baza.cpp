@@ -1,8 +1,9 @@
 #include "baza.h"
+#include "datoteke.h"
 #include "deploysettings.h"
 #include "gesloshramba.h"
-#include "pomoc.h"
 #include "surovutf16.h"
+#include "zbirka.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +16,7 @@
 #include <iostream>
 #include <string>
 
-using namespace pomoc;
+using namespace testi;
 
 namespace {
 
@@ -202,7 +203,7 @@ void TstBaza::upgradeAddsMissingColumns() {
                              "'12345678', '123456789', 'Ana', 'Novak', '01')");
     const QString pot = bazaIz(stavki);
     QVERIFY(!pot.isEmpty());
-    const QByteArray prej = vsebina(pot);
+    const QByteArray prej = preberi(pot);
     {
         BazaPodjetij baza;
         QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
@@ -216,7 +217,7 @@ void TstBaza::upgradeAddsMissingColumns() {
         QVERIFY(!vse->at(0).user_required);
     }
     if (extra.size() == 6)
-        QCOMPARE(vsebina(pot), prej); // nothing to add: the file is not written
+        QCOMPARE(preberi(pot), prej); // nothing to add: the file is not written
 
     QStringList imena;
     QStringList tipi;
@@ -312,13 +313,13 @@ void TstBaza::upgradeWithoutPresetHostTouchesNothing() {
         QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
         QVERIFY(baza.shrani(p));
     }
-    const QByteArray prej = vsebina(pot);
+    const QByteArray prej = preberi(pot);
     BazaPodjetij baza;
     QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
     // A delivery without a preset account: an empty host must not match companies without one.
     QVERIFY(baza.upgrade_db(DeploySettings{}));
     baza.zapri();
-    QCOMPARE(vsebina(pot), prej);
+    QCOMPARE(preberi(pot), prej);
 }
 
 void TstBaza::exclusiveOpenRefusedToSecondProcess() {
@@ -386,11 +387,7 @@ void TstBaza::foreignFileLeftUntouched() {
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
     const QString pot = dir.filePath(QStringLiteral("data.mdb"));
-    {
-        QFile f(pot);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
+    QVERIFY(zapisi(pot, content));
     for (NacinOdpiranja nacin : {NacinOdpiranja::Izkljucno, NacinOdpiranja::BranjePisanje}) {
         BazaPodjetij baza;
         const IzidBaze izid = baza.odpri(pot, nacin);
@@ -399,7 +396,7 @@ void TstBaza::foreignFileLeftUntouched() {
         QVERIFY(!baza.upgrade_db(preset()));
         QVERIFY(!baza.shrani(Podjetje{}));
     }
-    QCOMPARE(vsebina(pot), content);
+    QCOMPARE(preberi(pot), content);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.mdb"});
 }
 
@@ -423,11 +420,11 @@ void TstBaza::damagedDatabaseRefused() {
         f.write(QByteArray(4096, '\x5A'));
     }
     for (const QString &pot : {poskodovana, tuja}) {
-        const QByteArray prej = vsebina(pot);
+        const QByteArray prej = preberi(pot);
         BazaPodjetij baza;
         const IzidBaze izid = baza.odpri(pot, NacinOdpiranja::Izkljucno);
         QVERIFY2(!izid, qPrintable(pot));
-        QCOMPARE(vsebina(pot), prej);
+        QCOMPARE(preberi(pot), prej);
     }
 }
 

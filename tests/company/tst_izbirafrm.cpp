@@ -1,12 +1,13 @@
 #include "baza.h"
+#include "datoteke.h"
 #include "deploysettings.h"
 #include "izbira.h"
 #include "izbirafrm.h"
 #include "mainfrm.h"
 #include "nastavitvefrm.h"
-#include "pomoc.h"
 #include "sporocila.h"
 #include "updatefrm.h"
+#include "zbirka.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,7 +22,7 @@
 #include <functional>
 #include <memory>
 
-using namespace pomoc;
+using namespace testi;
 
 namespace {
 
@@ -139,9 +140,7 @@ private Q_SLOTS:
         temp = std::make_unique<QTemporaryDir>();
         qputenv("TEMP", QFile::encodeName(temp->path()));
         // The terms were accepted in an earlier run.
-        QFile ini(program->filePath(u"Taborin.ini"_qs));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Agreement]\nshow=0\n");
+        QVERIFY(zapisi(program->filePath(u"Taborin.ini"_qs), "[Agreement]\nshow=0\n"));
         sporocila_ = ScriptedSporocila{};
         namesceno = std::make_unique<ScopedSporocila>(&sporocila_);
     }
@@ -454,16 +453,15 @@ void TstIzbiraFrm::databaseRefusedAtCreation() {
         baza({pripravljeno(u"Alfa"_qs)});
         QVERIFY(druga.odpri(pot, NacinOdpiranja::Izkljucno));
     } else {
-        QFile f(pot);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2028, '\0'));
+        QVERIFY(zapisi(pot, QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) +
+                                QByteArray(2028, '\0')));
     }
-    const QByteArray prej = vsebina(pot);
+    const QByteArray prej = preberi(pot);
     novoOkno();
     QVERIFY(!okno->bazaOdprta());
     QCOMPARE(sporocila_.zapisi.size(), size_t(1));
     QVERIFY(!sporocila_.zapisi[0].besedilo.isEmpty());
-    QCOMPARE(vsebina(pot), prej);
+    QCOMPARE(preberi(pot), prej);
 }
 
 QTEST_MAIN(TstIzbiraFrm)

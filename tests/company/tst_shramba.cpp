@@ -1,8 +1,8 @@
 #include "baza.h"
 #include "deploysettings.h"
 #include "gesloshramba.h"
-#include "pomoc.h"
 #include "surovutf16.h"
+#include "zbirka.h"
 
 #include <QCoreApplication>
 #include <QLocalServer>
@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-using namespace pomoc;
+using namespace testi;
 
 namespace {
 

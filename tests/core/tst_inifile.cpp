@@ -1,3 +1,4 @@
+#include "datoteke.h"
 #include "inifile.h"
 
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testi::preberi;
+
 class TstIniFile : public QObject {
     Q_OBJECT
 
@@ -14,15 +17,8 @@ class TstIniFile : public QObject {
 
     QString napisi(const QByteArray &vsebina) {
         const QString pot = dir.filePath(QStringLiteral("Taborin.ini"));
-        QFile f(pot);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            qFatal("cannot write the test file");
-        f.write(vsebina);
+        testi::ustvari(pot, vsebina);
         return pot;
-    }
-    static QByteArray preberi(const QString &pot) {
-        QFile f(pot);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
 private Q_SLOTS:
@@ -198,11 +194,7 @@ private Q_SLOTS:
             QSKIP("file permissions do not bind the superuser");
         QTemporaryDir ro;
         const QString pot = ro.filePath(QStringLiteral("Taborin.ini"));
-        {
-            QFile f(pot);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("[e-mail]\nHost=x\n");
-        }
+        QVERIFY(testi::zapisi(pot, "[e-mail]\nHost=x\n"));
         ::chmod(QFile::encodeName(pot).constData(), 0444);
         ::chmod(QFile::encodeName(ro.path()).constData(), 0555);
         IniFile ini(pot);

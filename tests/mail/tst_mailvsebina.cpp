@@ -13,14 +13,11 @@
 #include <QTest>
 #include <QTimeZone>
 
+using testi::cp1250;
 using testi::preberi;
 using testi::ustvari;
 
 namespace {
-
-QByteArray cp1250(const char *utf8) {
-    return mime::windows1250(QString::fromUtf8(utf8));
-}
 
 bool vrsticeKratke(const QByteArray &besedilo, qsizetype najvec = 76) {
     for (const QByteArray &v : besedilo.split('\n')) {

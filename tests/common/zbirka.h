@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,9 +9,9 @@
 #include <QTest>
 #include <QVariant>
 
-// Test fixtures: databases are built here with plain SQL, as earlier versions of the program
-// and other writers left them.
-namespace pomoc {
+// Database fixtures (the test links Qt Sql): databases are built here with plain SQL, as earlier
+// versions of the program and other writers left them, and read back the same way.
+namespace testi {
 
 inline const QString nineColumns = QStringLiteral(
     "CREATE TABLE podjetja (ID INTEGER PRIMARY KEY AUTOINCREMENT, ime nvarchar(100), "
@@ -82,9 +80,4 @@ inline QList<QVariantList> poizvedba(const QString &pot, const QString &sql) {
     return vrstice;
 }
 
-inline QByteArray vsebina(const QString &pot) {
-    QFile f(pot);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace pomoc
+} // namespace testi
