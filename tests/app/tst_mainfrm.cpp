@@ -111,6 +111,7 @@ private Q_SLOTS:
     void init() {
         program = std::make_unique<QTemporaryDir>();
         temp = std::make_unique<QTemporaryDir>();
+        QVERIFY(program->isValid() && temp->isValid());
         qputenv("TEMP", QFile::encodeName(temp->path()));
     }
     void cleanup() {

@@ -386,6 +386,7 @@ void TstBaza::foreignFileLeftUntouched_data() {
 void TstBaza::foreignFileLeftUntouched() {
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     const QString pot = dir.filePath(QStringLiteral("data.mdb"));
     QVERIFY(zapisi(pot, content));
     for (NacinOdpiranja nacin : {NacinOdpiranja::Izkljucno, NacinOdpiranja::BranjePisanje}) {

@@ -138,6 +138,7 @@ private Q_SLOTS:
     void init() {
         program = std::make_unique<QTemporaryDir>();
         temp = std::make_unique<QTemporaryDir>();
+        QVERIFY(program->isValid() && temp->isValid());
         qputenv("TEMP", QFile::encodeName(temp->path()));
         // The terms were accepted in an earlier run.
         QVERIFY(zapisi(program->filePath(u"Taborin.ini"_qs), "[Agreement]\nshow=0\n"));

@@ -193,6 +193,7 @@ void TstShramba::presetAccountRefreshedIntoStore() {
 void TstShramba::hangingBusTimesOut() {
     // A session bus that accepts the connection and never answers.
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     QLocalServer tiho;
     QVERIFY(tiho.listen(dir.filePath(QStringLiteral("bus"))));
     QProcess otrok;

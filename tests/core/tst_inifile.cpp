@@ -22,6 +22,8 @@ class TstIniFile : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() { QVERIFY2(dir.isValid(), qPrintable(dir.errorString())); }
+
     void readBool_data() {
         QTest::addColumn<QByteArray>("vsebina");
         QTest::addColumn<bool>("privzeto");
@@ -193,6 +195,7 @@ private Q_SLOTS:
         if (::geteuid() == 0)
             QSKIP("file permissions do not bind the superuser");
         QTemporaryDir ro;
+        QVERIFY(ro.isValid());
         const QString pot = ro.filePath(QStringLiteral("Taborin.ini"));
         QVERIFY(testi::zapisi(pot, "[e-mail]\nHost=x\n"));
         ::chmod(QFile::encodeName(pot).constData(), 0444);

@@ -101,6 +101,10 @@ SmtpTestServer::~SmtpTestServer() {
 }
 
 bool SmtpTestServer::start() {
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder: ") + m_dir.errorString();
+        return false;
+    }
     const Options &o = m_options;
     QStringList args{QStringLiteral(TABORIN_SMTP_SERVER_SCRIPT)};
     const char *tls = o.tls == Tls::StartTls   ? "starttls"

@@ -430,6 +430,7 @@ void TestMailVsebina::sendingNameOfHandEnteredList() {
     QFETCH(int, placnik);
     QFETCH(QString, ime);
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     WorkingState s;
     s.tempPath = dir.path() + '/';
     s.seznamFileName = QStringLiteral("rocni_vnos.csv");
@@ -447,6 +448,7 @@ void TestMailVsebina::sendingNameOfHandEnteredList() {
 
 void TestMailVsebina::datPostaneCsv() {
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     WorkingState s;
     s.tempPath = dir.path() + '/';
     s.seznamFileName = QStringLiteral("junij.dat");
@@ -466,6 +468,7 @@ void TestMailVsebina::datPostaneCsv() {
 
 void TestMailVsebina::arhivInBrisanje() {
     QTemporaryDir temp, program;
+    QVERIFY(temp.isValid() && program.isValid());
     WorkingState s;
     s.tempPath = temp.path() + '/';
     s.pathName = program.path() + '/';
