@@ -59,6 +59,7 @@ public:
     // true unless 0 (so "True" and "False" both read as the default).
     bool readBool(const QString &section, const QString &key, bool def) const;
     qint32 readInteger(const QString &section, const QString &key, qint32 def) const;
+    // Matching quotes (" or ') around a value are removed.
     QString readString(const QString &section, const QString &key, const QString &def) const;
 
     // Throw IniWriteError when the file cannot be written.
