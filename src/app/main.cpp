@@ -46,10 +46,10 @@ int main(int argc, char *argv[]) {
     // restart started by the program itself waits for the ending instance to let go.
     const bool ponovni = qEnvironmentVariableIsSet(ponovniZagonSpremenljivka);
     qunsetenv(ponovniZagonSpremenljivka);
-    const auto zaklep =
-        EnaInstanca::zakleni(mapaZaklepa() + imena::zaklep,
-                             ponovni ? std::chrono::seconds(10) : std::chrono::seconds(0));
-    if (!zaklep)
+    const auto zaklep = EnaInstanca::zakleniZaUporabnika(qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                                                         ponovni ? std::chrono::seconds(10)
+                                                                 : std::chrono::seconds(0));
+    if (zaklep && !*zaklep)
         return 0;
 
     // The program folder's TLS libraries, when both are there, before anything loads OpenSSL.
@@ -66,6 +66,13 @@ int main(int argc, char *argv[]) {
     namestiPrevodQt(&app);
     SporocilaOkna okna;
     const ScopedSporocila sporocila(&okna);
+    // Without the lock two instances could run: better not to start at all.
+    if (!zaklep) {
+        okna.napaka(QStringLiteral("Programa ni mogoče zagnati, ker ni mogoče ustvariti zaklepa, "
+                                   "ki preprečuje hkratni zagon dveh programov.\r") +
+                    zaklep.sporocilo());
+        return 1;
+    }
     DeploySettings::setCurrent(DeploySettings::load(
         QDir(QCoreApplication::applicationDirPath()).filePath(imena::namestitev)));
 

@@ -4,6 +4,7 @@
 #include "listformat.h"
 #include "makereport.h"
 #include "obdelava.h"
+#include "stevila.h"
 #include "varnedatoteke.h"
 #include "workingstate.h"
 
@@ -34,12 +35,7 @@ QString prikaz(const QByteArray &pot) {
 }
 
 bool soStevke(const QString &s, qsizetype dolzina) {
-    if (s.size() != dolzina)
-        return false;
-    for (QChar c : s)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
+    return s.size() == dolzina && preberiStevke(s);
 }
 
 std::optional<bool> preberiOdgovor(QString s) {
@@ -214,10 +210,9 @@ RazclenjeniUkaz razcleniUkaz(const QList<QByteArray> &argumenti) {
     }
     m.placnik = placnik.toInt();
     if (vrednosti.contains(QStringLiteral("oddanih"))) {
-        const QString n = besedilo("oddanih");
-        bool ok = !n.isEmpty() && soStevke(n, n.size());
-        m.oddanih = ok ? n.toInt(&ok) : 0;
-        if (!ok || m.oddanih > 9999) {
+        const auto n = preberiStevke(besedilo("oddanih"), 9999);
+        m.oddanih = n ? static_cast<int>(*n) : 0;
+        if (!n) {
             r.napaka =
                 QStringLiteral("Število oddanih seznamov mora biti celo število od 0 do 9999.");
             return r;

@@ -1,5 +1,7 @@
 #include "deploysettings.h"
 
+#include "inifile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,17 +14,23 @@ DeploySettings &g_current() {
     static DeploySettings s;
     return s;
 }
+
+// UTF-8 text of a name or a value; the file's own mark is gone already, so a mark here is text.
+QString izUtf8(const QByteArray &bajti) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(bajti);
+}
 } // namespace
 
-// A plain "key = value" reader: sections and comments (';' or '#') are ignored, and no escape
-// or list syntax is applied, so a password may hold any character but a line break.
+// Read with the settings file's reader: sections and comments (';' or '#') are ignored, and no
+// escape, quoting or list syntax is applied, so a password may hold any character but a line
+// break. The text is UTF-8; where a key stands twice, the last one counts.
 DeploySettings DeploySettings::load(const QString &path) {
     DeploySettings d;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return d;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(f.readAll());
+    const ini::Besedilo besedilo = ini::Besedilo::iz(f.readAll());
     const std::pair<const char *, QString DeploySettings::*> keys[] = {
         {"default_recipient", &DeploySettings::default_recipient},
         {"ftp_addr", &DeploySettings::ftp_addr},
@@ -38,18 +46,15 @@ DeploySettings DeploySettings::load(const QString &path) {
         {"publisher_key", &DeploySettings::publisher_key},
         {"ca_file", &DeploySettings::ca_file},
     };
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#') ||
-            line.startsWith(u'['))
+    for (const QByteArray &vrstica : besedilo.vrstice) {
+        const ini::Vrstica v = ini::razcleni(vrstica);
+        if (v.vrsta != ini::Vrstica::Vrsta::Kljuc)
             continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QStringView key = line.left(eq).trimmed();
+        // Blanks beyond ASCII around a name or a value do not count either.
+        const QString key = izUtf8(v.ime).trimmed();
         for (const auto &[name, member] : keys) {
             if (key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                d.*member = line.mid(eq + 1).trimmed().toString();
+                d.*member = izUtf8(v.vrednost).trimmed();
         }
     }
     // A relative CA file belongs with the settings file, wherever the program is started from.

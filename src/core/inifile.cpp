@@ -1,48 +1,14 @@
 #include "inifile.h"
 
+#include "stevila.h"
+
 #include <QFile>
 #include <QSaveFile>
-
-#include <limits>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-
-// The value of a hexadecimal digit, or -1.
-int hexCifra(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
-// A section header "[name]" gives the name; any other line gives nothing.
-std::optional<QByteArray> imeRazdelka(const QByteArray &vrstica) {
-    const QByteArray t = vrstica.trimmed();
-    if (!t.startsWith('['))
-        return std::nullopt;
-    const qsizetype konec = t.indexOf(']');
-    if (konec < 0)
-        return std::nullopt;
-    return t.mid(1, konec - 1).trimmed();
-}
-
-// A "key=value" line gives the key; comments and other lines give nothing.
-std::optional<QByteArray> imeKljuca(const QByteArray &vrstica) {
-    const QByteArray t = vrstica.trimmed();
-    if (t.isEmpty() || t.startsWith(';') || t.startsWith('#') || t.startsWith('['))
-        return std::nullopt;
-    const qsizetype eq = t.indexOf('=');
-    if (eq <= 0)
-        return std::nullopt;
-    return t.left(eq).trimmed();
-}
 
 bool enakoIme(const QByteArray &a, const QString &b) {
     return QString::fromLatin1(a).compare(b, Qt::CaseInsensitive) == 0;
@@ -57,14 +23,14 @@ struct Obseg {
 Obseg najdiRazdelek(const QList<QByteArray> &vrstice, const QString &section) {
     Obseg o;
     for (qsizetype i = 0; i < vrstice.size(); ++i) {
-        const auto ime = imeRazdelka(vrstice[i]);
-        if (!ime)
+        const ini::Vrstica v = ini::razcleni(vrstice[i]);
+        if (v.vrsta != ini::Vrstica::Vrsta::Razdelek)
             continue;
         if (o.zacetek >= 0) {
             o.konec = i;
             return o;
         }
-        if (enakoIme(*ime, section))
+        if (enakoIme(v.ime, section))
             o.zacetek = i;
     }
     if (o.zacetek >= 0)
@@ -74,8 +40,8 @@ Obseg najdiRazdelek(const QList<QByteArray> &vrstice, const QString &section) {
 
 qsizetype najdiKljuc(const QList<QByteArray> &vrstice, Obseg o, const QString &key) {
     for (qsizetype i = o.zacetek + 1; i < o.konec; ++i) {
-        const auto ime = imeKljuca(vrstice[i]);
-        if (ime && enakoIme(*ime, key))
+        const ini::Vrstica v = ini::razcleni(vrstice[i]);
+        if (v.vrsta == ini::Vrstica::Vrsta::Kljuc && enakoIme(v.ime, key))
             return i;
     }
     return -1;
@@ -87,71 +53,72 @@ QByteArray ascii(const QString &s) {
 
 } // namespace
 
-std::optional<qint32> celoStevilo(QStringView besedilo) {
-    QStringView s = besedilo.trimmed();
-    bool negativno = false;
-    if (!s.isEmpty() && (s[0] == u'-' || s[0] == u'+')) {
-        negativno = s[0] == u'-';
-        s = s.mid(1);
-    }
-    if (s.startsWith(u'$') || s.startsWith(u"0x", Qt::CaseInsensitive)) {
-        s = s.mid(s.startsWith(u'$') ? 1 : 2);
-        if (s.isEmpty() || s.size() > 8)
-            return std::nullopt;
-        quint32 v = 0;
-        for (QChar c : s) {
-            const int d = hexCifra(c);
-            if (d < 0)
-                return std::nullopt;
-            v = v * 16 + static_cast<quint32>(d);
-        }
-        const auto r = static_cast<qint32>(v);
-        return negativno ? static_cast<qint32>(0u - v) : r;
-    }
-    if (s.isEmpty())
-        return std::nullopt;
-    qint64 v = 0;
-    for (QChar c : s) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        v = v * 10 + (c.unicode() - u'0');
-        if (v > qint64(1) << 31)
-            return std::nullopt;
-    }
-    if (negativno)
-        v = -v;
-    if (v > std::numeric_limits<qint32>::max() || v < std::numeric_limits<qint32>::min())
-        return std::nullopt;
-    return static_cast<qint32>(v);
-}
+namespace ini {
 
-IniFile::Vsebina IniFile::beri() const {
-    Vsebina v;
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
+Vrstica razcleni(const QByteArray &vrstica) {
+    const QByteArray t = vrstica.trimmed();
+    Vrstica v;
+    if (t.startsWith('[')) {
+        if (const qsizetype konec = t.indexOf(']'); konec >= 0) {
+            v.vrsta = Vrstica::Vrsta::Razdelek;
+            v.ime = t.mid(1, konec - 1).trimmed();
+        }
         return v;
-    QByteArray vse = f.readAll();
-    if (vse.contains("\r\n"))
-        v.konecVrstice = "\r\n";
-    vse.replace("\r\n", "\n");
-    if (vse.isEmpty())
+    }
+    if (t.startsWith(';') || t.startsWith('#'))
         return v;
-    if (vse.endsWith('\n'))
-        vse.chop(1);
-    v.vrstice = vse.split('\n');
+    const qsizetype eq = t.indexOf('=');
+    if (eq <= 0)
+        return v;
+    v.vrsta = Vrstica::Vrsta::Kljuc;
+    v.ime = t.left(eq).trimmed();
+    v.vrednost = t.mid(eq + 1).trimmed();
     return v;
 }
 
-bool IniFile::shrani(const Vsebina &v) const {
+Besedilo Besedilo::iz(QByteArray bajti) {
+    Besedilo b;
+    static constexpr char bom[] = "\xEF\xBB\xBF";
+    if (bajti.startsWith(bom)) {
+        b.oznaka = bom;
+        bajti.remove(0, b.oznaka.size());
+    }
+    if (bajti.contains("\r\n"))
+        b.konecVrstice = "\r\n";
+    bajti.replace("\r\n", "\n");
+    if (bajti.isEmpty())
+        return b;
+    if (bajti.endsWith('\n'))
+        bajti.chop(1);
+    b.vrstice = bajti.split('\n');
+    return b;
+}
+
+QByteArray Besedilo::bajti() const {
+    QByteArray r = oznaka;
+    for (const QByteArray &vrstica : vrstice) {
+        r += vrstica;
+        r += konecVrstice;
+    }
+    return r;
+}
+
+} // namespace ini
+
+ini::Besedilo IniFile::beri() const {
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return ini::Besedilo::iz(f.readAll());
+}
+
+bool IniFile::shrani(const ini::Besedilo &v) const {
     QSaveFile f(m_path);
     // A file in a folder we may not create files in is still written in place.
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    for (const QByteArray &vrstica : v.vrstice) {
-        f.write(vrstica);
-        f.write(v.konecVrstice);
-    }
+    f.write(v.bajti());
     return f.commit();
 }
 
@@ -163,15 +130,14 @@ bool IniFile::createIfMissing() const {
 }
 
 std::optional<QByteArray> IniFile::vrednost(const QString &section, const QString &key) const {
-    const Vsebina v = beri();
+    const ini::Besedilo v = beri();
     const Obseg o = najdiRazdelek(v.vrstice, section);
     if (o.zacetek < 0)
         return std::nullopt;
     const qsizetype i = najdiKljuc(v.vrstice, o, key);
     if (i < 0)
         return std::nullopt;
-    const QByteArray &vrstica = v.vrstice[i];
-    QByteArray val = vrstica.mid(vrstica.indexOf('=') + 1).trimmed();
+    QByteArray val = ini::razcleni(v.vrstice[i]).vrednost;
     if (val.size() >= 2 && (val.front() == '"' || val.front() == '\'') && val.back() == val.front())
         val = val.mid(1, val.size() - 2);
     return val;
@@ -206,7 +172,7 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value) 
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value) {
-    Vsebina v = beri();
+    ini::Besedilo v = beri();
     const QByteArray nova = ascii(key) + '=' + ascii(value);
     const Obseg o = najdiRazdelek(v.vrstice, section);
     if (o.zacetek < 0) {
@@ -230,7 +196,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
 }
 
 void IniFile::eraseSection(const QString &section) {
-    Vsebina v = beri();
+    ini::Besedilo v = beri();
     const Obseg o = najdiRazdelek(v.vrstice, section);
     if (o.zacetek < 0)
         return;
@@ -240,7 +206,7 @@ void IniFile::eraseSection(const QString &section) {
 }
 
 void IniFile::deleteKey(const QString &section, const QString &key) {
-    Vsebina v = beri();
+    ini::Besedilo v = beri();
     const Obseg o = najdiRazdelek(v.vrstice, section);
     if (o.zacetek < 0)
         return;

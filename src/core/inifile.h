@@ -14,10 +14,32 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads an integer the way the settings file and the proxy text write them: decimal with an
-// optional sign, or hexadecimal after "0x" or "$" (up to 8 digits, taken as 32 bits). Anything
-// else, including an empty text, gives no value.
-std::optional<qint32> celoStevilo(QStringView besedilo);
+// Reading of a sectioned "key=value" text, shared by the settings file and the deployment
+// settings. A section starts with a line "[name]"; a key line is "key=value"; a line that starts
+// with ';' or '#' is a comment. Blanks around a line, a name or a value do not count, and nothing
+// else is interpreted, so a value may hold any character but a line break.
+namespace ini {
+
+struct Vrstica {
+    enum class Vrsta { Drugo, Razdelek, Kljuc };
+    Vrsta vrsta = Vrsta::Drugo;
+    QByteArray ime;      // the section's or the key's name
+    QByteArray vrednost; // a key's value: everything after the first '='
+};
+Vrstica razcleni(const QByteArray &vrstica);
+
+// A file's bytes as lines, kept so that writing them back changes nothing the program did not.
+struct Besedilo {
+    QByteArray oznaka; // a UTF-8 byte-order mark before the first line, written back as it was
+    QList<QByteArray> vrstice;
+    QByteArray konecVrstice = "\n"; // "\r\n" when the file used it
+
+    // Lines end at LF or CR LF; a final line end adds no empty line.
+    static Besedilo iz(QByteArray bajti);
+    QByteArray bajti() const;
+};
+
+} // namespace ini
 
 // The sectioned settings file Taborin.ini. Section and key names match without regard to case.
 // Every operation reads the file anew and every write goes straight to the file, so two objects
@@ -37,6 +59,7 @@ public:
     // true unless 0 (so "True" and "False" both read as the default).
     bool readBool(const QString &section, const QString &key, bool def) const;
     qint32 readInteger(const QString &section, const QString &key, qint32 def) const;
+    // Matching quotes (" or ') around a value are removed.
     QString readString(const QString &section, const QString &key, const QString &def) const;
 
     // Throw IniWriteError when the file cannot be written.
@@ -49,12 +72,8 @@ public:
     void updateFile();
 
 private:
-    struct Vsebina {
-        QList<QByteArray> vrstice;
-        QByteArray konecVrstice = "\n";
-    };
-    Vsebina beri() const;
-    bool shrani(const Vsebina &v) const;
+    ini::Besedilo beri() const;
+    bool shrani(const ini::Besedilo &v) const;
     std::optional<QByteArray> vrednost(const QString &section, const QString &key) const;
 
     QString m_path;

@@ -22,6 +22,14 @@ QString sKoncnico(QString mapa) {
     return mapa;
 }
 
+// Deletes a regular file of the current user; anything else of that name stays.
+void izbrisiLastnoDatoteko(const QString &pot) {
+    const QByteArray p = QFile::encodeName(pot);
+    struct stat st {};
+    if (::lstat(p.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid())
+        ::unlink(p.constData());
+}
+
 // True when the folder is ours alone: a real folder (not a link), owned by us, mode 0700.
 bool lastnaMapa(const QByteArray &pot) {
     struct stat st {};
@@ -106,11 +114,8 @@ ProgramskaDatoteka programskaDatoteka(const QString &programFile) {
     if (QFileInfo(p.mapaPrograma).isWritable()) {
         p.pathName = p.mapaPrograma;
     } else {
-        const QString podatki =
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-            QStringLiteral("/Taborin");
-        QDir().mkpath(podatki);
-        p.pathName = sKoncnico(podatki);
+        p.pathName = podatkovnaMapa();
+        QDir().mkpath(p.pathName);
         // The register the program folder holds (the shipped empty one, or an existing one)
         // is the user's own from the first run on.
         kopirajNovo(p.mapaPrograma + imena::baza, p.pathName + imena::baza);
@@ -126,29 +131,43 @@ QString zamenjajKoncnico(const QString &ime, const QString &koncnica) {
 void izbrisiOstanke(const WorkingState &s, const ProgramskaDatoteka &program) {
     for (const QString &ime :
          {imena::verzije, imena::rocniVnos, imena::rocniVnosF, imena::rocniVnosP, imena::porocilo})
-        QFile::remove(s.tempPath + ime);
-    QFile::remove(s.tempPath + program.imeDatoteke + QStringLiteral(".new"));
-    QFile::remove(s.pathName + program.imeDatoteke + QStringLiteral(".old"));
+        izbrisiLastnoDatoteko(s.tempPath + ime);
+    izbrisiLastnoDatoteko(s.tempPath + program.imeDatoteke + QStringLiteral(".new"));
+    izbrisiLastnoDatoteko(s.pathName + program.imeDatoteke + QStringLiteral(".old"));
     if (program.mapaPrograma != s.pathName)
-        QFile::remove(program.mapaPrograma + program.imeDatoteke + QStringLiteral(".old"));
+        izbrisiLastnoDatoteko(program.mapaPrograma + program.imeDatoteke + QStringLiteral(".old"));
 }
 
 void izbrisiVmesneDatoteke(const WorkingState &s) {
     for (const QString &ime : {imena::rocniVnos, imena::rocniVnosF, imena::rocniVnosP})
-        QFile::remove(s.tempPath + ime);
+        izbrisiLastnoDatoteko(s.tempPath + ime);
     // An empty name would point at the folder itself.
     if (!s.seznamFileName.isEmpty()) {
-        QFile::remove(s.tempPath + s.seznamFileName);
+        izbrisiLastnoDatoteko(s.tempPath + s.seznamFileName);
         // A list read from a .dat file is sent under its name with ".csv".
-        QFile::remove(s.tempPath + zamenjajKoncnico(s.seznamFileName, QStringLiteral(".csv")));
+        izbrisiLastnoDatoteko(s.tempPath +
+                              zamenjajKoncnico(s.seznamFileName, QStringLiteral(".csv")));
     }
 }
 
-QString mapaZaklepa() {
-    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && QFileInfo(xdg).isDir())
-        return sKoncnico(xdg);
-    return privatnaZacasnaMapa();
+QString podatkovnaMapa() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Taborin/");
+}
+
+Izid<QString> mapaZaklepa(const QString &xdgRuntimeDir) {
+    // A relative value is to be ignored; a folder others may enter could hold a lock of theirs.
+    if (QDir::isAbsolutePath(xdgRuntimeDir)) {
+        struct stat st {};
+        const QByteArray pot = QFile::encodeName(xdgRuntimeDir);
+        if (::lstat(pot.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+            (st.st_mode & 07777) == 0700)
+            return sKoncnico(xdgRuntimeDir);
+    }
+    const QString podatki = podatkovnaMapa();
+    if (!QDir().mkpath(podatki))
+        return Izid<QString>::napaka(podatki + QStringLiteral(": ") + qt_error_string(errno));
+    return podatki;
 }
 
 bool ponovniZagon(const QString &programFile) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "izid.h"
+
 #include <QString>
 
 #include <optional>
@@ -32,18 +34,27 @@ struct ProgramskaDatoteka {
 ProgramskaDatoteka programskaDatoteka(const QString &programFile);
 
 // Deletes what earlier runs may have left: the intermediate files in tempPath, and the program
-// file kept aside by an update. Files that cannot be deleted stay.
+// file kept aside by an update. Only regular files of the current user go: TEMP may be a folder
+// that others write to, so a link, a folder or another user's file of that name stays. Files
+// that cannot be deleted stay.
 void izbrisiOstanke(const WorkingState &s, const ProgramskaDatoteka &program);
 
 // The file name with its extension (from the last point) replaced by `koncnica`.
 QString zamenjajKoncnico(const QString &ime, const QString &koncnica);
 
 // Deletes the intermediate files of a list from tempPath: the manual-entry files, the working
-// copy of the current list and its sending name with ".csv". At exit and after a send.
+// copy of the current list and its sending name with ".csv". At exit and after a send. As at
+// start, only regular files of the current user go.
 void izbrisiVmesneDatoteke(const WorkingState &s);
 
-// The folder of the single-instance lock: XDG_RUNTIME_DIR, else the private temporary folder.
-QString mapaZaklepa();
+// The per-user data folder ~/.local/share/Taborin/ ($XDG_DATA_HOME/Taborin/), with a trailing
+// '/'; not created here.
+QString podatkovnaMapa();
+
+// The folder of the single-instance lock, the same at every start of this user: the value of
+// XDG_RUNTIME_DIR when it names a real folder (not a link) of the current user with mode 0700,
+// else the per-user data folder, created when missing. With a trailing '/'.
+Izid<QString> mapaZaklepa(const QString &xdgRuntimeDir);
 
 // Marks a program started by the program itself, so it waits for the lock of the instance
 // that is still ending instead of being turned away.

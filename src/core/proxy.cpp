@@ -1,6 +1,6 @@
 #include "proxy.h"
 
-#include "inifile.h"
+#include "stevila.h"
 
 ProxyVir proxyIzOkolja(const QProcessEnvironment &env) {
     ProxyVir vir;

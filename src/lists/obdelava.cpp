@@ -1,6 +1,8 @@
 #include "obdelava.h"
 
+#include "koraki.h"
 #include "listformat.h"
+#include "stevila.h"
 #include "workingstate.h"
 
 #include <array>
@@ -8,11 +10,6 @@
 
 namespace {
 
-const QString napakaDavcne = QStringLiteral(
-    "Dolžina davčne številke ni ustrezala kriterijem. Pravilna davčna številka je 8-mestna.");
-const QString napakaStotinov =
-    QStringLiteral("Napaka pri znesku. Nepravilna dolžina zapisa stotinov.");
-const QString napakaRocno = QStringLiteral("Napaka pri znesku. Napaka se ročno odpravlja.");
 const QString napakaDolzine =
     QStringLiteral("Napaka pri znesku. Dolžina zapisa ni ustrezala kriterijem.");
 const QString napakaDolzineRocno = QStringLiteral(
@@ -60,7 +57,7 @@ private:
     qsizetype m_vseh = -1;
 };
 
-// The messages of one row; a row draws at most two in either format.
+// The messages of one row, all of them constants; a row draws at most two in either format.
 struct Blok {
     qsizetype vrstica = 0;
     std::array<const QString *, 2> sporocila{};
@@ -94,89 +91,17 @@ bool zavrniBrezGlave(const WorkingState &stanje, const Klici &k, RezultatObdelav
     return true;
 }
 
-// The four header checks, each a warning question when the values differ. False: the user said No.
+// The header questions asked in turn. False: the user said No.
 bool preveriGlavo(const GlavaSeznama &g, const WorkingState &s, const Klici &k) {
-    struct Preverba {
-        bool ujema;
-        QString vodilo, prebrano, oznaka, pricakovano, posledica;
-    };
-    const Preverba preverbe[] = {
-        {g.davcna == s.davcna,
-         QStringLiteral("Davčna številka podjetja (delodajalca) v uvoženi datoteki se ne ujema s "
-                        "številko, ki ste jo shranili v Nastavitvah.\r\rDavčna številka v "
-                        "datoteki: "),
-         g.davcna, QStringLiteral("DAVČNA ŠTEVILKA V NASTAVITVAH: "), s.davcna,
-         QStringLiteral("Če boste nadaljevali z oddajo seznama, se bo davčna številka samodejno "
-                        "spremenila v tisto, ki ste jo shranili v NASTAVITVAH.")},
-        {g.datum == s.datum,
-         QStringLiteral("Datum plačila v uvoženi datoteki se ne ujema z datumom, ki ste ga "
-                        "izbrali!\r\rDatum v datoteki: "),
-         g.datum, QStringLiteral("IZBRANI DATUM: "), s.datum,
-         QStringLiteral("Če boste nadaljevali z oddajo seznama, se bo datum samodejno spremenil v "
-                        "tistega, ki ste ga IZBRALI.")},
-        {kodaUstrezaPlacniku(g.koda, s.placnik),
-         QStringLiteral("Vrsta plačila (plačnik) v uvoženi datoteki se ne ujema z vrsto plačila, "
-                        "ki ste ga izbrali!\r\rVrsta plačila v datoteki: "),
-         opisKodePlacnika(g.koda), QStringLiteral("IZBRANA VRSTA PLAČILA: "),
-         besediloPlacnika(s.placnik),
-         QStringLiteral("Če boste nadaljevali z oddajo seznama, se bo vrsta plačila samodejno "
-                        "spremenila v tisto, ki ste jo IZBRALI.")},
-        {g.pogodba == s.pogodba,
-         QStringLiteral("Številka pogodbe v uvoženi datoteki se na ujema s številko, ki ste jo "
-                        "shranili v Nastavitvah.\r\rŠtevilka pogodbe v datoteki: "),
-         g.pogodba, QStringLiteral("ŠTEVILKA POGODBE V NASTAVITVAH: "), s.pogodba,
-         QStringLiteral("Če boste nadaljevali z oddajo seznama, se bo številka pogodbe samodejno "
-                        "spremenila v tisto, ki ste jo shranili v NASTAVITVAH.")},
-    };
-    for (const Preverba &p : preverbe) {
-        if (p.ujema)
-            continue;
-        const QString besedilo = p.vodilo + p.prebrano + u'\r' + p.oznaka + p.pricakovano + u'\r' +
-                                 u'\r' + p.posledica + u'\r' +
-                                 QStringLiteral("Želite nadaljevati?");
-        if (!k.vprasanje(VrstaVprasanja::Opozorilo, besedilo))
+    for (const QString &vprasanje : vprasanjaGlave(g, s))
+        if (!k.vprasanje(VrstaVprasanja::Opozorilo, vprasanje))
             return false;
-    }
     return true;
 }
 
 void novaGlava(WorkingState &s, const ParametriObdelave &p) {
     s.index = QString::number(p.index + 1);
     s.seznam[0] = sestaviGlavo(s.davcna, p.datum, p.index + 1, p.tip, s.pogodba);
-}
-
-// Whether upper-casing leaves the text as it is (checked cheaply for the usual ASCII digits).
-bool jeVelikimi(QStringView t) {
-    for (QChar c : t)
-        if (c.unicode() >= 0x80 || (c >= u'a' && c <= u'z'))
-            return false;
-    return true;
-}
-
-QString sestavi(std::initializer_list<QStringView> deli) {
-    qsizetype n = 0;
-    for (QStringView d : deli)
-        n += d.size();
-    QString r;
-    r.reserve(n);
-    for (QStringView d : deli)
-        r += d;
-    return r;
-}
-
-bool jeNacrt01(QStringView t) {
-    return t == u"1" || t == u"01" || t == u"001";
-}
-
-// The amount read as cents: padded to three characters, a comma before the last two.
-QString znesekVStotinih(QStringView znesek) {
-    QString r;
-    r.reserve(qMax<qsizetype>(3, znesek.size()) + 1);
-    for (qsizetype i = znesek.size(); i < 3; ++i)
-        r += u'0';
-    r += znesek;
-    r.insert(r.size() - 2, u',');
-    return r;
 }
 
 // Appends cents as euros, a comma and two digits of cents, written straight into the row.
@@ -196,17 +121,52 @@ void dodajEvre(QString &vrstica, qint64 stotini) {
     vrstica += QChar(static_cast<char16_t>(u'0' + centi % 10));
 }
 
-// Cents written as up to 15 decimal digits; nullopt when anything else stands there.
-std::optional<qint64> preberiStotine(QStringView stevke) {
-    if (stevke.isEmpty() || stevke.size() > 18)
-        return std::nullopt;
-    qint64 v = 0;
-    for (QChar c : stevke) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        v = v * 10 + (c.unicode() - u'0');
+// The row keeps the tax number and the amount only. When both stand in the line as "tax;amount"
+// already (the amount is a view into the line), the line is cut in place instead of built anew.
+void zapisiVrstico(QString &vrstica, const DavcnaVrstice &d, QStringView znesek) {
+    const QChar *zacetek = vrstica.constData();
+    if (d.velika.isNull() && !d.zapisana.isNull() && !znesek.isNull() &&
+        znesek.data() == d.zapisana.data() + d.zapisana.size() + 1 && znesek.data() >= zacetek &&
+        znesek.data() <= zacetek + vrstica.size()) {
+        const qsizetype od = d.zapisana.data() - zacetek;
+        const qsizetype do_ = znesek.data() + znesek.size() - zacetek;
+        vrstica.truncate(do_);
+        vrstica.remove(0, od);
+        return;
     }
-    return v;
+    const QStringView davcna = d.davcna();
+    QString nova;
+    nova.reserve(davcna.size() + 1 + znesek.size());
+    nova += davcna;
+    nova += u';';
+    nova += znesek;
+    vrstica = std::move(nova);
+}
+
+// Rows with a zero amount go; the blocks of this run follow their rows to the new positions and
+// the block of a removed row goes with it.
+void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki) {
+    QStringList &seznam = s.seznam;
+    const qsizetype vseh = seznam.size();
+    qsizetype odstranjenih = 0;
+    size_t b = 0;
+    qsizetype w = 1;
+    for (qsizetype i = 1; i < vseh; ++i) {
+        const bool odstrani = seznam[i].contains(QLatin1StringView(";0,00"));
+        if (b < bloki.size() && bloki[b].vrstica == i) {
+            if (!odstrani)
+                pripniBlok(s.napake, i - odstranjenih, bloki[b]);
+            ++b;
+        }
+        if (odstrani) {
+            ++odstranjenih;
+            continue;
+        }
+        if (w != i)
+            seznam[w] = std::move(seznam[i]);
+        ++w;
+    }
+    seznam.resize(w);
 }
 
 // Fills the grid rows unless the processing stopped.
@@ -268,21 +228,7 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
     }
 
     QStringList &seznam = s.seznam;
-    for (QString &v : seznam) {
-        QString cist = urediPodpicja(v);
-        if (cist.constData() != v.constData())
-            v = std::move(cist);
-    }
-
-    // Lines of 8 characters or fewer are no records; compacting in one pass keeps this linear.
-    qsizetype w = 1;
-    for (qsizetype i = 1; i < seznam.size(); ++i)
-        if (seznam[i].size() > 8) {
-            if (w != i)
-                seznam[w] = std::move(seznam[i]);
-            ++w;
-        }
-    seznam.resize(w);
+    ocistiSeznam(seznam);
 
     const qsizetype vseh = seznam.size();
     Napredek napredek(klici);
@@ -290,147 +236,45 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
     novaGlava(s, p);
     napredek.porocaj(1, vseh, true);
 
+    const Vprasanje vprasaj = [&k](VrstaVprasanja vrsta, const QString &besedilo) {
+        return k.vprasanje(vrsta, besedilo);
+    };
     std::vector<Blok> bloki;
     for (qsizetype j = 1; j < vseh; ++j) {
         Blok blok;
         blok.vrstica = j;
         QString &vrstica = seznam[j];
-        const QStringView v(vrstica);
 
-        // Tax number, after an optional "POD" field.
-        const qsizetype p1 = v.indexOf(u';');
-        const QStringView f = p1 < 0 ? QStringView() : v.left(p1);
-        QString davcnaVelika;
-        QStringView davcna;
-        QStringView ostanek;
-        if (f.compare(u"POD", Qt::CaseInsensitive) == 0) {
-            const QStringView za = v.mid(p1 + 1);
-            const qsizetype p2 = za.indexOf(u';');
-            davcna = p2 < 0 ? QStringView() : za.left(p2);
-            ostanek = p2 < 0 ? za : za.mid(p2 + 1);
-        } else {
-            davcna = f;
-            if (!jeVelikimi(f)) {
-                davcnaVelika = f.toString().toUpper();
-                davcna = davcnaVelika;
-            }
-            ostanek = p1 < 0 ? v : v.mid(p1 + 1);
-        }
-        if (davcna.size() != 8) {
+        const DavcnaVrstice davcna = davcnaVrstice(vrstica);
+        if (!davcna.ustrezna()) {
             r.error = true;
-            blok.dodaj(napakaDavcne);
+            blok.dodaj(besedila::napakaDavcne);
         }
 
-        // Amount: the field after the tax number, or the whole rest when that field is empty.
-        const qsizetype pp = ostanek.indexOf(u';');
-        QStringView znesek = pp > 0 ? ostanek.left(pp) : ostanek;
-        const qsizetype prvaVejica = ostanek.indexOf(u',');
-        if (prvaVejica >= 0 && prvaVejica == znesek.size() - 1)
-            znesek.chop(1);
+        const QStringView znesek = znesekVrstice(davcna.ostanek);
+        const PopravekZneska popravek = popraviZnesek(davcna.davcna(), znesek, vprasaj);
+        if (popravek.doExit) {
+            r.doExit = true;
+            for (const Blok &b : bloki)
+                pripniBlok(s.napake, b.vrstica, b);
+            return r;
+        }
+        r.error = r.error || popravek.error;
+        if (popravek.sporocilo)
+            blok.dodaj(*popravek.sporocilo);
 
-        QString popravljen;
-        bool popraviti = false;
-        if (znesek == u"0") {
-            const QString vprasanje =
-                sestavi({u"Znesek pri davčni številki '", davcna, u"' je 0! ", u"\r", u"\r",
-                         u"V primeru da nadaljujete se vrstica zbriše! ", u"0,00", u"\r", u"\r",
-                         u"Želite nadaljevati?"});
-            if (!k.vprasanje(VrstaVprasanja::Informacija, vprasanje)) {
-                r.doExit = true;
-                for (const Blok &b : bloki)
-                    pripniBlok(s.napake, b.vrstica, b);
-                return r;
-            }
-            popravljen = QStringLiteral("0,00");
-            popraviti = true;
-        }
-        const QStringView zn = popraviti ? QStringView(popravljen) : znesek;
-        const qsizetype pv = zn.indexOf(u','); // 0-based; the position counted from 1 is pv + 1
-        const qsizetype L = zn.size();
-        if (pv < 0) {
-            const QString alternativa = znesekVStotinih(zn);
-            const QString vprasanje = sestavi(
-                {u"Znesek pri davčni številki '", davcna, u"' je brez stotinov! ", u"\r", u"\r",
-                 u"Znesek v datoteki:  ", zn, u"\r", u"\r",
-                 u"V primeru potrditve (YES) se bo znesek samodejno spremenil v: ", zn, u",00",
-                 u"\r", u"V primeru zavrnitve (NO), se bo znesek samodejno spremenil v: ",
-                 alternativa, u"\r", u"\r",
-                 u"V kolikor noben ponujen popravek NE USTREZA, pred pošiljanjem POPRAVITE "
-                 u"izvorno datoteko."});
-            if (k.vprasanje(VrstaVprasanja::Informacija, vprasanje))
-                popravljen = sestavi({zn, u",00"});
-            else
-                popravljen = alternativa;
-            popraviti = true;
-            blok.dodaj(napakaStotinov);
-        } else if (pv + 1 == L - 1) {
-            popravljen = sestavi({zn, u"0"});
-            popraviti = true;
-            blok.dodaj(napakaStotinov);
-        } else if (pv + 1 != L - 2) {
-            r.error = true;
-            blok.dodaj(napakaRocno);
-        }
-        const QStringView koncni = popraviti ? QStringView(popravljen) : zn;
+        if (j == 1)
+            s.pokojninski_nacrt = nacrtVrstice(davcna.ostanek);
 
-        // Plan code, from the fields after the amount of the first row.
-        if (j == 1) {
-            const qsizetype pn = ostanek.indexOf(u';');
-            QString nacrt;
-            if (pn >= 0)
-                for (QChar c : ostanek.mid(pn + 1))
-                    if (c != u';' && c != u' ')
-                        nacrt += c;
-            s.pokojninski_nacrt =
-                pn >= 0 && jeNacrt01(nacrt) ? QStringLiteral("01") : QStringLiteral("03");
-        }
-
-        // The row keeps the tax number and the amount only. When both stand in the line as
-        // "tax;amount" already, the line is cut in place instead of built anew.
-        const QChar *zacetek = v.data();
-        const bool vVrstici = davcnaVelika.isNull() && !davcna.isNull() && !popraviti &&
-                              !koncni.isNull() &&
-                              koncni.data() == davcna.data() + davcna.size() + 1;
-        if (vVrstici) {
-            const qsizetype od = davcna.data() - zacetek;
-            const qsizetype do_ = koncni.data() + koncni.size() - zacetek;
-            vrstica.truncate(do_);
-            vrstica.remove(0, od);
-        } else {
-            QString nova;
-            nova.reserve(davcna.size() + 1 + koncni.size());
-            nova += davcna;
-            nova += u';';
-            nova += koncni;
-            vrstica = std::move(nova);
-        }
+        zapisiVrstico(vrstica, davcna,
+                      popravek.znesek.isNull() ? znesek : QStringView(popravek.znesek));
 
         if (!blok.prazen())
             bloki.push_back(blok);
         napredek.porocaj(j + 1, vseh, j + 1 == vseh);
     }
 
-    // Rows with a zero amount go; the blocks of this run follow their rows to the new positions.
-    qsizetype odstranjenih = 0;
-    size_t b = 0;
-    w = 1;
-    for (qsizetype i = 1; i < vseh; ++i) {
-        const bool odstrani = seznam[i].contains(QLatin1StringView(";0,00"));
-        if (b < bloki.size() && bloki[b].vrstica == i) {
-            if (!odstrani)
-                pripniBlok(s.napake, i - odstranjenih, bloki[b]);
-            ++b;
-        }
-        if (odstrani) {
-            ++odstranjenih;
-            continue;
-        }
-        if (w != i)
-            seznam[w] = std::move(seznam[i]);
-        ++w;
-    }
-    seznam.resize(w);
-
+    odstraniNicelneVrstice(s, bloki);
     napolniMrezo(seznam, r);
     return r;
 }
@@ -479,8 +323,9 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
             QStringView stevke = ostanek.chopped(3);
             if (ostanek.size() > 18)
                 stevke = stevke.right(15);
-            if (const std::optional<qint64> stotini = preberiStotine(stevke)) {
-                dodajEvre(vrstica, *stotini);
+            // Cents as up to 15 decimal digits.
+            if (const std::optional<quint64> stotini = preberiStevke(stevke, 999'999'999'999'999)) {
+                dodajEvre(vrstica, static_cast<qint64>(*stotini));
                 if (ostanek.size() != 18)
                     blok.dodaj(napakaDolzine);
             } else {

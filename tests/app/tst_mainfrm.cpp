@@ -117,6 +117,7 @@ private Q_SLOTS:
     void init() {
         program = std::make_unique<QTemporaryDir>();
         temp = std::make_unique<QTemporaryDir>();
+        QVERIFY(program->isValid() && temp->isValid());
         qputenv("TEMP", QFile::encodeName(temp->path()));
     }
     void cleanup() {
@@ -445,9 +446,7 @@ private Q_SLOTS:
         // Started anew without arguments, marked as a restart so it waits for this one.
         QTRY_COMPARE(QFile(zapis).exists(), true);
         QTRY_COMPARE(QFile(zapis).size(), 4);
-        QFile f(zapis);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("0 1\n"));
+        QCOMPARE(preberi(zapis), QByteArray("0 1\n"));
         // The activation that follows offers nothing of the start-up to the closing window.
         pocakajPrvoAktivacijo();
         QTest::qWait(50);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 using testi::preberi;
+using testi::ustvari;
 
 namespace {
 
@@ -21,12 +22,11 @@ struct Namestitev {
     QString program() const { return mapa.filePath(QStringLiteral("Taborin")); }
     QString ini() const { return mapa.filePath(QStringLiteral("Taborin.ini")); }
     Namestitev() {
+        if (!mapa.isValid())
+            qFatal("no temporary folder: %s", qPrintable(mapa.errorString()));
         if (!QFile::copy(QStringLiteral(TABORIN_PROGRAM), program()))
             qFatal("cannot copy the program");
-        QFile deploy(mapa.filePath(QStringLiteral("Taborin.deploy.ini")));
-        if (!deploy.open(QIODevice::WriteOnly))
-            qFatal("cannot write the deployment settings");
-        deploy.write("[deploy]\nftp_addr =\n");
+        ustvari(mapa.filePath(QStringLiteral("Taborin.deploy.ini")), "[deploy]\nftp_addr =\n");
     }
     // The program has gone through its first activation.
     bool tece() const { return preberi(ini()).contains("[Agreement]"); }
@@ -40,11 +40,13 @@ class TstProgram : public QObject {
     QTemporaryDir runtime, temp, podatki;
     std::vector<std::unique_ptr<QProcess>> procesi;
 
-    QProcess *zazeni(const Namestitev &n, const QStringList &argumenti = {}, bool ponovni = false) {
+    QProcess *zazeni(const Namestitev &n, const QStringList &argumenti = {}, bool ponovni = false,
+                     const QString &mapaZaklepa = {}) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                   mapaZaklepa.isEmpty() ? runtime.path() : mapaZaklepa);
         env.insert(QStringLiteral("XDG_DATA_HOME"), podatki.path());
         env.insert(QStringLiteral("TEMP"), temp.path());
         env.remove(QLatin1String(ponovniZagonSpremenljivka));
@@ -60,7 +62,7 @@ class TstProgram : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(runtime.isValid());
+        QVERIFY(runtime.isValid() && temp.isValid() && podatki.isValid());
         ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
     }
     void cleanup() {
@@ -75,8 +77,8 @@ private Q_SLOTS:
         Namestitev n;
         for (const char *ime : {"ver.dat", "rocni_vnos.csv", "rocni_vnos_F.csv", "rocni_vnos_P.csv",
                                 "Report.htm", "Taborin.new"})
-            QFile(temp.filePath(QLatin1String(ime))).open(QIODevice::WriteOnly);
-        QFile(n.mapa.filePath(QStringLiteral("Taborin.old"))).open(QIODevice::WriteOnly);
+            ustvari(temp.filePath(QLatin1String(ime)));
+        ustvari(n.mapa.filePath(QStringLiteral("Taborin.old")));
         QProcess *p = zazeni(n);
         QTRY_VERIFY_WITH_TIMEOUT(n.tece(), 20000);
         QCOMPARE(p->state(), QProcess::Running);
@@ -112,6 +114,22 @@ private Q_SLOTS:
         QVERIFY(prvi->waitForFinished(20000));
         QTRY_VERIFY_WITH_TIMEOUT(b.tece(), 20000);
         QCOMPARE(nov->state(), QProcess::Running);
+    }
+
+    // A lock that cannot be taken at all is no reason to end silently as a second instance
+    // does: the program says so in an error box and does not start.
+    void unusableLockIsNotSilent() {
+        Namestitev n;
+        QTemporaryDir mapa;
+        QVERIFY(mapa.isValid());
+        ::chmod(QFile::encodeName(mapa.path()).constData(), 0700);
+        QVERIFY(QDir(mapa.path()).mkdir(QStringLiteral("Taborin.lock")));
+        QProcess *p = zazeni(n, {}, false, mapa.path());
+        // The box waits for the user; nothing of the program starts behind it.
+        QVERIFY(!p->waitForFinished(3000));
+        QCOMPARE(p->state(), QProcess::Running);
+        QVERIFY(!QFile::exists(n.ini()));
+        QVERIFY(!QFile::exists(n.mapa.filePath(QStringLiteral("Porocila"))));
     }
 
     void programFileCarriesItsVersion() {

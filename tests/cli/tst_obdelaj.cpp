@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testi::cp1250;
 using testi::preberi;
 using testi::zapisi;
 
@@ -31,11 +31,6 @@ struct Izid {
 
 const QStringList Podjetje = {"--davcna", "12345678",   "--pogodba", "123456789",
                               "--datum",  "15.02.2018", "--placnik", "0"};
-
-QByteArray cp1250(const QString &s) {
-    QStringEncoder enc("windows-1250");
-    return enc.encode(s);
-}
 
 // Lines joined with CR LF, each one ended.
 QByteArray crlf(const QStringList &vrstice) {
@@ -746,5 +741,4 @@ void TestCli::fileNames() {
 }
 
 QTEST_GUILESS_MAIN(TestCli)
-#include "datoteke.h"
 #include "tst_obdelaj.moc"

@@ -1,11 +1,12 @@
 #pragma once
 
-// Small file helpers that every test folder uses.
+// Small file and text helpers that every test folder uses.
 
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringEncoder>
 
 #include <cstdlib>
 #include <grp.h>
@@ -43,6 +44,12 @@ inline bool kotNeprivilegiran(QProcess &proces) {
             ::_exit(126);
     });
     return true;
+}
+
+// Text in windows-1250, the encoding of list files without a byte-order mark.
+inline QByteArray cp1250(const QString &besedilo) {
+    QStringEncoder enc("windows-1250");
+    return enc.encode(besedilo);
 }
 
 } // namespace testi

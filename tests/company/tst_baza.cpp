@@ -2,8 +2,9 @@
 #include "datoteke.h"
 #include "deploysettings.h"
 #include "gesloshramba.h"
-#include "pomoc.h"
+#include "poskusnashramba.h"
 #include "surovutf16.h"
+#include "zbirka.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,7 @@
 #include <iostream>
 #include <string>
 
-using namespace pomoc;
+using namespace testi;
 
 namespace {
 
@@ -226,7 +227,7 @@ void TstBaza::upgradeAddsMissingColumns() {
                              "'12345678', '123456789', 'Ana', 'Novak', '01')");
     const QString pot = bazaIz(stavki);
     QVERIFY(!pot.isEmpty());
-    const QByteArray prej = vsebina(pot);
+    const QByteArray prej = preberi(pot);
     {
         BazaPodjetij baza;
         QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
@@ -240,7 +241,7 @@ void TstBaza::upgradeAddsMissingColumns() {
         QVERIFY(!vse->at(0).user_required);
     }
     if (extra.size() == 6)
-        QCOMPARE(vsebina(pot), prej); // nothing to add: the file is not written
+        QCOMPARE(preberi(pot), prej); // nothing to add: the file is not written
 
     QStringList imena;
     QStringList tipi;
@@ -336,13 +337,13 @@ void TstBaza::upgradeWithoutPresetHostTouchesNothing() {
         QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
         QVERIFY(baza.shrani(p));
     }
-    const QByteArray prej = vsebina(pot);
+    const QByteArray prej = preberi(pot);
     BazaPodjetij baza;
     QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
     // A delivery without a preset account: an empty host must not match companies without one.
     QVERIFY(baza.upgrade_db(DeploySettings{}));
     baza.zapri();
-    QCOMPARE(vsebina(pot), prej);
+    QCOMPARE(preberi(pot), prej);
 }
 
 void TstBaza::exclusiveOpenRefusedToSecondProcess() {
@@ -409,12 +410,9 @@ void TstBaza::foreignFileLeftUntouched_data() {
 void TstBaza::foreignFileLeftUntouched() {
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     const QString pot = dir.filePath(QStringLiteral("data.mdb"));
-    {
-        QFile f(pot);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
+    QVERIFY(zapisi(pot, content));
     for (NacinOdpiranja nacin : {NacinOdpiranja::Izkljucno, NacinOdpiranja::BranjePisanje}) {
         BazaPodjetij baza;
         const Izid<void> izid = baza.odpri(pot, nacin);
@@ -423,7 +421,7 @@ void TstBaza::foreignFileLeftUntouched() {
         QVERIFY(!baza.upgrade_db(preset()));
         QVERIFY(!baza.shrani(Podjetje{}));
     }
-    QCOMPARE(vsebina(pot), content);
+    QCOMPARE(preberi(pot), content);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.mdb"});
 }
 
@@ -447,11 +445,11 @@ void TstBaza::damagedDatabaseRefused() {
         f.write(QByteArray(4096, '\x5A'));
     }
     for (const QString &pot : {poskodovana, tuja}) {
-        const QByteArray prej = vsebina(pot);
+        const QByteArray prej = preberi(pot);
         BazaPodjetij baza;
         const Izid<void> izid = baza.odpri(pot, NacinOdpiranja::Izkljucno);
         QVERIFY2(!izid, qPrintable(pot));
-        QCOMPARE(vsebina(pot), prej);
+        QCOMPARE(preberi(pot), prej);
     }
 }
 
@@ -587,7 +585,7 @@ void TstBaza::readOnlyFileRefused() {
     const auto beri = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     const auto pisi = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     QVERIFY(QFile::setPermissions(pot, samoZaBranje ? beri : beri | pisi));
-    const QByteArray prej = vsebina(pot);
+    const QByteArray prej = preberi(pot);
 
     QProcess drugi;
     testi::kotNeprivilegiran(drugi);
@@ -597,7 +595,7 @@ void TstBaza::readOnlyFileRefused() {
     QCOMPARE(drugi.exitCode(), samoZaBranje ? 2 : 0);
     if (samoZaBranje) {
         QVERIFY2(napaka.contains(QStringLiteral("ni mogoče pisati")), qPrintable(napaka));
-        QCOMPARE(vsebina(pot), prej);
+        QCOMPARE(preberi(pot), prej);
     }
 }
 

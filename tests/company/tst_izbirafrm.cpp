@@ -1,12 +1,13 @@
 #include "baza.h"
+#include "datoteke.h"
 #include "deploysettings.h"
 #include "izbira.h"
 #include "izbirafrm.h"
 #include "mainfrm.h"
 #include "nastavitvefrm.h"
-#include "pomoc.h"
 #include "sporocila.h"
 #include "updatefrm.h"
+#include "zbirka.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,7 +25,7 @@
 #include <functional>
 #include <memory>
 
-using namespace pomoc;
+using namespace testi;
 
 namespace {
 
@@ -148,11 +149,10 @@ private Q_SLOTS:
     void init() {
         program = std::make_unique<QTemporaryDir>();
         temp = std::make_unique<QTemporaryDir>();
+        QVERIFY(program->isValid() && temp->isValid());
         qputenv("TEMP", QFile::encodeName(temp->path()));
         // The terms were accepted in an earlier run.
-        QFile ini(program->filePath(u"Taborin.ini"_qs));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Agreement]\nshow=0\n");
+        QVERIFY(zapisi(program->filePath(u"Taborin.ini"_qs), "[Agreement]\nshow=0\n"));
         sporocila_ = ScriptedSporocila{};
         namesceno = std::make_unique<ScopedSporocila>(&sporocila_);
     }
@@ -468,11 +468,10 @@ void TstIzbiraFrm::databaseRefusedAtCreation() {
         baza({pripravljeno(u"Alfa"_qs)});
         QVERIFY(druga.odpri(pot, NacinOdpiranja::Izkljucno));
     } else {
-        QFile f(pot);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2028, '\0'));
+        QVERIFY(zapisi(pot, QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) +
+                                QByteArray(2028, '\0')));
     }
-    const QByteArray prej = vsebina(pot);
+    const QByteArray prej = preberi(pot);
     novoOkno();
     QVERIFY(!okno->bazaOdprta());
     QCOMPARE(sporocila_.zapisi.size(), size_t(1));
@@ -480,7 +479,7 @@ void TstIzbiraFrm::databaseRefusedAtCreation() {
     const QString uvod = u"Zbirke podatkov ni mogoče odpreti: "_qs;
     QVERIFY(sporocila_.zapisi[0].besedilo.startsWith(uvod));
     QVERIFY(sporocila_.zapisi[0].besedilo.size() > uvod.size());
-    QCOMPARE(vsebina(pot), prej);
+    QCOMPARE(preberi(pot), prej);
 }
 
 // F2 in a run where no company has been chosen starts on the first company by name, wherever

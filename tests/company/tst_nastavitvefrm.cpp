@@ -3,18 +3,17 @@
 #include "emailfrm.h"
 #include "nastavitve.h"
 #include "nastavitvefrm.h"
-#include "pomoc.h"
+#include "poskusnashramba.h"
 #include "sporocila.h"
 #include "surovutf16.h"
 #include "workingstate.h"
+#include "zbirka.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -190,21 +189,8 @@ void TstNastavitveFrm::pokazi() {
 }
 
 QByteArray TstNastavitveFrm::surovPwd(qint64 id) {
-    QByteArray rezultat;
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("preveri"));
-        db.setDatabaseName(m_baza->pot());
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT pwd FROM podjetja WHERE ID = ?"));
-            q.addBindValue(id);
-            if (q.exec() && q.next())
-                rezultat = q.value(0).toByteArray();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("preveri"));
-    return rezultat;
+    const QString sql = QStringLiteral("SELECT pwd FROM podjetja WHERE ID = %1").arg(id);
+    return testi::poizvedba(m_baza->pot(), sql).value(0).value(0).toByteArray();
 }
 
 // Types into a field as the user does: select everything, then type over it.
@@ -865,16 +851,9 @@ void TstNastavitveFrm::menjavaPodjetjaShrani() {
 void TstNastavitveFrm::napakaPriShranjevanju() {
     const qint64 alfa = dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
     dodaj(podjetje(QStringLiteral("Beta d.o.o.")));
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sprozilec"));
-        db.setDatabaseName(m_baza->pot());
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER zavrni BEFORE UPDATE ON podjetja "
-                                      "BEGIN SELECT RAISE(ABORT, 'zavrnjeno'); END")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("sprozilec"));
+    QVERIFY(testi::izvedi(m_baza->pot(),
+                          {QStringLiteral("CREATE TRIGGER zavrni BEFORE UPDATE ON podjetja "
+                                          "BEGIN SELECT RAISE(ABORT, 'zavrnjeno'); END")}));
     pokazi();
     zamenjaj(m_dlg->DBEdit2, QStringLiteral("Kovač"));
     QTest::mouseClick(m_dlg->Add1, Qt::LeftButton);
@@ -1093,7 +1072,7 @@ void TstNastavitveFrm::shrambaOdpove_data() {
 // goes into the file, "Shrani" is done, no box, and the store is asked no more.
 void TstNastavitveFrm::shrambaOdpove() {
     QFETCH(bool, branje);
-    pomoc::PoskusnaShramba shramba;
+    testi::PoskusnaShramba shramba;
     shramba.branjeOdpove = branje;
     shramba.pisanjeOdpove = !branje;
     const QString pot = m_baza->pot();

@@ -1,8 +1,8 @@
 #include "baza.h"
 #include "deploysettings.h"
 #include "gesloshramba.h"
-#include "pomoc.h"
 #include "surovutf16.h"
+#include "zbirka.h"
 
 #include <QCoreApplication>
 #include <QLocalServer>
@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-using namespace pomoc;
+using namespace testi;
 
 namespace {
 
@@ -229,6 +229,7 @@ void TstShramba::registersWithTheSameIdsKeepTheirPasswords() {
 void TstShramba::hangingBusTimesOut() {
     // A session bus that accepts the connection and never answers.
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     QLocalServer tiho;
     QVERIFY(tiho.listen(dir.filePath(QStringLiteral("bus"))));
     QProcess otrok;

@@ -1,3 +1,4 @@
+#include "datoteke.h"
 #include "inifile.h"
 
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testi::preberi;
+
 class TstIniFile : public QObject {
     Q_OBJECT
 
@@ -14,18 +17,13 @@ class TstIniFile : public QObject {
 
     QString napisi(const QByteArray &vsebina) {
         const QString pot = dir.filePath(QStringLiteral("Taborin.ini"));
-        QFile f(pot);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            qFatal("cannot write the test file");
-        f.write(vsebina);
+        testi::ustvari(pot, vsebina);
         return pot;
-    }
-    static QByteArray preberi(const QString &pot) {
-        QFile f(pot);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
 private Q_SLOTS:
+    void initTestCase() { QVERIFY2(dir.isValid(), qPrintable(dir.errorString())); }
+
     void readBool_data() {
         QTest::addColumn<QByteArray>("vsebina");
         QTest::addColumn<bool>("privzeto");
@@ -50,6 +48,8 @@ private Q_SLOTS:
         QTest::newRow("key of a later section is not ours")
             << QByteArray("[Agreement]\n[FTP]\nshow=0\n") << true << true;
         QTest::newRow("commented key") << glava + ";show=0\n" << true << true;
+        QTest::newRow("byte-order mark before the first section")
+            << QByteArray("\xef\xbb\xbf[Agreement]\nshow=0\n") << true << false;
     }
     void readBool() {
         QFETCH(QByteArray, vsebina);
@@ -128,6 +128,32 @@ private Q_SLOTS:
                                           "passive=True\n"));
     }
 
+    void readString_data() {
+        QTest::addColumn<QByteArray>("vrstica");
+        QTest::addColumn<QString>("pricakovano");
+        QTest::newRow("plain") << QByteArray("k=v") << u"v"_qs;
+        QTest::newRow("blanks around") << QByteArray("  k  =  a b  ") << u"a b"_qs;
+        QTest::newRow("equals sign in the value") << QByteArray("k=a=b") << u"a=b"_qs;
+        QTest::newRow("double quotes removed") << QByteArray("k=\"a b\"") << u"a b"_qs;
+        QTest::newRow("single quotes removed") << QByteArray("k='a'") << u"a"_qs;
+        QTest::newRow("unmatched quote stays") << QByteArray("k=\"a") << u"\"a"_qs;
+        QTest::newRow("empty") << QByteArray("k=") << QString();
+        QTest::newRow("commented") << QByteArray(";k=v") << u"default"_qs;
+        QTest::newRow("no equals sign") << QByteArray("k") << u"default"_qs;
+    }
+    void readString() {
+        QFETCH(QByteArray, vrstica);
+        IniFile ini(napisi("[S]\n" + vrstica + "\n"));
+        QTEST(ini.readString(u"s"_qs, u"K"_qs, u"default"_qs), "pricakovano");
+    }
+
+    void byteOrderMarkStays() {
+        const QString pot = napisi("\xef\xbb\xbf[A]\r\nk=1\r\n");
+        IniFile ini(pot);
+        ini.writeBool(QStringLiteral("a"), QStringLiteral("k"), false);
+        QCOMPARE(preberi(pot), QByteArray("\xef\xbb\xbf[A]\r\nk=0\r\n"));
+    }
+
     void crLfFileStaysCrLf() {
         const QString pot = napisi("[A]\r\nk=1\r\n");
         IniFile ini(pot);
@@ -169,12 +195,9 @@ private Q_SLOTS:
         if (::geteuid() == 0)
             QSKIP("file permissions do not bind the superuser");
         QTemporaryDir ro;
+        QVERIFY(ro.isValid());
         const QString pot = ro.filePath(QStringLiteral("Taborin.ini"));
-        {
-            QFile f(pot);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("[e-mail]\nHost=x\n");
-        }
+        QVERIFY(testi::zapisi(pot, "[e-mail]\nHost=x\n"));
         ::chmod(QFile::encodeName(pot).constData(), 0444);
         ::chmod(QFile::encodeName(ro.path()).constData(), 0555);
         IniFile ini(pot);

@@ -115,6 +115,9 @@ private Q_SLOTS:
 
     void unsetTempGivesPrivateFolder() {
         QTemporaryDir sistemska;
+        // An invalid one has an empty path: removing "its" contents below would empty the
+        // working folder.
+        QVERIFY2(sistemska.isValid(), qPrintable(sistemska.errorString()));
         qputenv("TMPDIR", QFile::encodeName(sistemska.path()));
         for (const auto &temp : {std::optional<QString>(), std::optional<QString>(QString())}) {
             const QString mapa = zacasnaMapa(temp);
@@ -128,6 +131,7 @@ private Q_SLOTS:
         }
         // A name taken by a link elsewhere is not followed: the program takes another folder.
         QTemporaryDir drugam;
+        QVERIFY(drugam.isValid());
         QDir(sistemska.path()).removeRecursively();
         QDir().mkpath(sistemska.path());
         const QString ime = sistemska.path() + u"/taborin-"_qs + QString::number(::getuid());
@@ -140,6 +144,7 @@ private Q_SLOTS:
 
     void programNames() {
         QTemporaryDir dir;
+        QVERIFY(dir.isValid());
         const ProgramskaDatoteka p = programskaDatoteka(dir.filePath(u"Drugo.ime.bin"_qs));
         QCOMPARE(p.pathName, dir.path() + u'/');
         QCOMPARE(p.fileExt, u".bin"_qs);
@@ -154,6 +159,7 @@ private Q_SLOTS:
         if (::geteuid() == 0)
             QSKIP("file permissions do not bind the superuser");
         QTemporaryDir dir, dom;
+        QVERIFY(dir.isValid() && dom.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(dom.path()));
         ::chmod(QFile::encodeName(dir.path()).constData(), 0555);
         const ProgramskaDatoteka p = programskaDatoteka(dir.filePath(u"Taborin"_qs));
@@ -165,6 +171,7 @@ private Q_SLOTS:
 
     void leftoversAreDeleted() {
         QTemporaryDir temp, program;
+        QVERIFY(temp.isValid() && program.isValid());
         WorkingState s;
         s.tempPath = temp.path() + u'/';
         s.pathName = program.path() + u'/';
@@ -185,8 +192,64 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(s.pathName + u"Taborin.ini"_qs));
     }
 
+    void onlyOwnFilesAreDeleted_data() {
+        QTest::addColumn<QString>("ime");
+        QTest::addColumn<QString>("vrsta");
+        QTest::addColumn<bool>("obKoncu"); // the cleaner at exit rather than the one at start
+        for (const bool obKoncu : {false, true}) {
+            const char *kdaj = obKoncu ? "at exit: " : "at start: ";
+            const QString ime = obKoncu ? u"rocni_vnos.csv"_qs : u"Report.htm"_qs;
+            QTest::addRow("%slink to a file", kdaj) << ime << u"link"_qs << obKoncu;
+            QTest::addRow("%slink to nothing", kdaj) << ime << u"dangling"_qs << obKoncu;
+            QTest::addRow("%sfolder", kdaj) << ime << u"folder"_qs << obKoncu;
+            QTest::addRow("%sanother user's file", kdaj) << ime << u"foreign"_qs << obKoncu;
+        }
+        QTest::newRow("at start: another user's new program")
+            << u"Taborin.new"_qs << u"foreign"_qs << false;
+        QTest::newRow("at exit: link named as the list") << u"placila.csv"_qs << u"link"_qs << true;
+    }
+    // TEMP may be a folder others write to: a link, a folder or another user's file that bears
+    // the name of an intermediate file stays, and what a link points to is untouched.
+    void onlyOwnFilesAreDeleted() {
+        QFETCH(QString, ime);
+        QFETCH(QString, vrsta);
+        QFETCH(bool, obKoncu);
+        QTemporaryDir temp, program, drugam;
+        QVERIFY(temp.isValid() && program.isValid() && drugam.isValid());
+        WorkingState s;
+        s.tempPath = temp.path() + u'/';
+        s.pathName = program.path() + u'/';
+        s.seznamFileName = u"placila.csv"_qs;
+        const QString pot = s.tempPath + ime;
+        const QString cilj = drugam.filePath(u"cilj"_qs);
+        if (vrsta == u"link") {
+            ustvari(cilj, "tuje");
+            QVERIFY(QFile::link(cilj, pot));
+        } else if (vrsta == u"dangling") {
+            QVERIFY(QFile::link(cilj, pot));
+        } else if (vrsta == u"folder") {
+            QVERIFY(QDir().mkdir(pot));
+        } else {
+            if (::geteuid() != 0)
+                QSKIP("only the superuser can give a file to another user");
+            ustvari(pot, "tuje");
+            QCOMPARE(::chown(QFile::encodeName(pot).constData(), 65534, 65534), 0);
+        }
+        if (obKoncu)
+            izbrisiVmesneDatoteke(s);
+        else
+            izbrisiOstanke(s, programskaDatoteka(program.filePath(u"Taborin"_qs)));
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(pot).constData(), &st), 0);
+        if (vrsta == u"link")
+            QCOMPARE(testi::preberi(cilj), QByteArray("tuje"));
+        if (vrsta == u"foreign")
+            QCOMPARE(testi::preberi(pot), QByteArray("tuje"));
+    }
+
     void intermediateFilesAreDeletedAtTheEnd() {
         QTemporaryDir temp;
+        QVERIFY(temp.isValid());
         WorkingState s;
         s.tempPath = temp.path() + u'/';
         s.seznamFileName = u"placila.csv"_qs;
@@ -204,6 +267,7 @@ private Q_SLOTS:
         QCOMPARE(verzijaDatoteke(QCoreApplication::applicationFilePath()),
                  std::optional<QString>(QStringLiteral(TABORIN_VERSION)));
         QTemporaryDir dir;
+        QVERIFY(dir.isValid());
         const QString drugi = dir.filePath(u"prog"_qs);
         // Put together at run time, so this program does not carry these markers itself.
         const QByteArray oznaka = QByteArray("TABORIN_FILE_") + "VERSION=";
@@ -223,13 +287,133 @@ private Q_SLOTS:
 
     void lockIsExclusiveAndWaits() {
         QTemporaryDir dir;
+        QVERIFY(dir.isValid());
         const QString pot = dir.filePath(u"Taborin.lock"_qs);
         auto prvi = EnaInstanca::zakleni(pot);
-        QVERIFY(prvi);
-        QVERIFY(!EnaInstanca::zakleni(pot));
-        QVERIFY(!EnaInstanca::zakleni(pot, std::chrono::milliseconds(100)));
-        prvi.reset();
-        QVERIFY(EnaInstanca::zakleni(pot));
+        QVERIFY(prvi && *prvi);
+        // Held by another instance: no failure, no lock.
+        const auto drugi = EnaInstanca::zakleni(pot);
+        QVERIFY2(drugi, qPrintable(drugi.sporocilo()));
+        QVERIFY(!*drugi);
+        const auto tretji = EnaInstanca::zakleni(pot, std::chrono::milliseconds(100));
+        QVERIFY(tretji && !*tretji);
+        prvi->reset();
+        const auto cetrti = EnaInstanca::zakleni(pot);
+        QVERIFY(cetrti && *cetrti);
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(pot).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+    }
+
+    void lockFailures_data() {
+        QTest::addColumn<QString>("vrsta");
+        QTest::newRow("folder") << u"folder"_qs;
+        QTest::newRow("link to a file") << u"link"_qs;
+        QTest::newRow("link to nothing") << u"dangling"_qs;
+        QTest::newRow("pipe") << u"fifo"_qs;
+        QTest::newRow("folder not writable") << u"readonly"_qs;
+        QTest::newRow("folder missing") << u"missing"_qs;
+    }
+    // Any failure other than a lock held by another instance is a failure with a reason, and a
+    // link is never followed.
+    void lockFailures() {
+        QFETCH(QString, vrsta);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString pot = dir.filePath(u"Taborin.lock"_qs);
+        const QString cilj = dir.filePath(u"cilj"_qs);
+        const QByteArray p = QFile::encodeName(pot);
+        if (vrsta == u"folder") {
+            QVERIFY(QDir(dir.path()).mkdir(u"Taborin.lock"_qs));
+        } else if (vrsta == u"link") {
+            ustvari(cilj, "vsebina");
+            QVERIFY(QFile::link(cilj, pot));
+        } else if (vrsta == u"dangling") {
+            QVERIFY(QFile::link(cilj, pot));
+        } else if (vrsta == u"fifo") {
+            QCOMPARE(::mkfifo(p.constData(), 0600), 0);
+        } else if (vrsta == u"readonly") {
+            if (::geteuid() == 0)
+                QSKIP("file permissions do not bind the superuser");
+            ::chmod(QFile::encodeName(dir.path()).constData(), 0500);
+        } else {
+            pot = dir.filePath(u"manjka/Taborin.lock"_qs);
+        }
+        const auto izid = EnaInstanca::zakleni(pot);
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+        QVERIFY(!izid);
+        QVERIFY2(izid.sporocilo().startsWith(pot + u": "_qs), qPrintable(izid.sporocilo()));
+        if (vrsta == u"link")
+            QCOMPARE(testi::preberi(cilj), QByteArray("vsebina"));
+        if (vrsta == u"dangling")
+            QVERIFY(!QFile::exists(cilj));
+    }
+
+    void lockFolder_data() {
+        QTest::addColumn<QString>("runtime"); // how XDG_RUNTIME_DIR is set up
+        QTest::addColumn<bool>("uporabljena");
+        QTest::newRow("ours, 0700") << u"0700"_qs << true;
+        QTest::newRow("open to the group") << u"0750"_qs << false;
+        QTest::newRow("open to all") << u"0777"_qs << false;
+        QTest::newRow("sticky, open to all") << u"1777"_qs << false;
+        QTest::newRow("a link to a folder of ours") << u"link"_qs << false;
+        QTest::newRow("another user's") << u"foreign"_qs << false;
+        QTest::newRow("missing") << u"missing"_qs << false;
+        QTest::newRow("relative") << u"relative"_qs << false;
+        QTest::newRow("unset") << QString() << false;
+    }
+    void lockFolder() {
+        QFETCH(QString, runtime);
+        QFETCH(bool, uporabljena);
+        QTemporaryDir dom, okolje;
+        QVERIFY(dom.isValid() && okolje.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dom.path()));
+        const QString mapa = okolje.filePath(u"run"_qs);
+        const QByteArray m = QFile::encodeName(mapa);
+        QString vrednost = mapa;
+        if (runtime == u"link") {
+            const QString prava = okolje.filePath(u"prava"_qs);
+            QVERIFY(QDir().mkdir(prava));
+            ::chmod(QFile::encodeName(prava).constData(), 0700);
+            QVERIFY(QFile::link(prava, mapa));
+        } else if (runtime == u"foreign") {
+            if (::geteuid() != 0)
+                QSKIP("only the superuser can give a folder to another user");
+            QVERIFY(QDir().mkdir(mapa));
+            ::chmod(m.constData(), 0700);
+            QCOMPARE(::chown(m.constData(), 65534, 65534), 0);
+        } else if (runtime == u"relative") {
+            vrednost = u"run"_qs;
+        } else if (runtime.isEmpty()) {
+            vrednost.clear();
+        } else if (runtime != u"missing") {
+            QVERIFY(QDir().mkdir(mapa));
+            QCOMPARE(::chmod(m.constData(), runtime.toUInt(nullptr, 8)), 0);
+        }
+        const Izid<QString> izid = mapaZaklepa(vrednost);
+        qunsetenv("XDG_DATA_HOME");
+        QVERIFY2(izid, qPrintable(izid.sporocilo()));
+        QCOMPARE(*izid, uporabljena ? mapa + u'/' : dom.path() + u"/Taborin/"_qs);
+        QVERIFY(QFileInfo(*izid).isDir());
+    }
+
+    // Without a runtime folder every start finds the same lock, even when someone else holds
+    // the private temporary folder's name.
+    void lockWithoutRuntimeFolderIsStable() {
+        QTemporaryDir dom, sistemska, drugam;
+        QVERIFY(dom.isValid() && sistemska.isValid() && drugam.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dom.path()));
+        qputenv("TMPDIR", QFile::encodeName(sistemska.path()));
+        QVERIFY(QFile::link(drugam.path(),
+                            sistemska.path() + u"/taborin-"_qs + QString::number(::getuid())));
+        const auto prvi = EnaInstanca::zakleniZaUporabnika(QString());
+        const auto drugi = EnaInstanca::zakleniZaUporabnika(QString());
+        qunsetenv("TMPDIR");
+        qunsetenv("XDG_DATA_HOME");
+        QVERIFY2(prvi && *prvi, qPrintable(prvi.sporocilo()));
+        QVERIFY2(drugi, qPrintable(drugi.sporocilo()));
+        QVERIFY(!*drugi);
+        QVERIFY(QFileInfo::exists(dom.path() + u"/Taborin/Taborin.lock"_qs));
     }
 };
 

@@ -151,6 +151,7 @@ void TestListFormat::encodingsOnDisk() {
 
 void TestListFormat::manualListIsAlwaysWindows1250() {
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     const QString pot = dir.filePath(QStringLiteral("rocni_vnos.csv"));
     QVERIFY(zapisiSeznam(pot, {QString(), QStringLiteral("12345678;1,00;Žiga Šuštar")},
                          KodiranjeSeznama::Windows1250));
@@ -223,6 +224,7 @@ void TestListFormat::markMessage() {
     QCOMPARE(opisOznake(zacetek).value_or(QString()), sporocilo);
 
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     const QString pot = dir.filePath(QStringLiteral("s.csv"));
     QVERIFY(zapisi(pot, zacetek + QByteArray("\x00\x00 more", 7)));
     if (zacetek.size() >= 4)
@@ -359,6 +361,7 @@ void TestListFormat::headerRecord() {
 
 void TestListFormat::loadingFreshAndRepeat() {
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     const QString pot = dir.filePath(QStringLiteral("Seznam.CSV"));
     QVERIFY(zapisi(pot, "\xEF\xBB\xBFQXZ;1\r\nPOD;2\r\n"));
 
@@ -402,6 +405,7 @@ void TestListFormat::loadingUnreadableFile() {
 
 void TestListFormat::finishingTagsAndSaves() {
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     WorkingState s;
     s.tempPath = dir.path() + u'/';
     s.seznamFileName = QStringLiteral("placa.dat");

@@ -152,6 +152,7 @@ void TestObdelava::workedExample() {
     QFETCH(int, vprasanj);
 
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     const QString vhod = dir.filePath(ime);
     QVERIFY(zapisi(vhod, vsebina));
     QDir(dir.path()).mkdir(QStringLiteral("tmp"));
@@ -640,6 +641,7 @@ void TestObdelava::datLines() {
 
 void TestObdelava::datPlanFromLastRow() {
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     WorkingState s;
     pripravi(s,
              {"QXZ123456781502201801F0088123456789", "POD11111111000000000000100001",
@@ -674,6 +676,7 @@ void TestObdelava::datShortLinesRemoved() {
 void TestObdelava::datErrorSwitchesToCsv() {
     // After correction by hand the correction file of a DAT list is processed as CSV.
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     WorkingState s;
     pripravi(s, {"QXZ123456781502201801F0088123456789", "POD11111111000000000000100002"},
              QStringLiteral(".dat"));

@@ -1,5 +1,7 @@
 #include "smtptestserver.h"
 
+#include "datoteke.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -22,11 +24,6 @@ bool runOpenssl(const QStringList &args, const QString &workDir, QString *error)
     return true;
 }
 
-bool writeFile(const QString &path, const QByteArray &data) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
 } // namespace
 
 std::unique_ptr<TestCertificates> TestCertificates::make(const QStringList &serverNames,
@@ -45,7 +42,7 @@ std::unique_ptr<TestCertificates> TestCertificates::make(const QStringList &serv
                            "extendedKeyUsage=serverAuth\n"
                            "subjectAltName=" +
                            san.join(u',').toLatin1() + "\n";
-    if (!writeFile(dir + QStringLiteral("/server.ext"), ext))
+    if (!testi::zapisi(dir + QStringLiteral("/server.ext"), ext))
         return nullptr;
     const QStringList ecKey{
         QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
@@ -104,6 +101,10 @@ SmtpTestServer::~SmtpTestServer() {
 }
 
 bool SmtpTestServer::start() {
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder: ") + m_dir.errorString();
+        return false;
+    }
     const Options &o = m_options;
     QStringList args{QStringLiteral(TABORIN_SMTP_SERVER_SCRIPT)};
     const char *tls = o.tls == Tls::StartTls   ? "starttls"

@@ -87,6 +87,7 @@ private:
 void TestEmailFrm::init() {
     m_temp = std::make_unique<QTemporaryDir>();
     m_program = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temp->isValid() && m_program->isValid());
     QVERIFY(QDir(m_program->path()).mkdir("Porocila"));
     m_s = std::make_unique<WorkingState>();
     WorkingState &s = *m_s;

@@ -13,14 +13,11 @@
 #include <QTest>
 #include <QTimeZone>
 
+using testi::cp1250;
 using testi::preberi;
 using testi::ustvari;
 
 namespace {
-
-QByteArray cp1250(const char *utf8) {
-    return mime::windows1250(QString::fromUtf8(utf8));
-}
 
 bool vrsticeKratke(const QByteArray &besedilo, qsizetype najvec = 76) {
     for (const QByteArray &v : besedilo.split('\n')) {
@@ -446,6 +443,7 @@ void TestMailVsebina::sendingNameOfHandEnteredList() {
     QFETCH(int, placnik);
     QFETCH(QString, ime);
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     WorkingState s;
     s.tempPath = dir.path() + '/';
     s.seznamFileName = QStringLiteral("rocni_vnos.csv");
@@ -463,6 +461,7 @@ void TestMailVsebina::sendingNameOfHandEnteredList() {
 
 void TestMailVsebina::datPostaneCsv() {
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     WorkingState s;
     s.tempPath = dir.path() + '/';
     s.seznamFileName = QStringLiteral("junij.dat");

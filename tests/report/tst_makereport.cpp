@@ -1,3 +1,4 @@
+#include "datoteke.h"
 #include "makereport.h"
 #include "windows1250.h"
 #include "workingstate.h"
@@ -409,16 +410,11 @@ void TestMakeReport::writtenFile() {
             {"#1: ", "Napaka pri znesku. Nepravilna dolžina zapisa stotinov.", ""});
     s.firmaTxt = QStringLiteral("Čebelarstvo Šuštar Žalec");
     s.tempPath = dir.path() + u'/';
-    {
-        QFile old(s.tempPath + "Report.htm");
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray(100000, 'x'));
-    }
+    QVERIFY(testi::zapisi(s.tempPath + "Report.htm", QByteArray(100000, 'x')));
     QVERIFY(makeReport(s, Danes));
 
-    QFile f(s.tempPath + "Report.htm");
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = testi::preberi(s.tempPath + "Report.htm");
+    QVERIFY(!bytes.isEmpty());
     QVERIFY(bytes.startsWith("<html>\r\n<head>\r\n"));
     QVERIFY(bytes.endsWith("</table>\r\n</body>\r\n</html>\r\n"));
     QVERIFY(!bytes.contains('x' + QByteArray(10, 'x')));

@@ -268,7 +268,9 @@ private Q_SLOTS:
         QCOMPARE(novi.size(), 1);
         // It holds the single-instance lock, deleted the old program file at its start, checked
         // the server once more and found nothing newer, and left the terms to be shown.
-        QVERIFY(!EnaInstanca::zakleni(v(QStringLiteral("xdg_runtime_dir/Taborin.lock"))));
+        const auto zaklep = EnaInstanca::zakleni(v(QStringLiteral("xdg_runtime_dir/Taborin.lock")));
+        QVERIFY2(zaklep, qPrintable(zaklep.sporocilo()));
+        QVERIFY(!*zaklep); // held by the new program
         QVERIFY(!QFileInfo::exists(program() + QStringLiteral(".old")));
         QCOMPARE(server.commands().filter(QStringLiteral("RETR ver.dat")).size(), 2);
         QCOMPARE(

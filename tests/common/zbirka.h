@@ -1,9 +1,5 @@
 #pragma once
 
-#include "gesloshramba.h"
-
-#include <QByteArray>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,11 +9,9 @@
 #include <QTest>
 #include <QVariant>
 
-#include <map>
-
-// Test fixtures: databases are built here with plain SQL, as earlier versions of the program
-// and other writers left them.
-namespace pomoc {
+// Database fixtures (the test links Qt Sql): databases are built here with plain SQL, as earlier
+// versions of the program and other writers left them, and read back the same way.
+namespace testi {
 
 inline const QString nineColumns = QStringLiteral(
     "CREATE TABLE podjetja (ID INTEGER PRIMARY KEY AUTOINCREMENT, ime nvarchar(100), "
@@ -33,43 +27,6 @@ inline const QString namestitevTable =
                    "nvarchar(38) NOT NULL, stari_kljuci bit NOT NULL DEFAULT 0)");
 inline const QString namestitevRow = QStringLiteral(
     "INSERT INTO namestitev (ID, oznaka) VALUES (1, 'c0ffee00-0000-4000-8000-000000000001')");
-
-// A credential store held in memory that records every call and can be made to fail as a
-// desktop's store does: locked, cancelled or not answering.
-class PoskusnaShramba : public GesloShramba {
-public:
-    std::map<QString, QString> vnosi;
-    bool odziva = true;        // answers the probe
-    bool branjeOdpove = false; // reads fail
-    bool pisanjeOdpove = false;
-    QStringList klici; // "dosegljiva", "preberi KEY", "shrani KEY", "izbrisi KEY"
-
-    bool dosegljiva() override {
-        klici << QStringLiteral("dosegljiva");
-        return odziva;
-    }
-    Branje preberi(const QString &kljuc) override {
-        klici << QStringLiteral("preberi ") + kljuc;
-        if (branjeOdpove)
-            return {Izid::Napaka, {}};
-        const auto it = vnosi.find(kljuc);
-        return it == vnosi.end() ? Branje{Izid::NiVnosa, {}} : Branje{Izid::Uspeh, it->second};
-    }
-    bool shrani(const QString &kljuc, const QString &geslo) override {
-        klici << QStringLiteral("shrani ") + kljuc;
-        if (pisanjeOdpove)
-            return false;
-        vnosi[kljuc] = geslo;
-        return true;
-    }
-    bool izbrisi(const QString &kljuc) override {
-        klici << QStringLiteral("izbrisi ") + kljuc;
-        if (pisanjeOdpove)
-            return false;
-        vnosi.erase(kljuc);
-        return true;
-    }
-};
 
 // Text of every code unit from `od` to `do_` inclusive.
 inline QString enote(char16_t od, char16_t do_) {
@@ -130,9 +87,4 @@ inline QList<QVariantList> poizvedba(const QString &pot, const QString &sql) {
     return vrstice;
 }
 
-inline QByteArray vsebina(const QString &pot) {
-    QFile f(pot);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace pomoc
+} // namespace testi

@@ -1,0 +1,176 @@
+#include "koraki.h"
+
+#include "listformat.h"
+#include "obdelava.h"
+#include "workingstate.h"
+
+namespace {
+
+// Whether upper-casing leaves the text as it is (checked cheaply for the usual ASCII digits).
+bool jeVelikimi(QStringView t) {
+    for (QChar c : t)
+        if (c.unicode() >= 0x80 || (c >= u'a' && c <= u'z'))
+            return false;
+    return true;
+}
+
+QString sestavi(std::initializer_list<QStringView> deli) {
+    qsizetype n = 0;
+    for (QStringView d : deli)
+        n += d.size();
+    QString r;
+    r.reserve(n);
+    for (QStringView d : deli)
+        r += d;
+    return r;
+}
+
+// The amount read as cents: padded to three characters, a comma before the last two.
+QString znesekVStotinih(QStringView znesek) {
+    QString r;
+    r.reserve(qMax<qsizetype>(3, znesek.size()) + 1);
+    for (qsizetype i = znesek.size(); i < 3; ++i)
+        r += u'0';
+    r += znesek;
+    r.insert(r.size() - 2, u',');
+    return r;
+}
+
+} // namespace
+
+QStringList vprasanjaGlave(const GlavaSeznama &g, const WorkingState &s) {
+    struct Preverba {
+        bool ujema;
+        QString vodilo, prebrano, oznaka, pricakovano, posledica;
+    };
+    const Preverba preverbe[] = {
+        {g.davcna == s.davcna,
+         QStringLiteral("Davčna številka podjetja (delodajalca) v uvoženi datoteki se ne ujema s "
+                        "številko, ki ste jo shranili v Nastavitvah.\r\rDavčna številka v "
+                        "datoteki: "),
+         g.davcna, QStringLiteral("DAVČNA ŠTEVILKA V NASTAVITVAH: "), s.davcna,
+         QStringLiteral("Če boste nadaljevali z oddajo seznama, se bo davčna številka samodejno "
+                        "spremenila v tisto, ki ste jo shranili v NASTAVITVAH.")},
+        {g.datum == s.datum,
+         QStringLiteral("Datum plačila v uvoženi datoteki se ne ujema z datumom, ki ste ga "
+                        "izbrali!\r\rDatum v datoteki: "),
+         g.datum, QStringLiteral("IZBRANI DATUM: "), s.datum,
+         QStringLiteral("Če boste nadaljevali z oddajo seznama, se bo datum samodejno spremenil v "
+                        "tistega, ki ste ga IZBRALI.")},
+        {kodaUstrezaPlacniku(g.koda, s.placnik),
+         QStringLiteral("Vrsta plačila (plačnik) v uvoženi datoteki se ne ujema z vrsto plačila, "
+                        "ki ste ga izbrali!\r\rVrsta plačila v datoteki: "),
+         opisKodePlacnika(g.koda), QStringLiteral("IZBRANA VRSTA PLAČILA: "),
+         besediloPlacnika(s.placnik),
+         QStringLiteral("Če boste nadaljevali z oddajo seznama, se bo vrsta plačila samodejno "
+                        "spremenila v tisto, ki ste jo IZBRALI.")},
+        {g.pogodba == s.pogodba,
+         QStringLiteral("Številka pogodbe v uvoženi datoteki se na ujema s številko, ki ste jo "
+                        "shranili v Nastavitvah.\r\rŠtevilka pogodbe v datoteki: "),
+         g.pogodba, QStringLiteral("ŠTEVILKA POGODBE V NASTAVITVAH: "), s.pogodba,
+         QStringLiteral("Če boste nadaljevali z oddajo seznama, se bo številka pogodbe samodejno "
+                        "spremenila v tisto, ki ste jo shranili v NASTAVITVAH.")},
+    };
+    QStringList vprasanja;
+    for (const Preverba &p : preverbe) {
+        if (!p.ujema)
+            vprasanja << p.vodilo + p.prebrano + u'\r' + p.oznaka + p.pricakovano + u'\r' + u'\r' +
+                             p.posledica + u'\r' + QStringLiteral("Želite nadaljevati?");
+    }
+    return vprasanja;
+}
+
+void ocistiSeznam(QStringList &seznam) {
+    for (QString &v : seznam) {
+        QString cist = urediPodpicja(v);
+        if (cist.constData() != v.constData())
+            v = std::move(cist);
+    }
+    // Compacting in one pass keeps this linear however many lines go.
+    qsizetype w = 1;
+    for (qsizetype i = 1; i < seznam.size(); ++i)
+        if (seznam[i].size() > 8) {
+            if (w != i)
+                seznam[w] = std::move(seznam[i]);
+            ++w;
+        }
+    seznam.resize(w);
+}
+
+DavcnaVrstice davcnaVrstice(QStringView v) {
+    DavcnaVrstice d;
+    const qsizetype p1 = v.indexOf(u';');
+    const QStringView f = p1 < 0 ? QStringView() : v.left(p1);
+    if (f.compare(u"POD", Qt::CaseInsensitive) == 0) {
+        const QStringView za = v.mid(p1 + 1);
+        const qsizetype p2 = za.indexOf(u';');
+        d.zapisana = p2 < 0 ? QStringView() : za.left(p2);
+        d.ostanek = p2 < 0 ? za : za.mid(p2 + 1);
+    } else {
+        d.zapisana = f;
+        if (!jeVelikimi(f))
+            d.velika = f.toString().toUpper();
+        d.ostanek = p1 < 0 ? v : v.mid(p1 + 1);
+    }
+    return d;
+}
+
+QStringView znesekVrstice(QStringView ostanek) {
+    const qsizetype pp = ostanek.indexOf(u';');
+    QStringView znesek = pp > 0 ? ostanek.left(pp) : ostanek;
+    const qsizetype prvaVejica = ostanek.indexOf(u',');
+    if (prvaVejica >= 0 && prvaVejica == znesek.size() - 1)
+        znesek.chop(1);
+    return znesek;
+}
+
+PopravekZneska popraviZnesek(QStringView davcna, QStringView znesek, const Vprasanje &vprasaj) {
+    PopravekZneska r;
+    if (znesek == u"0") {
+        const QString vprasanje =
+            sestavi({u"Znesek pri davčni številki '", davcna, u"' je 0! ", u"\r", u"\r",
+                     u"V primeru da nadaljujete se vrstica zbriše! ", u"0,00", u"\r", u"\r",
+                     u"Želite nadaljevati?"});
+        if (!vprasaj(VrstaVprasanja::Informacija, vprasanje)) {
+            r.doExit = true;
+            return r;
+        }
+        r.znesek = QStringLiteral("0,00");
+    }
+    const QStringView zn = r.znesek.isNull() ? znesek : QStringView(r.znesek);
+    const qsizetype pv = zn.indexOf(u','); // 0-based; the position counted from 1 is pv + 1
+    const qsizetype L = zn.size();
+    if (pv < 0) {
+        const QString alternativa = znesekVStotinih(zn);
+        const QString vprasanje =
+            sestavi({u"Znesek pri davčni številki '", davcna, u"' je brez stotinov! ", u"\r", u"\r",
+                     u"Znesek v datoteki:  ", zn, u"\r", u"\r",
+                     u"V primeru potrditve (YES) se bo znesek samodejno spremenil v: ", zn, u",00",
+                     u"\r", u"V primeru zavrnitve (NO), se bo znesek samodejno spremenil v: ",
+                     alternativa, u"\r", u"\r",
+                     u"V kolikor noben ponujen popravek NE USTREZA, pred pošiljanjem POPRAVITE "
+                     u"izvorno datoteko."});
+        r.znesek =
+            vprasaj(VrstaVprasanja::Informacija, vprasanje) ? sestavi({zn, u",00"}) : alternativa;
+        r.sporocilo = &besedila::napakaStotinov;
+    } else if (pv + 1 == L - 1) {
+        r.znesek = sestavi({zn, u"0"});
+        r.sporocilo = &besedila::napakaStotinov;
+    } else if (pv + 1 != L - 2) {
+        r.error = true;
+        r.sporocilo = &besedila::napakaRocno;
+    }
+    return r;
+}
+
+QString nacrtVrstice(QStringView ostanek) {
+    const qsizetype pn = ostanek.indexOf(u';');
+    if (pn < 0)
+        return QStringLiteral("03");
+    QString nacrt;
+    for (QChar c : ostanek.mid(pn + 1))
+        if (c != u';' && c != u' ')
+            nacrt += c;
+    return nacrt == u"1" || nacrt == u"01" || nacrt == u"001" ? QStringLiteral("01")
+                                                              : QStringLiteral("03");
+}
