@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -200,6 +202,11 @@ struct FtpOdjemalec::Zasebno {
         nastavi(CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
         nastavi(CURLOPT_TRANSFERTEXT, 0L);
         nastavi(CURLOPT_NOSIGNAL, 1L);
+        const long meja = std::max(1, n.mejaCakanja);
+        nastavi(CURLOPT_CONNECTTIMEOUT, meja);
+        nastavi(CURLOPT_SERVER_RESPONSE_TIMEOUT, meja);
+        nastavi(CURLOPT_LOW_SPEED_LIMIT, 1L);
+        nastavi(CURLOPT_LOW_SPEED_TIME, meja);
         // Active mode: a PORT/EPRT on the address of the control connection.
         nastavi(CURLOPT_FTPPORT, n.pasivno ? nullptr : "-");
         // The proxy is ours to decide: an empty one also keeps libcurl from the environment's.

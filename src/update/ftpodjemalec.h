@@ -59,6 +59,9 @@ public:
         bool pasivno = true;
         QString proxyHost; // an HTTP proxy the connections tunnel through; empty: direct
         int proxyPort = 0;
+        // Seconds to wait for a connection, for each reply and on a stalled transfer. The update
+        // window has no close box: a server that falls silent must not hold it for good.
+        int mejaCakanja = 60;
     };
     struct Dogodki {
         std::function<void(FtpStanje)> stanje;

@@ -70,6 +70,7 @@ IzidPosodobitve Posodobitev::preveriPosodobitev(const PosodobitevNastavitve &nas
     n.geslo = nastavitve.ftp_pass;
     n.mapa = nastavitve.ftp_path;
     n.pasivno = pasivno;
+    n.mejaCakanja = nastavitve.mejaCakanja;
     if (m_stanje.pEnabled && !m_stanje.pHost.isEmpty()) {
         n.proxyHost = m_stanje.pHost;
         n.proxyPort = m_stanje.pPort;

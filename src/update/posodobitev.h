@@ -23,6 +23,9 @@ struct PosodobitevNastavitve {
     QString ftp_pass;
     QString ftp_path;
     QString publisher_key; // base64 of the 32-byte Ed25519 public key
+    // Seconds the check waits for a connection, for each reply of the server and on a transfer
+    // that has stopped moving; then it ends as a failed connection.
+    int mejaCakanja = 60;
 };
 
 // How a check ended.

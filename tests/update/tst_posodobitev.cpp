@@ -301,6 +301,7 @@ private Q_SLOTS:
         QTest::newRow("login refused") << "password";
         QTest::newRow("no ver.dat") << "ver.dat";
         QTest::newRow("nothing listens") << "port";
+        QTest::newRow("a server that never greets") << "silent";
         QTest::newRow("no such folder") << "folder";
         QTest::newRow("no program file") << "program";
     }
@@ -325,6 +326,13 @@ private Q_SLOTS:
             QVERIFY(prost.listen(QHostAddress::LocalHost));
             n.ftp_addr = QStringLiteral("127.0.0.1:") + QString::number(prost.serverPort());
         }
+        // The system takes the connection; nobody ever answers on it.
+        QTcpServer tih;
+        if (kaj == QStringLiteral("silent")) {
+            QVERIFY(tih.listen(QHostAddress::LocalHost));
+            n.ftp_addr = QStringLiteral("127.0.0.1:") + QString::number(tih.serverPort());
+            n.mejaCakanja = 1;
+        }
 
         Preverjanje p(o);
         QCOMPARE(p(n), IzidPosodobitve::NapakaPovezave);
@@ -334,6 +342,8 @@ private Q_SLOTS:
         QVERIFY(!o.stanje.reboot_required);
         if (kaj == QStringLiteral("port"))
             QCOMPARE(p.statusi(), (QStringList{"Iskanje...", "Povezovanje..."}));
+        else if (kaj == QStringLiteral("silent"))
+            QVERIFY(p.statusi().contains(QStringLiteral("Povezovanje...")));
         else
             QCOMPARE(p.statusi().last(), QStringLiteral("Povezava zaključena"));
     }
