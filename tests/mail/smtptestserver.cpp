@@ -1,6 +1,7 @@
 #include "smtptestserver.h"
 
 #include "datoteke.h"
+#include "streznik.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,8 +9,6 @@
 #include <QJsonDocument>
 
 namespace {
-
-const QString kPython = QStringLiteral("/usr/bin/python3");
 
 bool runOpenssl(const QStringList &args, const QString &workDir, QString *error) {
     QProcess p;
@@ -91,13 +90,7 @@ QString TestCertificates::keyFile() const {
 SmtpTestServer::SmtpTestServer(Options options) : m_options(std::move(options)) {}
 
 SmtpTestServer::~SmtpTestServer() {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel(); // the server stops when its input ends
-    if (!m_process.waitForFinished(3000)) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
+    testi::ustaviStreznik(m_process);
 }
 
 bool SmtpTestServer::start() {
@@ -119,25 +112,13 @@ bool SmtpTestServer::start() {
     if (!reconfigure(o))
         return false;
 
-    m_process.start(kPython, args);
-    if (!m_process.waitForStarted(10000)) {
-        m_error = m_process.errorString();
+    const Izid<quint16> vrata = testi::zazeniStreznik(m_process, args);
+    if (!vrata) {
+        m_error = vrata.sporocilo();
         return false;
     }
-    while (!m_process.canReadLine()) {
-        if (!m_process.waitForReadyRead(15000)) {
-            m_error = QStringLiteral("the server did not start: ") +
-                      QString::fromLocal8Bit(m_process.readAllStandardError());
-            return false;
-        }
-    }
-    const QByteArray line = m_process.readLine().trimmed();
-    if (!line.startsWith("PORT ")) {
-        m_error = QStringLiteral("unexpected server output: ") + QString::fromLatin1(line);
-        return false;
-    }
-    m_port = quint16(line.mid(5).toUInt());
-    return m_port != 0;
+    m_port = *vrata;
+    return true;
 }
 
 bool SmtpTestServer::reconfigure(const Options &options) {

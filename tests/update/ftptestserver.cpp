@@ -1,51 +1,27 @@
 #include "ftptestserver.h"
 
+#include "streznik.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
-
-// Starts a test server script and reads the port it announces ("PORT <n>").
-bool zazeni(QProcess &p, const QStringList &args, quint16 &port, QString &napaka) {
-    p.start(QStringLiteral("/usr/bin/python3"), args);
-    if (!p.waitForStarted(10000)) {
-        napaka = p.errorString();
+bool prevzemi(const Izid<quint16> &izid, quint16 &port, QString &napaka) {
+    if (!izid) {
+        napaka = izid.sporocilo();
         return false;
     }
-    while (!p.canReadLine()) {
-        if (!p.waitForReadyRead(20000)) {
-            napaka = QStringLiteral("the server did not start: ") +
-                     QString::fromLocal8Bit(p.readAllStandardError());
-            return false;
-        }
-    }
-    const QByteArray line = p.readLine().trimmed();
-    if (!line.startsWith("PORT ")) {
-        napaka = QStringLiteral("unexpected server output: ") + QString::fromLatin1(line);
-        return false;
-    }
-    port = quint16(line.mid(5).toUInt());
-    return port != 0;
+    port = *izid;
+    return true;
 }
-
-void ustavi(QProcess &p) {
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.closeWriteChannel(); // the server stops when its input ends
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-}
-
 } // namespace
 
 FtpTestServer::FtpTestServer(Options options) : m_options(std::move(options)) {}
 
 FtpTestServer::~FtpTestServer() {
-    ustavi(m_process);
+    testi::ustaviStreznik(m_process);
 }
 
 QString FtpTestServer::root() const {
@@ -85,7 +61,7 @@ bool FtpTestServer::start() {
     for (const QString &t : o.truncate)
         args << QStringLiteral("--truncate") << t;
 
-    return zazeni(m_process, args, m_port, m_error);
+    return prevzemi(testi::zazeniStreznik(m_process, args), m_port, m_error);
 }
 
 QStringList FtpTestServer::commands() const {
@@ -114,7 +90,7 @@ void FtpTestServer::clearLog() const {
 }
 
 ProxyTestServer::~ProxyTestServer() {
-    ustavi(m_process);
+    testi::ustaviStreznik(m_process);
 }
 
 bool ProxyTestServer::start() {
@@ -122,10 +98,10 @@ bool ProxyTestServer::start() {
         m_error = QStringLiteral("no folder for the proxy");
         return false;
     }
-    return zazeni(m_process,
-                  {QStringLiteral(TABORIN_PROXY_SCRIPT), QStringLiteral("--log"),
-                   m_dir.filePath(QStringLiteral("log"))},
-                  m_port, m_error);
+    return prevzemi(testi::zazeniStreznik(m_process, {QStringLiteral(TABORIN_PROXY_SCRIPT),
+                                                      QStringLiteral("--log"),
+                                                      m_dir.filePath(QStringLiteral("log"))}),
+                    m_port, m_error);
 }
 
 QStringList ProxyTestServer::tunnels() const {
