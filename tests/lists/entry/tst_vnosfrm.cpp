@@ -2,6 +2,7 @@
 #include "imena.h"
 #include "listformat.h"
 #include "obdelava.h"
+#include "okna.h"
 #include "sporocila.h"
 #include "vnosfrm.h"
 #include "workingstate.h"
@@ -24,6 +25,7 @@
 #include <memory>
 
 using testi::preberi;
+using testi::tipkaj;
 using testi::zapisi;
 
 namespace {
@@ -90,17 +92,6 @@ class TstVnosFrm : public QObject {
     }
 
     QLineEdit *urejevalnik() { return qobject_cast<QLineEdit *>(QApplication::focusWidget()); }
-
-    // Types into whatever has the focus, as the keyboard does: the first key on a cell opens
-    // its editor, the rest go to the editor.
-    void tipkaj(const QString &besedilo) {
-        for (QChar c : besedilo) {
-            const auto tipka =
-                c.unicode() < 0x80 ? Qt::Key(QChar(c).toUpper().unicode()) : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), tipka, QString(c),
-                                Qt::NoModifier);
-        }
-    }
 
 private Q_SLOTS:
     void init() {
