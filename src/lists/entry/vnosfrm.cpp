@@ -85,7 +85,11 @@ public:
         h.text = index.data().toString();
         h.textAlignment = Qt::AlignCenter;
         const QWidget *w = option.widget;
+        // The style clips the painter to the header it draws; the cells after it must not stay
+        // clipped away.
+        painter->save();
         (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_Header, &h, painter, w);
+        painter->restore();
     }
 
 protected:

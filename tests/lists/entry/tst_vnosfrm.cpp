@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -408,6 +409,35 @@ private Q_SLOTS:
         QCOMPARE(vrstice(), QStringList{pricakovana + u"|40,00|Žiga Čeh"_qs});
         QCOMPARE(model().data(celica(0, 1), ModelVnosa::VlogaOznacena).toBool(), oznacena);
         QCOMPARE(QApplication::focusWidget(), okno->OKBtn1);
+    }
+
+    // The grid as the screen shows it: every cell's text, and the marked cells in light red, in
+    // each row after the fixed row numbers.
+    void celiceNaZaslonu() {
+        odpriPopravek({u"12345678;40,00"_qs, u"1234567;25,5"_qs, u"87654321;30,00"_qs});
+        const QImage slika = okno->Grid1->viewport()->grab().toImage();
+        const auto ozadje = [&](int vrstica, int stolpec) {
+            const QRect r = okno->Grid1->visualRect(celica(vrstica, stolpec));
+            return slika.pixelColor(r.right() - 1, r.bottom());
+        };
+        const auto temnih = [&](int vrstica, int stolpec) {
+            const QRect r = okno->Grid1->visualRect(celica(vrstica, stolpec));
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += slika.pixelColor(x, y).lightness() < 128;
+            return n;
+        };
+        const QColor rdeca(255, 130, 130);
+        QCOMPARE(ozadje(1, 1), rdeca);
+        QCOMPARE(ozadje(1, 2), rdeca);
+        QCOMPARE(ozadje(2, 1), okno->Grid1->palette().color(QPalette::Base));
+        QCOMPARE(ozadje(2, 2), okno->Grid1->palette().color(QPalette::Base));
+        for (int vrstica = 1; vrstica < 3; ++vrstica)
+            for (int stolpec = 1; stolpec < 3; ++stolpec)
+                QVERIFY2(temnih(vrstica, stolpec) > 0,
+                         qPrintable(QStringLiteral("no text in %1, %2").arg(vrstica).arg(stolpec)));
+        QCOMPARE(temnih(2, 3), 0);
     }
 
     void maskaUrejanja() {
