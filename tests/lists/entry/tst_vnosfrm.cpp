@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +20,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +77,15 @@ class TstVnosFrm : public QObject {
         prikazi();
     }
 
+    // A font as small as the one the column widths of 30, 60 and 72 pixels were drawn for, in
+    // the cells and the headings.
+    void malaPisava() {
+        QFont f = okno->font();
+        f.setPixelSize(8);
+        okno->setFont(f);
+        okno->Grid1->horizontalHeader()->setFont(f);
+    }
+
     void prikazi() {
         okno->show();
         QApplication::setActiveWindow(okno.get());
@@ -116,6 +129,7 @@ private Q_SLOTS:
     // Opening manual entry without a new manual list: one empty row, numbered 1, both value
     // cells marked, the focus on row 1, column 1.
     void oknoKotGaVidiUporabnik() {
+        malaPisava();
         odpriNovSeznam();
         QCOMPARE(okno->windowTitle(), u"Ročni vnos podatkov"_qs);
         QCOMPARE(okno->AddLine1->text(), u"Dodaj vrstico"_qs);
@@ -152,10 +166,64 @@ private Q_SLOTS:
     void sirinaKomentarja() {
         QFETCH(int, sirinaOkna);
         QFETCH(int, sirina);
+        malaPisava();
         odpriNovSeznam();
         okno->resize(sirinaOkna, 400);
         QTRY_COMPARE(okno->width(), sirinaOkna);
         QCOMPARE(okno->Grid1->columnWidth(3), sirina);
+    }
+
+    // A larger font widens the row numbers, the tax number and the amount until a thousandth
+    // row's number, a 9-digit tax number, an amount and their headings show whole; the comment
+    // column gives up as much, so the columns still fill the same width.
+    void velikaPisava() {
+        QStringList placila;
+        for (int i = 0; i < 1000; ++i)
+            placila << QStringLiteral("%1;%2,00").arg(100000000 + i).arg(10000 + i);
+        okno->resize(700, 400);
+        malaPisava();
+        odpriPopravek(placila);
+        const auto skupaj = [this] {
+            int vsota = 0;
+            for (int s = 0; s < 4; ++s)
+                vsota += okno->Grid1->columnWidth(s);
+            return vsota;
+        };
+        const int priMali = skupaj();
+        QCOMPARE(okno->Grid1->columnWidth(1), 60);
+
+        QFont velika = okno->font();
+        velika.setPixelSize(16);
+        okno->setFont(velika);
+        QVERIFY(okno->Grid1->columnWidth(0) > 30);
+        QVERIFY(okno->Grid1->columnWidth(1) > 60);
+        QCOMPARE(skupaj(), priMali);
+        const QStyle *slog = okno->Grid1->style();
+        const QFontMetrics pisava(okno->Grid1->font());
+        for (int s : {1, 2}) {
+            const QModelIndex i = celica(999, s);
+            QStyleOptionViewItem o;
+            o.initFrom(okno->Grid1);
+            o.rect = okno->Grid1->visualRect(i);
+            o.font = okno->Grid1->font();
+            o.fontMetrics = pisava;
+            o.features = QStyleOptionViewItem::HasDisplay;
+            o.text = model().celica(999, s);
+            const int rob = slog->pixelMetric(QStyle::PM_FocusFrameHMargin, &o, okno->Grid1) + 1;
+            const int prostor =
+                slog->subElementRect(QStyle::SE_ItemViewItemText, &o, okno->Grid1).width() -
+                2 * rob;
+            QCOMPARE(pisava.elidedText(o.text, Qt::ElideRight, prostor), o.text);
+        }
+        const QHeaderView *glava = okno->Grid1->horizontalHeader();
+        const int robGlave = 2 * slog->pixelMetric(QStyle::PM_HeaderMargin, nullptr, glava);
+        for (int s : {0, 1, 2}) {
+            const QString naslov = model().headerData(s, Qt::Horizontal).toString();
+            QVERIFY2(QFontMetrics(glava->font()).horizontalAdvance(naslov) + robGlave <=
+                         glava->sectionSize(s),
+                     qPrintable(naslov));
+        }
+        QVERIFY(pisava.horizontalAdvance(u"1000"_qs) + robGlave <= okno->Grid1->columnWidth(0));
     }
 
     // "Dodaj vrstico" stops at 100 rows, "Odstrani vrstico" at 1; the label follows.
