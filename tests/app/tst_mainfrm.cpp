@@ -571,6 +571,10 @@ private Q_SLOTS:
         QVERIFY(VnosFrm1->isManual);
         QCOMPARE(preberi(temp->filePath(u"rocni_vnos.csv"_qs)),
                  potrdi ? QByteArray("\r\n12345678;40,00;\r\n") : QByteArray());
+        // The typed list goes to the list opening; a cancelled grid hands nothing over.
+        QCOMPARE(okno->odprteDatoteke,
+                 potrdi ? QStringList{okno->tempPath + u"rocni_vnos.csv"_qs} : QStringList());
+        QCOMPARE(okno->tempPath, temp->path() + u'/');
     }
 
     // A question that may be cancelled: Yes, No and Cancel, and the box closed counts as Cancel.

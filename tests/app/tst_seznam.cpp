@@ -6,7 +6,12 @@
 #include "izbirafrm.h"
 #include "listformat.h"
 #include "mainfrm.h"
+#include "modelporocila.h"
+#include "modelvnosa.h"
+#include "napakefrm.h"
 #include "obdelavafrm.h"
+#include "okna.h"
+#include "pogledporocila.h"
 #include "smtptestserver.h"
 #include "sporocila.h"
 #include "vnosfrm.h"
@@ -26,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringEncoder>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -82,14 +88,6 @@ QByteArray v1250(const QString &besedilo) {
     return enc.encode(besedilo);
 }
 
-// The main window, recording the report command that the report window's issue fills in.
-class MainFrm : public TMainFrm1 {
-public:
-    using TMainFrm1::TMainFrm1;
-    int porocil = 0;
-    void Report1Click() override { ++porocil; }
-};
-
 // Handles each modal dialog of ours as it is shown, one step per showing, in order; records
 // which dialogs were shown. A dialog that comes out of turn, or stays open after a failed
 // check, is closed, so the test ends instead of waiting.
@@ -139,6 +137,39 @@ private:
     int m_prikazov = 0;
 };
 
+// The grid's rows as tax number;amount (and ;comment), "!" before a cell drawn marked.
+QStringList vrsticeVMrezi(bool oznake, bool komentar = false) {
+    const ModelVnosa &m = VnosFrm1->model();
+    QStringList r;
+    for (qsizetype i = 0; i < m.vrstic(); ++i) {
+        QStringList celice;
+        for (int s = ModelVnosa::Davcna;
+             s <= (komentar ? ModelVnosa::Komentar : ModelVnosa::Znesek); ++s) {
+            const bool oznacena =
+                oznake && m.data(m.index(int(i), s), ModelVnosa::VlogaOznacena).toBool();
+            celice << (oznacena ? u"!"_qs : QString()) + m.celica(i, s);
+        }
+        r << celice.join(u';');
+    }
+    return r;
+}
+
+// A modal window brought to the front, so that keys typed go to it.
+void aktiviraj(QWidget *okno) {
+    QApplication::setActiveWindow(okno);
+    QVERIFY(QTest::qWaitForWindowActive(okno));
+}
+
+// A grid cell typed over as a user does it: the cell made current, the first key opening its
+// editor over the old text, Tab handing the text to the grid.
+void prepisiCelico(qsizetype vrstica, int stolpec, const QString &besedilo) {
+    QTableView *grid = VnosFrm1->Grid1;
+    grid->setFocus(Qt::OtherFocusReason);
+    grid->setCurrentIndex(VnosFrm1->model().index(int(vrstica), stolpec));
+    testi::tipkaj(besedilo);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+}
+
 Podjetje podjetje(const QString &ime, const QString &davcna, const QString &pogodba) {
     Podjetje p;
     p.ime = ime;
@@ -162,7 +193,7 @@ class TstSeznam : public QObject {
 
     QTemporaryDir uporabnik;
     std::unique_ptr<QTemporaryDir> program, temp, vhod;
-    std::unique_ptr<MainFrm> okno;
+    std::unique_ptr<TMainFrm1> okno;
     ScriptedSporocila sp;
     std::unique_ptr<ScopedSporocila> namesceno;
     std::unique_ptr<Voznik> voznik;
@@ -183,7 +214,7 @@ class TstSeznam : public QObject {
             QVERIFY(b.shrani(alfa));
             QVERIFY(b.shrani(beta));
         }
-        okno = std::make_unique<MainFrm>(nullptr, program->filePath(u"Taborin"_qs));
+        okno = std::make_unique<TMainFrm1>(nullptr, program->filePath(u"Taborin"_qs));
         QVERIFY(okno->bazaOdprta());
         MainFrm1 = okno.get();
         WorkingState &stanje = *okno;
@@ -194,11 +225,7 @@ class TstSeznam : public QObject {
         ObdelavaFrm1->jeRocniVnos = [] { return VnosFrm1 && VnosFrm1->isManual; };
         IzbiraFrm1 = new TIzbiraFrm1(okno.get());
         VnosFrm1 = new TVnosFrm1(stanje, okno.get());
-        // Until the grid has its buttons, the test puts stand-ins where they go.
-        if (!VnosFrm1->AddLine1)
-            VnosFrm1->AddLine1 = new QPushButton(u"Dodaj vrstico"_qs, VnosFrm1);
-        if (!VnosFrm1->DelLine1)
-            VnosFrm1->DelLine1 = new QPushButton(u"Odstrani vrstico"_qs, VnosFrm1);
+        NapakeFrm1 = new TNapakeFrm1(stanje, okno.get());
         EmailFrm1 = new TEmailFrm1(stanje, okno.get());
         EmailFrm1->nastaviBazo(&okno->baza);
         EmailFrm1->default_recipient = kPrejemnik;
@@ -233,9 +260,12 @@ class TstSeznam : public QObject {
                     QTest::mouseClick(d->ParametriOK1, Qt::LeftButton);
                 }};
     }
-    // The repeat on the correction file: date and payer kind locked, "&Obdelaj" ready.
-    Voznik::Korak ponovi(int placnik = 0) {
-        return {ObdelavaFrm1, [placnik] {
+    // The repeat on the correction file: date and payer kind locked, "&Obdelaj" ready. The
+    // correction file as the grid wrote it goes to `popravek`, before processing replaces it.
+    Voznik::Korak ponovi(int placnik = 0, QByteArray *popravek = nullptr) {
+        return {ObdelavaFrm1, [this, placnik, popravek] {
+                    if (popravek)
+                        *popravek = preberi(okno->tempPath + okno->seznamFileName);
                     TObdelavaFrm1 *d = ObdelavaFrm1;
                     QVERIFY(!d->DatePicker1->isEnabled());
                     QVERIFY(!d->SpeedButton1->isEnabled());
@@ -245,16 +275,77 @@ class TstSeznam : public QObject {
                     QTest::mouseClick(d->ParametriOK1, Qt::LeftButton);
                 }};
     }
-    // Stands in for the manual entry grid: the correction file written as the grid writes it
-    // (the processed header, then the rows, in the list's encoding), then "V redu".
-    Voznik::Korak popravi(const QStringList &vrstice, KodiranjeSeznama kodiranje) {
-        return {VnosFrm1, [this, vrstice, kodiranje] {
-                    QVERIFY(!VnosFrm1->isManual);
-                    QVERIFY(!VnosFrm1->AddLine1->isEnabled());
-                    QVERIFY(!VnosFrm1->DelLine1->isEnabled());
-                    QVERIFY(zapisiSeznam(okno->tempPath + okno->seznamFileName,
-                                         QStringList{okno->seznam.value(0)} + vrstice, kodiranje));
-                    VnosFrm1->accept();
+    // The manual entry grid after processing stopped on a row: it holds the rows as processing
+    // left them (`prejeto`, "!" before a marked cell), the user types over every cell that
+    // differs from `popravki` and presses "V redu", and the grid writes the correction file.
+    Voznik::Korak popravi(const QStringList &prejeto, const QStringList &popravki) {
+        return {VnosFrm1, [prejeto, popravki] {
+                    TVnosFrm1 *g = VnosFrm1;
+                    QVERIFY(!g->isManual);
+                    QVERIFY(!g->AddLine1->isEnabled());
+                    QVERIFY(!g->DelLine1->isEnabled());
+                    QCOMPARE(vrsticeVMrezi(true), prejeto);
+                    QCOMPARE(g->PosLine1->text(), QStringLiteral("1/%1").arg(prejeto.size()));
+                    aktiviraj(g);
+                    for (qsizetype r = 0; r < popravki.size() && r < g->model().vrstic(); ++r)
+                        for (int s : {int(ModelVnosa::Davcna), int(ModelVnosa::Znesek)}) {
+                            const QString hoteno = popravki[r].section(u';', s - 1, s - 1);
+                            if (g->model().celica(r, s) != hoteno)
+                                prepisiCelico(r, s, hoteno);
+                        }
+                    QCOMPARE(vrsticeVMrezi(false), popravki);
+                    QTest::mouseClick(g->OKBtn1, Qt::LeftButton);
+                }};
+    }
+    // The grid opened by "Ročni vnos podatkov" on a new list: one empty row, then `vrstice`
+    // (tax number;amount;comment) typed cell after cell with Enter, the last Enter on "V redu".
+    Voznik::Korak vpisi(const QStringList &vrstice) {
+        return {VnosFrm1, [vrstice] {
+                    TVnosFrm1 *g = VnosFrm1;
+                    QVERIFY(g->isManual);
+                    QVERIFY(g->AddLine1->isEnabled());
+                    QVERIFY(g->DelLine1->isEnabled());
+                    QCOMPARE(vrsticeVMrezi(false, true), QStringList{u";;"_qs});
+                    aktiviraj(g);
+                    for (qsizetype r = 1; r < vrstice.size(); ++r)
+                        QTest::mouseClick(g->AddLine1, Qt::LeftButton);
+                    // Back into the grid: the first row's tax number is current.
+                    g->Grid1->setFocus(Qt::TabFocusReason);
+                    QCOMPARE(g->Grid1->currentIndex(), g->model().index(0, ModelVnosa::Davcna));
+                    for (const QString &vrstica : vrstice)
+                        for (int s = 0; s < 3; ++s) {
+                            testi::tipkaj(vrstica.section(u';', s, s));
+                            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                        }
+                    QCOMPARE(vrsticeVMrezi(false, true), vrstice);
+                    QCOMPARE(QApplication::focusWidget(), g->OKBtn1);
+                    QTest::keyClick(g->OKBtn1, Qt::Key_Return);
+                }};
+    }
+    // The grid opened by "Ročni vnos podatkov" shows the rows of the last typed list
+    // (tax number;amount;comment); "Prekliči".
+    Voznik::Korak obnovi(const QStringList &vrstice) {
+        return {VnosFrm1, [vrstice] {
+                    QVERIFY(VnosFrm1->isManual);
+                    QCOMPARE(vrsticeVMrezi(false, true), vrstice);
+                    QTest::mouseClick(VnosFrm1->CancelBtn1, Qt::LeftButton);
+                }};
+    }
+    // The report window "Poročilo in popravki" with the processed list's rows (tax number;
+    // amount;errors); "Zapri".
+    Voznik::Korak porocilo(const QStringList &vrstice) {
+        return {NapakeFrm1, [vrstice] {
+                    const ModelPorocila *m = NapakeFrm1->Web1->model();
+                    QStringList r;
+                    for (int i = 0; i < m->rowCount(); ++i) {
+                        QStringList celice;
+                        for (int s : {PrebranoPorocilo::Davcna, PrebranoPorocilo::Znesek,
+                                      PrebranoPorocilo::Napake})
+                            celice << m->index(i, s).data().toString();
+                        r << celice.join(u';');
+                    }
+                    QCOMPARE(r, vrstice);
+                    QTest::mouseClick(NapakeFrm1->Button2, Qt::LeftButton);
                 }};
     }
     Voznik::Korak preklici(QDialog *d) {
@@ -319,6 +410,7 @@ private Q_SLOTS:
         ObdelavaFrm1 = nullptr;
         IzbiraFrm1 = nullptr;
         VnosFrm1 = nullptr;
+        NapakeFrm1 = nullptr;
         EmailFrm1 = nullptr;
         namesceno.reset();
     }
@@ -333,6 +425,11 @@ private Q_SLOTS:
     void unreadableFile();
     void manualCorrectionThenRepeat_data();
     void manualCorrectionThenRepeat();
+    void correctionStillFaulty();
+    void typedListToReport_data();
+    void typedListToReport();
+    void typedListNeedsCorrection();
+    void typedListSent();
     void cancelledGridThenDatList();
     void twoListsInARow();
     void closingQuestions_data();
@@ -523,23 +620,40 @@ void TstSeznam::unreadableFile() {
 void TstSeznam::manualCorrectionThenRepeat_data() {
     QTest::addColumn<QString>("ime");
     QTest::addColumn<QByteArray>("vsebina");
-    QTest::addColumn<int>("kodiranje");
+    QTest::addColumn<QStringList>("prejeto");
     QTest::addColumn<QStringList>("popravki");
+    QTest::addColumn<QByteArray>("popravek");
     QTest::addColumn<QStringList>("sporocila");
     QTest::addColumn<QStringList>("napake");
     QTest::addColumn<QByteArray>("shranjeno");
     QTest::addColumn<QString>("vrsta");
 
     const QString glava = u"QXZ;12345678;15022018;01;F;0088123456789\r\n"_qs;
+    const QString datRoka = u"Napaka pri znesku. Dolžina zapisa ni ustrezala kriterijem. Napaka "
+                            u"se ročno odpravlja."_qs;
+
+    QTest::newRow("CSV, a 7-digit tax number")
+        << u"marec.csv"_qs
+        << v1250(glava + u"POD;1234567;40,00;001\r\nPOD;87654321;25,50;001\r\n"_qs)
+        << QStringList{u"!1234567;40,00"_qs, u"87654321;25,50"_qs}
+        << QStringList{u"12345678;40,00"_qs, u"87654321;25,50"_qs}
+        << v1250(glava + u"12345678;40,00\r\n87654321;25,50\r\n"_qs)
+        << QStringList{vprasanjeDatuma(), kRocno, kUspeh, kPoglej, kPoslji}
+        << QStringList{u"#1: "_qs, kDavcna, QString()}
+        << v1250(glava + u"POD;12345678;40,00;03\r\nPOD;87654321;25,50;03\r\n"_qs)
+        << u"Excel \"csv\" datoteka"_qs;
+
     // A 9-digit tax number needs a person; the repeat finds one more fault in the corrections.
     const QString csv = glava + u"POD;87654321;40,5;001\r\n"
                                 u"POD;123456789;25,00;001\r\n"
                                 u"POD;55667788;30,00;001\r\n"_qs;
     const QByteArray bom("\xEF\xBB\xBF");
-    QTest::newRow("CSV in UTF-8")
+    QTest::newRow("CSV in UTF-8, a 9-digit tax number")
         << u"placila.csv"_qs << kodiraj(csv, QStringConverter::Utf8, bom)
-        << int(KodiranjeSeznama::Utf8)
+        << QStringList{u"87654321;40,50"_qs, u"!123456789;25,00"_qs, u"55667788;30,00"_qs}
         << QStringList{u"87654321;40,50"_qs, u"12345678;25,00"_qs, u"55667788;30,0"_qs}
+        << kodiraj(glava + u"87654321;40,50\r\n12345678;25,00\r\n55667788;30,0\r\n"_qs,
+                   QStringConverter::Utf8, bom)
         << QStringList{u"UTF-8"_qs, vprasanjeDatuma(), kRocno, u"UTF-8"_qs,
                        kUspeh,      kPoglej,           kPoslji}
         << QStringList{u"#1: "_qs, kStotini,   QString(), u"#2: "_qs, kDavcna,
@@ -550,47 +664,243 @@ void TstSeznam::manualCorrectionThenRepeat_data() {
                    QStringConverter::Utf8, bom)
         << u"Excel \"csv\" datoteka"_qs;
 
-    // A plan code that is neither 001 nor 003: the correction is processed as CSV and saved
-    // under the .dat name.
+    // A plan code that is neither 001 nor 003: the grid shows the row's digits and code as
+    // read, the correction is processed as CSV and saved under the .dat name, in the list's
+    // own encoding.
+    const QString dat = u"QXZ123456781502201801F0088123456789\r\n"
+                        u"POD87654321000000000004000001\r\n"
+                        u"POD55667788000000000003000002\r\n"_qs;
+    const QStringList prejetoDat{u"87654321;40,00"_qs, u"55667788;!000000000003000002"_qs};
+    const QStringList popravkiDat{u"87654321;40,00"_qs, u"55667788;30,00"_qs};
+    const QString popravekDat = glava + u"87654321;40,00\r\n55667788;30,00\r\n"_qs;
+    const QString shranjenoDat = glava + u"POD;87654321;40,00;03\r\nPOD;55667788;30,00;03\r\n"_qs;
     QTest::newRow("DAT, corrected as CSV")
-        << u"placila.dat"_qs
-        << QByteArray("QXZ123456781502201801F0088123456789\r\n"
-                      "POD87654321000000000004000001\r\n"
-                      "POD55667788000000000003000002\r\n")
-        << int(KodiranjeSeznama::Windows1250)
-        << QStringList{u"87654321;40,00"_qs, u"55667788;30,00"_qs}
+        << u"placila.dat"_qs << v1250(dat) << prejetoDat << popravkiDat << v1250(popravekDat)
         << QStringList{vprasanjeDatuma(), kRocno, kUspeh, kPoglej, kPoslji}
-        << QStringList{u"#2: "_qs,
-                       u"Napaka pri znesku. Dolžina zapisa ni ustrezala kriterijem. Napaka se "
-                       u"ročno odpravlja."_qs,
-                       QString()}
-        << v1250(glava + u"POD;87654321;40,00;03\r\n"
-                         u"POD;55667788;30,00;03\r\n"_qs)
+        << QStringList{u"#2: "_qs, datRoka, QString()} << v1250(shranjenoDat)
         << u"Excel \"csv\" datoteka"_qs;
+    const QByteArray bom16("\xFF\xFE");
+    const QString utf16 = u"UTF-16, little endian (unicode)"_qs;
+    QTest::newRow("DAT in UTF-16, corrected as CSV")
+        << u"april.dat"_qs << kodiraj(dat, QStringConverter::Utf16LE, bom16) << prejetoDat
+        << popravkiDat << kodiraj(popravekDat, QStringConverter::Utf16LE, bom16)
+        << QStringList{utf16, vprasanjeDatuma(), kRocno, utf16, kUspeh, kPoglej, kPoslji}
+        << QStringList{u"#2: "_qs, datRoka, QString()}
+        << kodiraj(shranjenoDat, QStringConverter::Utf16LE, bom16) << u"Excel \"csv\" datoteka"_qs;
 }
 
-// Processing stops for the grid; its confirmed correction is processed again with date and
-// payer locked, and the error list keeps both processings' blocks.
+// Processing stops for the grid, which holds the rows as processing left them; the user's
+// corrections go to the correction file under the list's name and in its encoding, which is
+// processed again with date and payer locked; the error list keeps both processings' blocks.
 void TstSeznam::manualCorrectionThenRepeat() {
     QFETCH(QString, ime);
     QFETCH(QByteArray, vsebina);
-    QFETCH(int, kodiranje);
+    QFETCH(QStringList, prejeto);
     QFETCH(QStringList, popravki);
     novoOkno();
     izberiAlfo();
     sp.odgovori = {true};
-    voznik->koraki = {obdelaj(), popravi(popravki, KodiranjeSeznama(kodiranje)), ponovi()};
+    QByteArray popravek;
+    voznik->koraki = {obdelaj(), popravi(prejeto, popravki), ponovi(0, &popravek)};
     okno->uvoziSeznam(vhodna(ime, vsebina));
     QCOMPARE(voznik->videno, (QList<QDialog *>{ObdelavaFrm1, VnosFrm1, ObdelavaFrm1}));
+    QTEST(popravek, "popravek");
     QTEST(sp.besedila(), "sporocila");
     QTEST(okno->napake, "napake");
     QTEST(preberi(zacasna(ime)), "shranjeno");
     QTEST(okno->Panels[0]->text(), "vrsta");
     QCOMPARE(okno->seznamFileName, ime);
     QCOMPARE(okno->index, u"1"_qs); // the repeat keeps the submission number
+    QCOMPARE(datotekeVTemp(), (QStringList{u"Report.htm"_qs, ime}));
     QVERIFY(okno->Report1->isEnabled());
     QVERIFY(okno->Poslji1->isEnabled());
     QVERIFY(!ObdelavaFrm1->error);
+}
+
+// A correction that still holds an uncorrectable row brings the grid back with the rows as
+// corrected; the import goes on until a processing passes.
+void TstSeznam::correctionStillFaulty() {
+    novoOkno();
+    izberiAlfo();
+    const QString glava = u"QXZ;12345678;15022018;01;F;0088123456789\r\n"_qs;
+    sp.odgovori = {true};
+    QByteArray drugiPopravek;
+    voznik->koraki = {obdelaj(), popravi({u"!123456789;40,00"_qs}, {u"1234567;40,00"_qs}), ponovi(),
+                      popravi({u"!1234567;40,00"_qs}, {u"12345678;40,00"_qs}),
+                      ponovi(0, &drugiPopravek)};
+    okno->uvoziSeznam(vhodna(u"maj.csv"_qs, v1250(glava + u"POD;123456789;40,00;001\r\n"_qs)));
+    QCOMPARE(voznik->videno,
+             (QList<QDialog *>{ObdelavaFrm1, VnosFrm1, ObdelavaFrm1, VnosFrm1, ObdelavaFrm1}));
+    QCOMPARE(sp.besedila(),
+             (QStringList{vprasanjeDatuma(), kRocno, kRocno, kUspeh, kPoglej, kPoslji}));
+    QCOMPARE(drugiPopravek, v1250(glava + u"12345678;40,00\r\n"_qs));
+    QCOMPARE(okno->napake,
+             (QStringList{u"#1: "_qs, kDavcna, QString(), u"#1: "_qs, kDavcna, QString()}));
+    QCOMPARE(preberi(zacasna(u"maj.csv"_qs)), v1250(glava + u"POD;12345678;40,00;03\r\n"_qs));
+    QCOMPARE(okno->index, u"1"_qs);
+}
+
+void TstSeznam::typedListToReport_data() {
+    QTest::addColumn<int>("placnik");
+    QTest::addColumn<bool>("drugiSeznam"); // a list was already sent for the date
+    QTest::addColumn<QString>("glava");
+    QTest::newRow("the employer, the first list of the date")
+        << 0 << false << u"QXZ;12345678;15022018;01;F;0088123456789"_qs;
+    QTest::newRow("from net pay, the second list of the date")
+        << 2 << true << u"QXZ;12345678;15022018;02;P;0087123456789"_qs;
+}
+
+// "Ročni vnos podatkov": rows typed in the grid, "V redu", the processing dialog prepared as for
+// an imported list; the dialog builds the typed list's header record, and the list is saved as
+// "rocni_vnos.csv" with its report. Opened again before the list is sent, the grid brings back
+// its tax numbers and amounts.
+void TstSeznam::typedListToReport() {
+    QFETCH(int, placnik);
+    QFETCH(bool, drugiSeznam);
+    QFETCH(QString, glava);
+    novoOkno();
+    izberiAlfo();
+    if (drugiSeznam)
+        QVERIFY(okno->baza.dodajDatum(u"12345678"_qs, u"15.02.2018"_qs));
+    okno->napake = QStringList{u"#1: "_qs, u"od prej"_qs, QString()};
+
+    // Yes to the date (and to the second question), Yes to the report, No to sending.
+    sp.odgovori = drugiSeznam ? std::deque<bool>{true, true, true, false}
+                              : std::deque<bool>{true, true, false};
+    QByteArray vpisano;
+    const Voznik::Korak korak = obdelaj(placnik);
+    voznik->koraki = {
+        vpisi(
+            {u"12345678;40,00;Žiga Čuk"_qs, u"87654321;25,50;"_qs, u"11223344;30,00;Ana Novak"_qs}),
+        {ObdelavaFrm1,
+         [this, korak, &vpisano] {
+             vpisano = preberi(zacasna(u"rocni_vnos.csv"_qs));
+             QCOMPARE(ObdelavaFrm1->ImeDatoteke1->text(), u"rocni_vnos.csv"_qs);
+             korak.dejanje();
+         }},
+        porocilo({u"12345678;40,00;"_qs, u"87654321;25,50;"_qs, u"11223344;30,00;"_qs})};
+    okno->RocniVnos1->trigger();
+    QCOMPARE(voznik->videno, (QList<QDialog *>{VnosFrm1, ObdelavaFrm1, NapakeFrm1}));
+    // The grid wrote the typed list: an empty line for the header record, then every row.
+    QCOMPARE(vpisano, v1250(u"\r\n12345678;40,00;Žiga Čuk\r\n87654321;25,50;\r\n"
+                            u"11223344;30,00;Ana Novak\r\n"_qs));
+    QStringList vprasanja{vprasanjeDatuma()};
+    if (drugiSeznam)
+        vprasanja << kDrugic;
+    vprasanja << kUspeh << kPoglej << kPoslji;
+    QCOMPARE(sp.besedila(), vprasanja);
+    QCOMPARE(preberi(zacasna(u"rocni_vnos.csv"_qs)),
+             v1250(glava + u"\r\nPOD;12345678;40,00;03\r\nPOD;87654321;25,50;03\r\n"
+                           u"POD;11223344;30,00;03\r\n"_qs));
+    QCOMPARE(okno->izpis, (QStringList{glava, u"12345678;40,00"_qs, u"87654321;25,50"_qs,
+                                       u"11223344;30,00"_qs}));
+    QCOMPARE(okno->napake, QStringList());
+    QCOMPARE(okno->seznamFileName, u"rocni_vnos.csv"_qs);
+    QCOMPARE(okno->Panels[0]->text(), u"Excel \"csv\" datoteka"_qs);
+    QCOMPARE(okno->Panels[1]->text(), u"rocni_vnos.csv"_qs);
+    QCOMPARE(okno->placnik, placnik);
+    QVERIFY(okno->Report1->isEnabled());
+    QVERIFY(okno->Poslji1->isEnabled());
+
+    // Not sent: the next "Ročni vnos podatkov" starts from the processed list, without the
+    // comments, and one empty row after it; cancelling it keeps the list as it was.
+    const QByteArray shranjeno = preberi(zacasna(u"rocni_vnos.csv"_qs));
+    sp.zapisi.clear();
+    voznik->videno.clear();
+    voznik->koraki = {
+        obnovi({u"12345678;40,00;"_qs, u"87654321;25,50;"_qs, u"11223344;30,00;"_qs, u";;"_qs})};
+    okno->RocniVnos1->trigger();
+    QCOMPARE(voznik->videno, QList<QDialog *>{VnosFrm1});
+    QVERIFY(sp.zapisi.empty());
+    QCOMPARE(preberi(zacasna(u"rocni_vnos.csv"_qs)), shranjeno);
+}
+
+// A typed row that processing cannot correct sends the typed list back to the grid, now in
+// correction mode; the corrected list is processed again with date and payer locked and the
+// header record the first processing built.
+void TstSeznam::typedListNeedsCorrection() {
+    novoOkno();
+    izberiAlfo();
+    const QString glava = u"QXZ;12345678;15022018;01;F;0088123456789\r\n"_qs;
+    sp.odgovori = {true, true, false};
+    QByteArray popravek;
+    voznik->koraki = {
+        vpisi({u"1234567;40,00;Žiga Čuk"_qs, u"87654321;25,505;"_qs}), obdelaj(1),
+        popravi({u"!1234567;40,00"_qs, u"87654321;!25,505"_qs},
+                {u"12345678;40,00"_qs, u"87654321;25,50"_qs}),
+        ponovi(1, &popravek),
+        porocilo({u"12345678;40,00;"_qs + kDavcna,
+                  u"87654321;25,50;Napaka pri znesku. Napaka se ročno odpravlja."_qs})};
+    okno->RocniVnos1->trigger();
+    QCOMPARE(voznik->videno,
+             (QList<QDialog *>{VnosFrm1, ObdelavaFrm1, VnosFrm1, ObdelavaFrm1, NapakeFrm1}));
+    // Leaving the malformed amount reminded of its form; only the new list does.
+    QCOMPARE(sp.besedila(),
+             (QStringList{u"Vnesite znesek plačane premije na dve decimalni mesti natančno "
+                          u"(npr. 40,00)"_qs,
+                          vprasanjeDatuma(), kRocno, kUspeh, kPoglej, kPoslji}));
+    QCOMPARE(popravek, v1250(glava + u"12345678;40,00\r\n87654321;25,50\r\n"_qs));
+    QCOMPARE(preberi(zacasna(u"rocni_vnos.csv"_qs)),
+             v1250(glava + u"POD;12345678;40,00;03\r\nPOD;87654321;25,50;03\r\n"_qs));
+    QCOMPARE(okno->napake,
+             (QStringList{u"#1: "_qs, kDavcna, QString(), u"#2: "_qs,
+                          u"Napaka pri znesku. Napaka se ročno odpravlja."_qs, QString()}));
+    QCOMPARE(okno->index, u"1"_qs);
+    QCOMPARE(okno->placnik, 1);
+    QCOMPARE(datotekeVTemp(), (QStringList{u"Report.htm"_qs, u"rocni_vnos.csv"_qs}));
+    QVERIFY(okno->Report1->isEnabled());
+    QVERIFY(okno->Poslji1->isEnabled());
+    QVERIFY(!ObdelavaFrm1->error);
+
+    // The grid opens on a new list again, with the corrected rows.
+    sp.zapisi.clear();
+    voznik->videno.clear();
+    voznik->koraki = {obnovi({u"12345678;40,00;"_qs, u"87654321;25,50;"_qs, u";;"_qs})};
+    okno->RocniVnos1->trigger();
+    QCOMPARE(voznik->videno, QList<QDialog *>{VnosFrm1});
+    QVERIFY(VnosFrm1->AddLine1->isEnabled());
+    QVERIFY(VnosFrm1->DelLine1->isEnabled());
+}
+
+// A typed list from the grid to a real SMTP server: sent under its sending name, the date
+// recorded, the report archived; the next "Ročni vnos podatkov" starts with one empty row.
+void TstSeznam::typedListSent() {
+    SmtpTestServer::Options o;
+    o.mechs.clear();
+    SmtpTestServer streznik(o);
+    QVERIFY2(streznik.start(), qPrintable(streznik.errorText()));
+    novoOkno(streznik.port());
+    izberiAlfo();
+
+    sp.odgovori = {true, false, true};
+    voznik->koraki = {vpisi({u"12345678;40,00;Žiga Čuk"_qs}),
+                      obdelaj(2),
+                      {EmailFrm1, [] {
+                           QTRY_VERIFY_WITH_TIMEOUT(EmailFrm1->OKBtn1->isEnabled(), 30000);
+                           QCOMPARE(EmailFrm1->Status1->text(), u"Poslano."_qs);
+                           EmailFrm1->OKBtn1->click();
+                       }}};
+    okno->RocniVnos1->trigger();
+    QCOMPARE(voznik->videno, (QList<QDialog *>{VnosFrm1, ObdelavaFrm1, EmailFrm1}));
+    QCOMPARE(streznik.messages().size(), 1);
+    const QJsonArray priponke = beriMail(streznik.messages()[0]).value(u"attachments"_qs).toArray();
+    QCOMPARE(priponke.size(), 1);
+    QCOMPARE(priponke[0].toObject().value(u"filename"_qs).toString(),
+             u"123456789_rocni_vnos_P.csv"_qs);
+    QCOMPARE(QByteArray::fromBase64(priponke[0].toObject().value(u"data"_qs).toString().toLatin1()),
+             QByteArray("QXZ;12345678;15022018;01;P;0087123456789\r\n"
+                        "POD;12345678;40,00;03\r\n"));
+    const Izid<int> oddanih = okno->baza.steviloDatumov(u"15.02.2018"_qs, u"12345678"_qs);
+    QVERIFY(oddanih);
+    QCOMPARE(*oddanih, 1);
+    QVERIFY(QFile::exists(program->filePath(u"Porocila/15.02.2018 (01) - rocni_vnos.htm"_qs)));
+    QVERIFY(!QFile::exists(zacasna(u"rocni_vnos.csv"_qs)));
+    QVERIFY(!QFile::exists(zacasna(u"rocni_vnos_P.csv"_qs)));
+
+    voznik->videno.clear();
+    voznik->koraki = {obnovi({u";;"_qs})};
+    okno->RocniVnos1->trigger();
+    QCOMPARE(voznik->videno, QList<QDialog *>{VnosFrm1});
 }
 
 // A cancelled grid ends the import with nothing saved; the next list is fresh and a .dat list
@@ -652,24 +962,26 @@ void TstSeznam::twoListsInARow() {
 
 void TstSeznam::closingQuestions_data() {
     QTest::addColumn<bool>("poglej");
-    QTest::addColumn<int>("porocil");
-    QTest::newRow("No to both") << false << 0;
-    QTest::newRow("Yes to the report") << true << 1;
+    QTest::newRow("No to both") << false;
+    QTest::newRow("Yes to the report") << true;
 }
 
-// No to both questions still leaves the list saved and both commands ready.
+// Yes to the first question shows the report; No to both still leaves the list saved and both
+// commands ready.
 void TstSeznam::closingQuestions() {
     QFETCH(bool, poglej);
     novoOkno();
     izberiAlfo();
     sp.odgovori = {true, poglej, false};
-    voznik->koraki = {obdelaj()};
+    voznik->koraki = {obdelaj(), porocilo({u"87654321;40,00;"_qs, u"11223344;25,50;"_qs + kStotini,
+                                           u"55667788;30,00;"_qs})};
     okno->uvoziSeznam(vhodna(u"placila.csv"_qs, v1250(kSeznam)));
     QCOMPARE(sp.besedila(), (QStringList{vprasanjeDatuma(), kUspeh, kPoglej, kPoslji}));
     QCOMPARE(sp.zapisi[2].vrsta, VrstaVprasanja::Potrditev);
     QCOMPARE(sp.zapisi[3].vrsta, VrstaVprasanja::Potrditev);
-    QTEST(okno->porocil, "porocil");
-    QCOMPARE(voznik->videno, QList<QDialog *>{ObdelavaFrm1}); // no mail window
+    // The report window when asked for; no mail window.
+    QCOMPARE(voznik->videno, poglej ? (QList<QDialog *>{ObdelavaFrm1, NapakeFrm1})
+                                    : QList<QDialog *>{ObdelavaFrm1});
     QCOMPARE(preberi(zacasna(u"placila.csv"_qs)), v1250(kPopravljen));
     QVERIFY(QFile::exists(zacasna(u"Report.htm"_qs)));
     QVERIFY(okno->Report1->isEnabled());
@@ -798,7 +1110,7 @@ void TstSeznam::droppedFilesGoThroughTheSameFlow() {
 
     sp.odgovori = {true};
     voznik->koraki = {izberiPodjetje(0), obdelaj(),
-                      popravi({u"12345678;25,00"_qs}, KodiranjeSeznama::Windows1250), ponovi()};
+                      popravi({u"!123456789;25,00"_qs}, {u"12345678;25,00"_qs}), ponovi()};
     spusti({prvi, drugi, tretji});
     QCOMPARE(voznik->videno, (QList<QDialog *>{IzbiraFrm1, ObdelavaFrm1, VnosFrm1, ObdelavaFrm1}));
     QCOMPARE(okno->davcna, u"12345678"_qs);

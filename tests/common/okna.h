@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -20,6 +21,16 @@ inline void obModalnemOknu(QObject *kontekst, std::function<void(QDialog *)> akc
             return obModalnemOknu(kontekst, std::move(akcija));
         akcija(d);
     });
+}
+
+// Types into whatever has the focus, as the keyboard does: one key press and release per
+// character, letters outside ASCII as text without a key code.
+inline void tipkaj(const QString &besedilo) {
+    for (QChar c : besedilo) {
+        const auto tipka = c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), tipka, QString(c),
+                            Qt::NoModifier);
+    }
 }
 
 } // namespace testi

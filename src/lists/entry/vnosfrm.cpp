@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,11 +17,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 TVnosFrm1 *VnosFrm1 = nullptr;
@@ -85,7 +88,11 @@ public:
         h.text = index.data().toString();
         h.textAlignment = Qt::AlignCenter;
         const QWidget *w = option.widget;
+        // The style clips the painter to the header it draws; the cells after it must not stay
+        // clipped away.
+        painter->save();
         (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_Header, &h, painter, w);
+        painter->restore();
     }
 
 protected:
@@ -193,6 +200,8 @@ private:
 };
 
 constexpr int visinaVrstice = 18;
+// The widths of the columns for a small font; a larger font widens the first three (see
+// prilagodiStolpce), the comment column takes the rest of the window.
 constexpr int sirineStolpcev[] = {30, 60, 72, 196};
 
 } // namespace
@@ -228,6 +237,7 @@ TVnosFrm1::TVnosFrm1(WorkingState &stanje, QWidget *parent)
     glava->setHighlightSections(false);
     for (int s = 0; s < ModelVnosa::steviloStolpcev; ++s)
         Grid1->setColumnWidth(s, sirineStolpcev[s]);
+    prilagodiStolpce();
 
     AddLine1 = new QPushButton(vnos::dodajVrstico, this);
     AddLine1->setObjectName(QStringLiteral("AddLine1"));
@@ -278,6 +288,10 @@ TVnosFrm1::TVnosFrm1(WorkingState &stanje, QWidget *parent)
     });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &TVnosFrm1::osveziPolozaj);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TVnosFrm1::osveziPolozaj);
+    // The row numbers grow with the rows.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TVnosFrm1::prilagodiStolpce);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &TVnosFrm1::prilagodiStolpce);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TVnosFrm1::prilagodiStolpce);
     // The focus entering the grid from another control of this window; not its own editor
     // closing, nor the window coming back after a message box.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *staro, QWidget *novo) {
@@ -306,7 +320,7 @@ void TVnosFrm1::showEvent(QShowEvent *event) {
     const Zastavica z(m_brezOpomina);
     if (isManual)
         obnoviRocniVnos();
-    FormResize();
+    prilagodiStolpce();
     Grid1->setFocus(Qt::OtherFocusReason);
     Grid1Enter();
     osveziPolozaj();
@@ -317,8 +331,49 @@ void TVnosFrm1::resizeEvent(QResizeEvent *event) {
     FormResize();
 }
 
+void TVnosFrm1::changeEvent(QEvent *event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        prilagodiStolpce();
+}
+
 void TVnosFrm1::FormResize() {
-    Grid1->setColumnWidth(ModelVnosa::Komentar, width() >= 416 ? width() - 220 : 196);
+    // What the other columns took beyond their widths comes off the window's width first, so
+    // the columns together fill the same width at any font.
+    const int sirina = width() - m_siresi;
+    Grid1->setColumnWidth(ModelVnosa::Komentar, sirina >= 416 ? sirina - 220 : 196);
+}
+
+int TVnosFrm1::potrebnaSirina(int stolpec) const {
+    const QHeaderView *glava = Grid1->horizontalHeader();
+    const QStyle *slog = Grid1->style();
+    const int robGlave = 2 * slog->pixelMetric(QStyle::PM_HeaderMargin, nullptr, glava);
+    const int robCelice = 2 * (slog->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid1) + 1);
+    const QString naslov = m_model->headerData(stolpec, Qt::Horizontal).toString();
+    // The longest usual content: the last row number, a tax number of nine digits (a faulty one
+    // must be read to be mended), an amount up to 99.999,99.
+    const QString vsebina = stolpec == ModelVnosa::Stevilka ? QString::number(m_model->vrstic())
+                            : stolpec == ModelVnosa::Davcna ? QStringLiteral("000000000")
+                                                            : QStringLiteral("00000,00");
+    const int rob = stolpec == ModelVnosa::Stevilka ? robGlave : robCelice;
+    // Text is laid out in fractions of a pixel; one pixel more for the grid line.
+    const auto sirinaBesedila = [](const QFont &pisava, const QString &besedilo) {
+        return int(std::ceil(QFontMetricsF(pisava).horizontalAdvance(besedilo)));
+    };
+    return 1 + std::max(sirinaBesedila(glava->font(), naslov) + robGlave,
+                        sirinaBesedila(Grid1->font(), vsebina) + rob);
+}
+
+void TVnosFrm1::prilagodiStolpce() {
+    int siresi = 0;
+    for (int s = ModelVnosa::Stevilka; s <= ModelVnosa::Znesek; ++s) {
+        const int sirina = std::max(sirineStolpcev[s], potrebnaSirina(s));
+        if (Grid1->columnWidth(s) != sirina)
+            Grid1->setColumnWidth(s, sirina);
+        siresi += sirina - sirineStolpcev[s];
+    }
+    m_siresi = siresi;
+    FormResize();
 }
 
 void TVnosFrm1::obnoviRocniVnos() {

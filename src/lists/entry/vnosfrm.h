@@ -54,9 +54,16 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The comment column: the window's width less 220 (less what the other columns were widened
+    // by), at least 196.
     void FormResize();
+    // The row numbers, the tax number and the amount keep their widths of 30, 60 and 72 pixels
+    // unless the font needs more to show their content and headings whole.
+    void prilagodiStolpce();
+    int potrebnaSirina(int stolpec) const;
     // The focus came to the grid from another control: row 1, column 1 becomes current.
     void Grid1Enter();
     // The current cell moved: the amount reminder and the position label.
@@ -74,6 +81,8 @@ private:
     KodiranjeSeznama m_kodiranje = KodiranjeSeznama::Windows1250;
     // Rows vanishing under the current cell are no cell the user leaves.
     bool m_brezOpomina = false;
+    // How much wider than their base widths the first three columns are.
+    int m_siresi = 0;
 };
 
 extern TVnosFrm1 *VnosFrm1;

@@ -2,6 +2,7 @@
 #include "imena.h"
 #include "listformat.h"
 #include "obdelava.h"
+#include "okna.h"
 #include "sporocila.h"
 #include "vnosfrm.h"
 #include "workingstate.h"
@@ -10,12 +11,17 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +30,7 @@
 #include <memory>
 
 using testi::preberi;
+using testi::tipkaj;
 using testi::zapisi;
 
 namespace {
@@ -70,6 +77,15 @@ class TstVnosFrm : public QObject {
         prikazi();
     }
 
+    // A font as small as the one the column widths of 30, 60 and 72 pixels were drawn for, in
+    // the cells and the headings.
+    void malaPisava() {
+        QFont f = okno->font();
+        f.setPixelSize(8);
+        okno->setFont(f);
+        okno->Grid1->horizontalHeader()->setFont(f);
+    }
+
     void prikazi() {
         okno->show();
         QApplication::setActiveWindow(okno.get());
@@ -90,17 +106,6 @@ class TstVnosFrm : public QObject {
     }
 
     QLineEdit *urejevalnik() { return qobject_cast<QLineEdit *>(QApplication::focusWidget()); }
-
-    // Types into whatever has the focus, as the keyboard does: the first key on a cell opens
-    // its editor, the rest go to the editor.
-    void tipkaj(const QString &besedilo) {
-        for (QChar c : besedilo) {
-            const auto tipka =
-                c.unicode() < 0x80 ? Qt::Key(QChar(c).toUpper().unicode()) : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), tipka, QString(c),
-                                Qt::NoModifier);
-        }
-    }
 
 private Q_SLOTS:
     void init() {
@@ -124,6 +129,7 @@ private Q_SLOTS:
     // Opening manual entry without a new manual list: one empty row, numbered 1, both value
     // cells marked, the focus on row 1, column 1.
     void oknoKotGaVidiUporabnik() {
+        malaPisava();
         odpriNovSeznam();
         QCOMPARE(okno->windowTitle(), u"Ročni vnos podatkov"_qs);
         QCOMPARE(okno->AddLine1->text(), u"Dodaj vrstico"_qs);
@@ -160,10 +166,64 @@ private Q_SLOTS:
     void sirinaKomentarja() {
         QFETCH(int, sirinaOkna);
         QFETCH(int, sirina);
+        malaPisava();
         odpriNovSeznam();
         okno->resize(sirinaOkna, 400);
         QTRY_COMPARE(okno->width(), sirinaOkna);
         QCOMPARE(okno->Grid1->columnWidth(3), sirina);
+    }
+
+    // A larger font widens the row numbers, the tax number and the amount until a thousandth
+    // row's number, a 9-digit tax number, an amount and their headings show whole; the comment
+    // column gives up as much, so the columns still fill the same width.
+    void velikaPisava() {
+        QStringList placila;
+        for (int i = 0; i < 1000; ++i)
+            placila << QStringLiteral("%1;%2,00").arg(100000000 + i).arg(10000 + i);
+        okno->resize(700, 400);
+        malaPisava();
+        odpriPopravek(placila);
+        const auto skupaj = [this] {
+            int vsota = 0;
+            for (int s = 0; s < 4; ++s)
+                vsota += okno->Grid1->columnWidth(s);
+            return vsota;
+        };
+        const int priMali = skupaj();
+        QCOMPARE(okno->Grid1->columnWidth(1), 60);
+
+        QFont velika = okno->font();
+        velika.setPixelSize(16);
+        okno->setFont(velika);
+        QVERIFY(okno->Grid1->columnWidth(0) > 30);
+        QVERIFY(okno->Grid1->columnWidth(1) > 60);
+        QCOMPARE(skupaj(), priMali);
+        const QStyle *slog = okno->Grid1->style();
+        const QFontMetrics pisava(okno->Grid1->font());
+        for (int s : {1, 2}) {
+            const QModelIndex i = celica(999, s);
+            QStyleOptionViewItem o;
+            o.initFrom(okno->Grid1);
+            o.rect = okno->Grid1->visualRect(i);
+            o.font = okno->Grid1->font();
+            o.fontMetrics = pisava;
+            o.features = QStyleOptionViewItem::HasDisplay;
+            o.text = model().celica(999, s);
+            const int rob = slog->pixelMetric(QStyle::PM_FocusFrameHMargin, &o, okno->Grid1) + 1;
+            const int prostor =
+                slog->subElementRect(QStyle::SE_ItemViewItemText, &o, okno->Grid1).width() -
+                2 * rob;
+            QCOMPARE(pisava.elidedText(o.text, Qt::ElideRight, prostor), o.text);
+        }
+        const QHeaderView *glava = okno->Grid1->horizontalHeader();
+        const int robGlave = 2 * slog->pixelMetric(QStyle::PM_HeaderMargin, nullptr, glava);
+        for (int s : {0, 1, 2}) {
+            const QString naslov = model().headerData(s, Qt::Horizontal).toString();
+            QVERIFY2(QFontMetrics(glava->font()).horizontalAdvance(naslov) + robGlave <=
+                         glava->sectionSize(s),
+                     qPrintable(naslov));
+        }
+        QVERIFY(pisava.horizontalAdvance(u"1000"_qs) + robGlave <= okno->Grid1->columnWidth(0));
     }
 
     // "Dodaj vrstico" stops at 100 rows, "Odstrani vrstico" at 1; the label follows.
@@ -417,6 +477,35 @@ private Q_SLOTS:
         QCOMPARE(vrstice(), QStringList{pricakovana + u"|40,00|Žiga Čeh"_qs});
         QCOMPARE(model().data(celica(0, 1), ModelVnosa::VlogaOznacena).toBool(), oznacena);
         QCOMPARE(QApplication::focusWidget(), okno->OKBtn1);
+    }
+
+    // The grid as the screen shows it: every cell's text, and the marked cells in light red, in
+    // each row after the fixed row numbers.
+    void celiceNaZaslonu() {
+        odpriPopravek({u"12345678;40,00"_qs, u"1234567;25,5"_qs, u"87654321;30,00"_qs});
+        const QImage slika = okno->Grid1->viewport()->grab().toImage();
+        const auto ozadje = [&](int vrstica, int stolpec) {
+            const QRect r = okno->Grid1->visualRect(celica(vrstica, stolpec));
+            return slika.pixelColor(r.right() - 1, r.bottom());
+        };
+        const auto temnih = [&](int vrstica, int stolpec) {
+            const QRect r = okno->Grid1->visualRect(celica(vrstica, stolpec));
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += slika.pixelColor(x, y).lightness() < 128;
+            return n;
+        };
+        const QColor rdeca(255, 130, 130);
+        QCOMPARE(ozadje(1, 1), rdeca);
+        QCOMPARE(ozadje(1, 2), rdeca);
+        QCOMPARE(ozadje(2, 1), okno->Grid1->palette().color(QPalette::Base));
+        QCOMPARE(ozadje(2, 2), okno->Grid1->palette().color(QPalette::Base));
+        for (int vrstica = 1; vrstica < 3; ++vrstica)
+            for (int stolpec = 1; stolpec < 3; ++stolpec)
+                QVERIFY2(temnih(vrstica, stolpec) > 0,
+                         qPrintable(QStringLiteral("no text in %1, %2").arg(vrstica).arg(stolpec)));
+        QCOMPARE(temnih(2, 3), 0);
     }
 
     void maskaUrejanja() {
