@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,12 +17,15 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 TVnosFrm1 *VnosFrm1 = nullptr;
 
@@ -80,12 +84,18 @@ public:
         QStyleOptionHeader h;
         h.rect = option.rect;
         h.palette = option.palette;
+        // The row number is not a cell the user chooses, yet it reads like the headings.
+        h.palette.setCurrentColorGroup(QPalette::Active);
         h.fontMetrics = option.fontMetrics;
         h.state = QStyle::State_Enabled | QStyle::State_Raised;
         h.text = index.data().toString();
         h.textAlignment = Qt::AlignCenter;
         const QWidget *w = option.widget;
+        // Drawing a heading leaves the painter clipped; unrestored, every cell and grid line
+        // painted after it in the same pass would vanish.
+        painter->save();
         (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_Header, &h, painter, w);
+        painter->restore();
     }
 
 protected:
@@ -195,6 +205,36 @@ private:
 constexpr int visinaVrstice = 18;
 constexpr int sirineStolpcev[] = {30, 60, 72, 196};
 
+// The column widths suit a small form font. With a larger one an 8-digit tax number or a
+// column's heading would show cut short, so the cells and the headings each take the largest
+// size, up to their own, at which these fit their columns.
+QFont pisavaZa(const QWidget *w, int robovi,
+               std::initializer_list<std::pair<QString, int>> besedila) {
+    QFont f = w->font();
+    const auto sirok = [&] {
+        const QFontMetrics m(f);
+        return std::any_of(besedila.begin(), besedila.end(), [&](const auto &b) {
+            return m.horizontalAdvance(b.first) > sirineStolpcev[b.second] - robovi;
+        });
+    };
+    while (f.pointSizeF() > 6 && sirok())
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    return f;
+}
+
+void prilagodiPisavo(QTableView *mreza) {
+    const QStyle *s = mreza->style();
+    // A cell's text margins on both sides, and the grid line.
+    const int celica = 2 * (s->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, mreza) + 1) + 1;
+    mreza->setFont(pisavaZa(mreza, celica, {{QStringLiteral("00000000"), ModelVnosa::Davcna}}));
+    QHeaderView *glava = mreza->horizontalHeader();
+    // A heading's label margins on both sides, and a pixel to spare.
+    const int naslov = 2 * s->pixelMetric(QStyle::PM_HeaderMargin, nullptr, glava) + 1;
+    glava->setFont(pisavaZa(
+        glava, naslov,
+        {{vnos::glavaDavcna, ModelVnosa::Davcna}, {vnos::glavaZnesek, ModelVnosa::Znesek}}));
+}
+
 } // namespace
 
 TVnosFrm1::TVnosFrm1(WorkingState &stanje, QWidget *parent)
@@ -228,6 +268,7 @@ TVnosFrm1::TVnosFrm1(WorkingState &stanje, QWidget *parent)
     glava->setHighlightSections(false);
     for (int s = 0; s < ModelVnosa::steviloStolpcev; ++s)
         Grid1->setColumnWidth(s, sirineStolpcev[s]);
+    prilagodiPisavo(Grid1);
 
     AddLine1 = new QPushButton(vnos::dodajVrstico, this);
     AddLine1->setObjectName(QStringLiteral("AddLine1"));
