@@ -13,6 +13,7 @@
 #include "okolje.h"
 #include "pogojifrm.h"
 #include "reportviewfrm.h"
+#include "slovenscina.h"
 #include "sporocilaokna.h"
 #include "tlsknjiznice.h"
 #include "updatefrm.h"
@@ -63,7 +64,7 @@ int main(int argc, char *argv[]) {
     QApplication::setWindowIcon(ikonaPrograma());
     QGuiApplication::setDesktopFileName(QStringLiteral("taborin"));
 
-    namestiPrevodQt(&app);
+    namestiSlovenscino(&app);
     SporocilaOkna okna;
     const ScopedSporocila sporocila(&okna);
     // Without the lock two instances could run: better not to start at all.

@@ -143,9 +143,17 @@ void TMainFrm1::zgradiOkno() {
     for (int i = 0; i < 3; ++i) {
         Panels[i] = new QLabel(StatusBar1);
         Panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        Panels[i]->setFixedWidth(sirine[i]);
         Panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        StatusBar1->addWidget(Panels[i]);
+        if (i < 2) {
+            Panels[i]->setFixedWidth(sirine[i]);
+            StatusBar1->addWidget(Panels[i]);
+        } else {
+            // The last panel reaches the right edge, as a status bar's last part does, so the
+            // company's name is not cut after a few letters.
+            Panels[i]->setMinimumWidth(sirine[i]);
+            Panels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            StatusBar1->addWidget(Panels[i], 1);
+        }
     }
 
     // The client area below the menu bar is 506 x 564 and cannot be resized.

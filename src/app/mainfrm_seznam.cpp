@@ -5,6 +5,7 @@
 #include "listformat.h"
 #include "makereport.h"
 #include "obdelavafrm.h"
+#include "podrobnostidatotek.h"
 #include "sporocila.h"
 #include "vnosfrm.h"
 
@@ -67,6 +68,7 @@ void TMainFrm1::zgradiOpenDlg() {
     OpenDlg1->setLabelText(QFileDialog::FileType, QStringLiteral("Vrsta datotek:"));
     OpenDlg1->setLabelText(QFileDialog::Accept, QStringLiteral("&Odpri"));
     OpenDlg1->setLabelText(QFileDialog::Reject, QStringLiteral("Prekliči"));
+    OpenDlg1->setProxyModel(new PodrobnostiDatotek(OpenDlg1));
 }
 
 bool TMainFrm1::zaposleno() const {

@@ -2,10 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
-#include <QTranslator>
 
 #include <utility>
 
@@ -89,15 +86,4 @@ void SporocilaOkna::napaka(const QString &besedilo) {
 
 void SporocilaOkna::opozorilo(const QString &besedilo) {
     pokazi(QMessageBox::Warning, besedilo, QMessageBox::Ok, QMessageBox::Ok);
-}
-
-QTranslator *namestiPrevodQt(QObject *lastnik) {
-    auto *prevod = new QTranslator(lastnik);
-    if (!prevod->load(QLocale(QLocale::Slovenian, QLocale::Slovenia), QStringLiteral("qt"),
-                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        !QCoreApplication::installTranslator(prevod)) {
-        delete prevod;
-        return nullptr;
-    }
-    return prevod;
 }

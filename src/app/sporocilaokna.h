@@ -13,10 +13,3 @@ public:
     void napaka(const QString &besedilo) override;
     void opozorilo(const QString &besedilo) override;
 };
-
-class QObject;
-class QTranslator;
-
-// Installs Qt's own Slovenian translation (the texts of Qt's dialogs) when the system has it;
-// the translator belongs to `lastnik`. Null when there is none.
-QTranslator *namestiPrevodQt(QObject *lastnik);

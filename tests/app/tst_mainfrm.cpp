@@ -5,6 +5,7 @@
 #include "napakefrm.h"
 #include "nastavitvefrm.h"
 #include "reportviewfrm.h"
+#include "slovenscina.h"
 #include "sporocila.h"
 #include "sporocilaokna.h"
 #include "updatefrm.h"
@@ -12,8 +13,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QHash>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
@@ -26,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -223,7 +229,13 @@ private Q_SLOTS:
         QVERIFY(!okno->statusBar()->isSizeGripEnabled());
         QCOMPARE(okno->Panels[0]->width(), 200);
         QCOMPARE(okno->Panels[1]->width(), 100);
-        QCOMPARE(okno->Panels[2]->width(), 50);
+        // The last panel takes the rest of the bar: a company's name shows whole.
+        const QString naziv = u"Čebelarstvo Žiri d.o.o."_qs;
+        okno->Panels[2]->setText(naziv);
+        QVERIFY(okno->Panels[2]->width() >= 50);
+        QVERIFY(okno->Panels[2]->contentsRect().width() >=
+                okno->Panels[2]->fontMetrics().horizontalAdvance(naziv));
+        QVERIFY(okno->Panels[2]->geometry().right() < okno->statusBar()->width());
         QVERIFY(okno->acceptDrops());
         // The status tip of a command shows in the status bar.
         QStatusTipEvent namig(okno->Uvozi1->statusTip());
@@ -534,6 +546,73 @@ private Q_SLOTS:
         delete prevod;
         QCOMPARE(prej, u"&Open"_qs);
         QCOMPARE(zdaj, u"&Odpri"_qs);
+    }
+
+    // What Qt shows on its own is Slovenian too, also where Qt's catalogue has no word for it:
+    // the standard buttons, the print dialog, the kind "Folder", the date picker's calendar.
+    void qtsOwnTextsInSlovenian() {
+        const QLocale prej;
+        const struct Obnovi {
+            QLocale jezik;
+            ~Obnovi() { QLocale::setDefault(jezik); }
+        } obnovi{prej};
+        QObject lastnik;
+        namestiSlovenscino(&lastnik);
+
+        QMessageBox box(QMessageBox::Question, {}, {},
+                        QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No |
+                            QMessageBox::Close);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), u"V redu"_qs);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), u"Prekliči"_qs);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), u"&Da"_qs);
+        QCOMPARE(box.button(QMessageBox::No)->text(), u"&Ne"_qs);
+        QCOMPARE(box.button(QMessageBox::Close)->text(), u"Zapri"_qs);
+        QCOMPARE(QCoreApplication::translate("QPrintDialog", "Write PDF file"),
+                 u"Zapis datoteke PDF"_qs);
+        QCOMPARE(QCoreApplication::translate("QPrintSettingsOutput", "Page Set:"),
+                 u"Nabor strani:"_qs);
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder",
+                                             "All other platforms"),
+                 u"Mapa"_qs);
+        QCOMPARE(QCoreApplication::translate("QWidgetTextControl", "Select All"), u"Izberi vse"_qs);
+
+        QCalendarWidget koledar;
+        QCOMPARE(koledar.locale().standaloneMonthName(12), u"december"_qs);
+        QCOMPARE(koledar.locale().dayName(1, QLocale::ShortFormat), u"pon."_qs);
+    }
+
+    // The open dialog's details: sizes and times of change as a Slovenian reads them, whatever
+    // the system's language.
+    void openDialogDetails() {
+        novoOkno({}, false);
+        QTemporaryDir mapa;
+        QVERIFY(mapa.isValid());
+        QVERIFY(QDir(mapa.path()).mkdir(u"stari"_qs));
+        const QString pot = mapa.filePath(u"placila.csv"_qs);
+        ustvari(pot, QByteArray(145, 'x'));
+        {
+            QFile f(pot);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime(QDate(2018, 1, 15), QTime(10, 30)),
+                                  QFileDevice::FileModificationTime));
+        }
+        ustvari(mapa.filePath(u"velik.csv"_qs), QByteArray(14500, 'x'));
+        okno->OpenDlg1->setDirectory(mapa.path());
+        auto *pogled = okno->OpenDlg1->findChild<QTreeView *>(u"treeView"_qs);
+        QVERIFY(pogled);
+        const QAbstractItemModel *m = pogled->model();
+        QTRY_COMPARE(m->rowCount(pogled->rootIndex()), 3);
+        QHash<QString, QStringList> vrstice;
+        for (int r = 0; r < 3; ++r) {
+            QStringList celice;
+            for (int s = 0; s < 4; ++s)
+                celice << m->index(r, s, pogled->rootIndex()).data().toString();
+            vrstice.insert(celice.first(), celice);
+        }
+        QCOMPARE(vrstice.value(u"placila.csv"_qs).value(1), u"145 B"_qs);
+        QCOMPARE(vrstice.value(u"placila.csv"_qs).value(3), u"15. 01. 18 10:30"_qs);
+        QCOMPARE(vrstice.value(u"velik.csv"_qs).value(1), u"14,5 kB"_qs);
+        QCOMPARE(vrstice.value(u"stari"_qs).value(1), QString());
     }
 
     // "Ročni vnos podatkov": the grid emptied for a new list with both row buttons enabled and

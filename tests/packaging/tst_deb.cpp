@@ -102,9 +102,10 @@ private Q_SLOTS:
         for (const QByteArray &del : polje("Depends").split(','))
             for (const QByteArray &moznost : del.split('|'))
                 odvisnosti.insert(moznost.trimmed().split(' ').front());
-        // Found by dpkg-shlibdeps in the programs, and the plugins that it cannot see.
+        // Found by dpkg-shlibdeps in the programs, and the plugins and the catalogue of Qt's own
+        // Slovenian texts that it cannot see.
         for (const char *ime : {"libc6", "libqt6core6", "libqt6widgets6", "libqt6sql6",
-                                "libqt6sql6-sqlite", "libqt6svg6"})
+                                "libqt6sql6-sqlite", "libqt6svg6", "qt6-translations-l10n"})
             QVERIFY2(odvisnosti.contains(ime), ime);
     }
 

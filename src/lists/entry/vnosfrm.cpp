@@ -83,6 +83,8 @@ public:
         QStyleOptionHeader h;
         h.rect = option.rect;
         h.palette = option.palette;
+        // The row number is not a cell the user chooses, yet it reads like the headings.
+        h.palette.setCurrentColorGroup(QPalette::Active);
         h.fontMetrics = option.fontMetrics;
         h.state = QStyle::State_Enabled | QStyle::State_Raised;
         h.text = index.data().toString();

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -153,6 +154,41 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), okno->Grid1);
         QCOMPARE(okno->PosLine1->text(), u"1/1"_qs);
         QVERIFY(okno->isSizeGripEnabled());
+    }
+
+    // What the grid draws: every row's cells, marked ones light red, the others not; an 8-digit
+    // tax number and the headings whole within the given column widths.
+    void mrezaKotJoNarise() {
+        odpriPopravek({u"87654321;40,00"_qs, u"1234567;25,50"_qs, u"11223344;30,00"_qs});
+        QTableView *g = okno->Grid1;
+        const QImage slika = g->viewport()->grab().toImage();
+        // The right end of a cell holds no text of a short value.
+        const auto ozadje = [&](int vrstica, int stolpec) {
+            const QRect r = g->visualRect(celica(vrstica, stolpec));
+            return slika.pixelColor(r.right() - 3, r.center().y());
+        };
+        const QColor rdeca(255, 130, 130);
+        QCOMPARE(ozadje(1, 1), rdeca);
+        QVERIFY(ozadje(1, 2) != rdeca);
+        QVERIFY(ozadje(2, 1) != rdeca);
+        QCOMPARE(ozadje(2, 2), ozadje(1, 2));
+
+        // The cell needs no more than its column to show its text whole, nor a heading more
+        // than the room the style gives its label.
+        QStyleOptionViewItem moznosti;
+        moznosti.initFrom(g->viewport());
+        moznosti.font = g->font();
+        QVERIFY(g->itemDelegate()->sizeHint(moznosti, celica(0, 1)).width() <= g->columnWidth(1));
+        const QHeaderView *glava = g->horizontalHeader();
+        for (int s : {1, 2}) {
+            QStyleOptionHeader h;
+            h.initFrom(glava);
+            h.rect = QRect(0, 0, g->columnWidth(s), glava->height());
+            const QRect prostor = glava->style()->subElementRect(QStyle::SE_HeaderLabel, &h, glava);
+            const QString naslov = model().headerData(s, Qt::Horizontal).toString();
+            QVERIFY2(QFontMetrics(glava->font()).horizontalAdvance(naslov) <= prostor.width(),
+                     qPrintable(naslov));
+        }
     }
 
     void sirinaKomentarja_data() {
