@@ -38,5 +38,7 @@ package: build
 format:
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
 
+# Removes the build folder only when it is one that CMake made.
 clean:
-	rm -rf $(BUILD)
+	@dir='$(BUILD)'; if [ -f "$${dir:?}/CMakeCache.txt" ]; then rm -rf -- "$${dir:?}"; \
+	else echo "$$dir is not a build folder; nothing removed." >&2; fi
