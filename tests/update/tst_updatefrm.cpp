@@ -195,6 +195,31 @@ private Q_SLOTS:
         }
     }
 
+    // Bringing the window back from the task bar is not a new showing: no second check.
+    void oneCheckPerShowing() {
+        Okno w;
+        QVERIFY2(w.pripravi(), qPrintable(w.o.napaka));
+        PosodobitevNastavitve n = w.o.nastavitve();
+        n.ftp_pass = QStringLiteral("napačno geslo");
+        Okno::nastavi(n);
+        w.sporocila.privzetOdgovor = true; // Yes: the window waits for "Nadaljuj"
+        int preverjanj = 0;
+        TUpdateFrm1 *f = w.frm.get();
+        QObject::connect(f, &TUpdateFrm1::preverjanjeKoncano, f, [&] {
+            if (++preverjanj == 1) {
+                f->setWindowState(Qt::WindowMinimized);
+                f->setWindowState(Qt::WindowNoState);
+            }
+            QTimer::singleShot(0, f, [f] {
+                if (f->isVisible())
+                    f->OKBtn1->click();
+            });
+        });
+        QCOMPARE(f->exec(), int(QDialog::Accepted));
+        QCOMPARE(preverjanj, 1);
+        QCOMPARE(w.sporocila.besedila(), QStringList{kOpozorilo});
+    }
+
     void passiveSetting_data() {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("podatkovni");
