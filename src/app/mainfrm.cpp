@@ -219,7 +219,7 @@ void TMainFrm1::zgradiMeni() {
     povezi(Nastavitve1, &TMainFrm1::Nastavitve1Click);
     povezi(Navodila1, &TMainFrm1::Navodila1Click);
     povezi(SplosniPogoji1, &TMainFrm1::SplosniPogoji1Click);
-    povezi(Oprogramu2, &TMainFrm1::Oprogramu2Click);
+    povezi(Oprogramu2, &TMainFrm1::Oprogramu1Click);
     povezi(updateMenu1, &TMainFrm1::updateMenu1Click);
 }
 

@@ -75,7 +75,7 @@ public:
     void Nastavitve1Click();
     void Navodila1Click();
     virtual void SplosniPogoji1Click();
-    void Oprogramu2Click();
+    void Oprogramu1Click(); // the about box, from the menu item Oprogramu2
     void updateMenu1Click();
 
     // Takes up one list file and processes it (mainfrm_seznam.cpp). False: the list was

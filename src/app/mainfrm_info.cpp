@@ -52,7 +52,7 @@ void TMainFrm1::SplosniPogoji1Click() {
     close();
 }
 
-void TMainFrm1::Oprogramu2Click() {
+void TMainFrm1::Oprogramu1Click() {
     if (AboutFrm1)
         AboutFrm1->exec();
 }

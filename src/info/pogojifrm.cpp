@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -66,6 +67,10 @@ TPogojiFrm1::TPogojiFrm1(WorkingState &stanje, QWidget *parent)
 }
 
 void TPogojiFrm1::showEvent(QShowEvent *event) {
+    // A window brought back from the task bar is not a new showing: the page stays where the
+    // reader left it.
+    if (event->spontaneous())
+        return QDialog::showEvent(event);
     if (const QScreen *zaslon = QGuiApplication::primaryScreen())
         move(zaslon->availableGeometry().center() - frameGeometry().center() + pos());
     FormShow();

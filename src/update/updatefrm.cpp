@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,6 +64,12 @@ TUpdateFrm1::~TUpdateFrm1() = default;
 
 void TUpdateFrm1::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    // A window brought back from the task bar is not a new showing: no second check.
+    if (event->spontaneous())
+        return;
+    // Centred on the screen, not over the main window, wherever the user has moved that.
+    if (const QScreen *zaslon = screen())
+        move(zaslon->availableGeometry().center() - frameGeometry().center() + pos());
     m_aktivirano = false;
     // The check runs once per showing, once the window is on the screen.
     QTimer::singleShot(0, this, [this] {

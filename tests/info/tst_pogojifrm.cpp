@@ -191,6 +191,19 @@ private Q_SLOTS:
         okno->show();
         QCOMPARE(drsnik->value(), 0);
     }
+
+    // Bringing the window back from the task bar is not a new showing: the reader keeps the
+    // place reached in the page.
+    void restoredWindowKeepsThePlace() {
+        okno->show();
+        QVERIFY(QTest::qWaitForWindowExposed(okno.get()));
+        QScrollBar *drsnik = okno->WebBrowser1->verticalScrollBar();
+        QVERIFY(drsnik->maximum() > 0);
+        drsnik->setValue(drsnik->maximum());
+        okno->setWindowState(Qt::WindowMinimized);
+        okno->setWindowState(Qt::WindowNoState);
+        QCOMPARE(drsnik->value(), drsnik->maximum());
+    }
 };
 
 QTEST_MAIN(TstPogojiFrm)

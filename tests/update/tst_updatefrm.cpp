@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -36,13 +37,13 @@ struct Okno {
     QStringList zagnani;
     bool zagonUspe = true;
 
-    bool pripravi(FtpTestServer::Options m = {}) {
+    bool pripravi(FtpTestServer::Options m = {}, QWidget *stars = nullptr) {
         if (!o.pripravi(std::move(m)))
             return false;
         o.program(programZVerzijo(QStringLiteral("1.0.0.0")));
         o.baza();
         nastavi(o.nastavitve());
-        frm = std::make_unique<TUpdateFrm1>(o.stanje);
+        frm = std::make_unique<TUpdateFrm1>(o.stanje, stars);
         frm->zapriProgram = [this] { ++zaprtihProgramov; };
         frm->zazeniProgram = [this](const QString &program) {
             zagnani << program;
@@ -101,6 +102,29 @@ private Q_SLOTS:
         QCOMPARE(f.findChild<QPushButton *>(QStringLiteral("OKBtn1")), f.OKBtn1);
         QCOMPARE(f.OKBtn1->text(), QStringLiteral("V redu"));
         QVERIFY(f.ProgressTxt1->alignment() & Qt::AlignHCenter);
+    }
+
+    void centredOnTheScreen() {
+        // The main window in a corner of the screen: the update window does not follow it.
+        QWidget glavno;
+        glavno.setGeometry(0, 0, 160, 120);
+        glavno.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&glavno));
+        Okno w;
+        QVERIFY2(w.pripravi({}, &glavno), qPrintable(w.o.napaka));
+        w.o.verzije(QStringLiteral("1.0.0.0"), QString());
+        QRect videno;
+        QObject::connect(w.frm.get(), &TUpdateFrm1::preverjanjeKoncano, w.frm.get(),
+                         [&] { videno = w.frm->frameGeometry(); });
+        w.pokazi();
+        QVERIFY(videno.isValid());
+        const QPoint sredina = w.frm->screen()->availableGeometry().center();
+        QVERIFY2((videno.center() - sredina).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("centre %1,%2, screen's centre %3,%4")
+                                .arg(videno.center().x())
+                                .arg(videno.center().y())
+                                .arg(sredina.x())
+                                .arg(sredina.y())));
     }
 
     void nothingNewClosesAtOnce() {
@@ -169,6 +193,31 @@ private Q_SLOTS:
             QVERIFY(w.o.stanje.zapri);
             QCOMPARE(w.zaprtihProgramov, 1);
         }
+    }
+
+    // Bringing the window back from the task bar is not a new showing: no second check.
+    void oneCheckPerShowing() {
+        Okno w;
+        QVERIFY2(w.pripravi(), qPrintable(w.o.napaka));
+        PosodobitevNastavitve n = w.o.nastavitve();
+        n.ftp_pass = QStringLiteral("napačno geslo");
+        Okno::nastavi(n);
+        w.sporocila.privzetOdgovor = true; // Yes: the window waits for "Nadaljuj"
+        int preverjanj = 0;
+        TUpdateFrm1 *f = w.frm.get();
+        QObject::connect(f, &TUpdateFrm1::preverjanjeKoncano, f, [&] {
+            if (++preverjanj == 1) {
+                f->setWindowState(Qt::WindowMinimized);
+                f->setWindowState(Qt::WindowNoState);
+            }
+            QTimer::singleShot(0, f, [f] {
+                if (f->isVisible())
+                    f->OKBtn1->click();
+            });
+        });
+        QCOMPARE(f->exec(), int(QDialog::Accepted));
+        QCOMPARE(preverjanj, 1);
+        QCOMPARE(w.sporocila.besedila(), QStringList{kOpozorilo});
     }
 
     void passiveSetting_data() {

@@ -319,6 +319,9 @@ QString TVnosFrm1::Grid1GetEditMask(int stolpec) {
 
 void TVnosFrm1::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    // A window brought back from the task bar is not a new showing: the rows typed stay.
+    if (event->spontaneous())
+        return;
     const Zastavica z(m_brezOpomina);
     if (isManual)
         obnoviRocniVnos();

@@ -391,6 +391,20 @@ private Q_SLOTS:
                  (QStringList{u"12345678|40,00|Žiga Čeh"_qs, u"87654321|25,50|"_qs, u"||"_qs}));
     }
 
+    // Bringing the window back from the task bar is not a new showing: the rows typed stay, the
+    // new manual list is not read over them, and the current cell stays where it was.
+    void vrnitevIzOpravilneVrstice() {
+        QVERIFY(zapisi(stanje->tempPath + imena::rocniVnos,
+                       glava.toLatin1() + "\r\nPOD;11111111;10,00;03\r\n"));
+        odpriNovSeznam();
+        vpisi(0, {u"22222222"_qs, u"20,00"_qs, u"Ana"_qs});
+        okno->Grid1->setCurrentIndex(celica(1, 2));
+        okno->setWindowState(Qt::WindowMinimized);
+        okno->setWindowState(Qt::WindowNoState);
+        QCOMPARE(vrstice(), (QStringList{u"22222222|20,00|Ana"_qs, u"||"_qs}));
+        QCOMPARE(okno->Grid1->currentIndex(), celica(1, 2));
+    }
+
     // A correction shows the rows handed over, never a new manual list lying about.
     void popravekNeObnavlja() {
         QVERIFY(zapisi(stanje->tempPath + imena::rocniVnos, "\r\n11111111;10,00;\r\n"));
