@@ -50,7 +50,9 @@ BazaPodjetij *TIzbiraFrm1::baza() const {
 
 void TIzbiraFrm1::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
-    FormShow();
+    // A window brought back from the task bar is not a new showing: the choice made stays.
+    if (!e->spontaneous())
+        FormShow();
 }
 
 void TIzbiraFrm1::FormShow() {

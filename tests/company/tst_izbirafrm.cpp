@@ -180,6 +180,7 @@ private Q_SLOTS:
     void settingsStartOnFirstByNameUntilChosen();
     void choiceInSlovenianOrder();
     void passwordInFileNotedInStatusBar();
+    void restoredWindowKeepsTheChoice();
 };
 
 void TstIzbiraFrm::readiness_data() {
@@ -294,6 +295,21 @@ void TstIzbiraFrm::choosingBAfterACopiesB() {
     QCOMPARE(okno->naziv, b.ime);
     QCOMPARE(v.videno.size(), 3);
     QVERIFY(v.koraki.empty());
+}
+
+// Bringing the choice back from the task bar is not a new showing: the company the user has
+// moved to stays chosen.
+void TstIzbiraFrm::restoredWindowKeepsTheChoice() {
+    baza({pripravljeno(u"Alfa"_qs), pripravljeno(u"Beta"_qs)});
+    novoOkno();
+    QVERIFY(okno->bazaOdprta());
+    IzbiraFrm1->show();
+    QCOMPARE(IzbiraFrm1->Izbira1->currentText(), u"Alfa"_qs);
+    IzbiraFrm1->Izbira1->setCurrentIndex(1);
+    IzbiraFrm1->setWindowState(Qt::WindowMinimized);
+    IzbiraFrm1->setWindowState(Qt::WindowNoState);
+    QCOMPARE(IzbiraFrm1->Izbira1->currentText(), u"Beta"_qs);
+    IzbiraFrm1->hide();
 }
 
 void TstIzbiraFrm::enterMovesToButtonThenConfirms() {
