@@ -242,6 +242,17 @@ private Q_SLOTS:
         QCOMPARE(ukazi.contains(QStringLiteral("EPRT")), podatkovni == QStringLiteral("EPRT"));
     }
 
+    // The version file's size is not known: the bar stays an empty bar, not a busy one that
+    // keeps moving while the window waits after the check.
+    void unknownSizeLeavesTheBarEmpty() {
+        Okno w;
+        QVERIFY2(w.pripravi(), qPrintable(w.o.napaka));
+        w.o.verzije(QStringLiteral("1.0.0.0"), QString());
+        QCOMPARE(w.pokazi(), int(QDialog::Accepted));
+        QVERIFY(w.frm->Progress1->maximum() > w.frm->Progress1->minimum());
+        QCOMPARE(w.frm->Progress1->value(), w.frm->Progress1->minimum());
+    }
+
     void programReplacedRestarts_data() {
         QTest::addColumn<bool>("zagon");
         QTest::newRow("restarted") << true;
