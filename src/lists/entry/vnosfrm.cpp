@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -378,6 +379,14 @@ void TVnosFrm1::prilagodiStolpce() {
         siresi += sirina - sirineStolpcev[s];
     }
     m_siresi = siresi;
+    // The window never gets narrower than its columns: the row numbers are a fixed column, and
+    // a grid scrolled sideways would hide them, and the tax numbers with them.
+    int stolpci = 0;
+    for (int sirina : sirineStolpcev)
+        stolpci += sirina;
+    const QMargins rob = layout() ? layout()->contentsMargins() : QMargins();
+    setMinimumWidth(stolpci + m_siresi + 2 * Grid1->frameWidth() +
+                    Grid1->verticalScrollBar()->sizeHint().width() + rob.left() + rob.right());
     FormResize();
 }
 

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStringEncoder>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -197,16 +198,20 @@ private Q_SLOTS:
         QTest::newRow("wide") << 700 << 480;
         QTest::newRow("416 exactly") << 416 << 196;
         QTest::newRow("415") << 415 << 196;
-        QTest::newRow("narrow") << 380 << 196;
+        QTest::newRow("narrow") << 400 << 196;
+        QTest::newRow("narrower than the columns") << 200 << 196;
     }
+    // The window is not made narrower than its columns: nothing scrolls sideways, so the row
+    // numbers stay in sight.
     void sirinaKomentarja() {
         QFETCH(int, sirinaOkna);
         QFETCH(int, sirina);
         malaPisava();
         odpriNovSeznam();
         okno->resize(sirinaOkna, 400);
-        QTRY_COMPARE(okno->width(), sirinaOkna);
+        QTRY_COMPARE(okno->width(), std::max(sirinaOkna, okno->minimumWidth()));
         QCOMPARE(okno->Grid1->columnWidth(3), sirina);
+        QTRY_COMPARE(okno->Grid1->horizontalScrollBar()->maximum(), 0);
     }
 
     // A larger font widens the row numbers, the tax number and the amount until a thousandth
