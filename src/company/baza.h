@@ -20,7 +20,7 @@ QString EnDeCrypt(const QString &Value);
 inline const QString niMogoceOdpreti = QStringLiteral("Zbirke podatkov ni mogoče odpreti: ");
 inline const QString niMogoceShraniti = QStringLiteral("Podatkov ni mogoče shraniti: ");
 
-// How the database is opened: exclusively at the main window's creation (no other process can
+// How the database is opened: exclusively at start-up (no other process can
 // open the file while it stays open, and the open fails while another process holds it), or for
 // reading and writing at activation.
 enum class NacinOdpiranja { Izkljucno, BranjePisanje };

@@ -18,7 +18,7 @@ QString privatnaZacasnaMapa();
 // The temporary folder of this run: TEMP when set and not empty, else the private folder.
 QString zacasnaMapa(const std::optional<QString> &temp);
 
-// The program file's names as the main window keeps them.
+// The program file's names, as the working state keeps them.
 struct ProgramskaDatoteka {
     QString completeName; // full path
     QString pathName;     // folder for Taborin.ini, data.mdb and Porocila, with a trailing '/'

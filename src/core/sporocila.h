@@ -27,7 +27,7 @@ public:
     // Question with an icon and the buttons Yes, No and Cancel; closing the box cancels.
     virtual Odgovor vprasanjeSPreklicem(VrstaVprasanja vrsta, const QString &besedilo) = 0;
     // Error box (caption "Taborin", error icon, OK) for the few failures shown with the failing
-    // layer's own message, such as an error while the main window is being created.
+    // layer's own message, such as an error at start-up.
     virtual void napaka(const QString &besedilo) { sporocilo(besedilo); }
     // Warning box (caption "Taborin", warning icon, OK): something went wrong that the user must
     // know of, though what they did succeeded.

@@ -7,8 +7,8 @@
 
 class IniFile;
 
-// The state that every subsystem shares. The main window inherits it, so window code reads
-// `MainFrm1->seznam`, while the logic takes a WorkingState& and never sees a widget.
+// The state that every subsystem shares. The shell owns it and hands a WorkingState& to every
+// window and routine that needs it; none of them knows who holds it.
 class WorkingState {
 public:
     WorkingState();

@@ -36,7 +36,7 @@ public:
     // working state. It stays usable beside `lastnik`, a modal dialog, until that one closes.
     void pokaziTestniMail(QDialog *lastnik);
     // The company database whose payment-date register records each sent list; set by the
-    // main window when it opens the database. Without one a sent list cannot be recorded, and
+    // shell when it opens the database. Without one a sent list cannot be recorded, and
     // the send is reported as failed. Not owned.
     void nastaviBazo(BazaPodjetij *baza) { m_baza = baza; }
 

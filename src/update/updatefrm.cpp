@@ -67,7 +67,7 @@ void TUpdateFrm1::showEvent(QShowEvent *event) {
     // A window brought back from the task bar is not a new showing: no second check.
     if (event->spontaneous())
         return;
-    // Centred on the screen, not over the main window, wherever the user has moved that.
+    // Centred on the screen, not over the window that opened it, wherever that stands.
     if (const QScreen *zaslon = screen())
         move(zaslon->availableGeometry().center() - frameGeometry().center() + pos());
     m_aktivirano = false;

@@ -31,7 +31,7 @@ public:
     QString appVer;
     QString dllVer;
 
-    // Closes the main window, which ends the program; the shell sets it.
+    // Ends the program; the shell sets it.
     std::function<void()> zapriProgram;
     // Starts the program file anew after an update; false when it could not be started.
     std::function<bool(const QString &programFile)> zazeniProgram;
