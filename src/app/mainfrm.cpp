@@ -378,11 +378,8 @@ void TMainFrm1::izbiraObZagonu() {
         if (!odpriBazoObAktivaciji())
             return;
         // The company choice alone, without the readiness check.
-        if (IzbiraFrm1 && IzbiraFrm1->exec() == QDialog::Accepted) {
-            if (VnosFrm1)
-                VnosFrm1->isManual = false;
-            uvoziSeznam(argumenti.front());
-        }
+        if (IzbiraFrm1 && IzbiraFrm1->exec() == QDialog::Accepted)
+            uvoziDatoteko(argumenti.front());
         izbira = false;
     }
 }

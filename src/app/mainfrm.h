@@ -85,6 +85,8 @@ public:
     // processing dialog prepared, the list at `pot` taken up, then the correction file while
     // the grid confirms corrections.
     void uvoziSeznam(const QString &pot);
+    // The same for a list file the user chose (menu, drop, command line): not a typed list.
+    void uvoziDatoteko(const QString &pot);
     // Files dropped on the window, local paths in the order given.
     virtual void AcceptFiles(const QStringList &paths);
 

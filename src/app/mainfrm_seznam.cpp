@@ -84,11 +84,8 @@ void TMainFrm1::Uvozi1Click() {
     if (OpenDlg1->exec() != QDialog::Accepted)
         return;
     const QStringList izbrane = OpenDlg1->selectedFiles();
-    if (izbrane.isEmpty())
-        return;
-    if (VnosFrm1)
-        VnosFrm1->isManual = false;
-    uvoziSeznam(izbrane.first());
+    if (!izbrane.isEmpty())
+        uvoziDatoteko(izbrane.first());
 }
 
 void TMainFrm1::AcceptFiles(const QStringList &paths) {
@@ -97,8 +94,12 @@ void TMainFrm1::AcceptFiles(const QStringList &paths) {
         return;
     // The first file only; the path is taken whole (a cut path would name another file).
     const QString pot = paths.first();
-    if (!IzbiraFrm1 || IzbiraFrm1->exec() != QDialog::Accepted)
-        return;
+    if (IzbiraFrm1 && IzbiraFrm1->exec() == QDialog::Accepted)
+        uvoziDatoteko(pot);
+}
+
+void TMainFrm1::uvoziDatoteko(const QString &pot) {
+    // A list from a file is no typed list, whatever the grid held last.
     if (VnosFrm1)
         VnosFrm1->isManual = false;
     uvoziSeznam(pot);
