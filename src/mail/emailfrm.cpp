@@ -173,8 +173,7 @@ void TEmailFrm1::posljiTestniMail() {
 
 void TEmailFrm1::zacetekPosiljanja(bool test) {
     // One send at a time: one still running is cut (and reports its end) before this begins.
-    if (m_posiljanje->posilja())
-        m_posiljanje->client().abort();
+    m_posiljanje->prekini();
     m_posilja = true;
     m_test = test;
     OKBtn1->setEnabled(false);

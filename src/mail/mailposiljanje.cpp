@@ -185,10 +185,14 @@ void MailPosiljanje::konec(bool ok) {
     Q_EMIT koncano();
 }
 
-void MailPosiljanje::posljiMail(WorkingState &s, const QString &prejemnik) {
-    // A send still running is cut and reported ended before this one begins.
+void MailPosiljanje::prekini() {
     if (m_client.isBusy())
         m_client.abort();
+}
+
+void MailPosiljanje::posljiMail(WorkingState &s, const QString &prejemnik) {
+    // A send still running is cut and reported ended before this one begins.
+    prekini();
     m_uspeh = false;
     m_opozorilo.clear();
     m_napakaZapisa = false;
@@ -214,8 +218,7 @@ void MailPosiljanje::posljiMail(WorkingState &s, const QString &prejemnik) {
 }
 
 void MailPosiljanje::posljiTestniMail(WorkingState &s) {
-    if (m_client.isBusy())
-        m_client.abort();
+    prekini();
     m_napakaZapisa = false;
     const MailSporocilo m = testniMail(s, QDateTime::currentDateTime(), novMessageId(s.email));
     SmtpSettings nastavitve = pripraviMailNastavitve(s);

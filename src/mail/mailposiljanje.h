@@ -60,6 +60,8 @@ public:
 
     // A send has started and not yet ended.
     bool posilja() const { return m_vrsta != Vrsta::Nic; }
+    // Cuts a send that is still running; it reports its end (`koncano`) before this returns.
+    void prekini();
     // The list mail has been accepted and recorded.
     bool uspeh() const { return m_uspeh; }
     void ponastavi() {
@@ -70,6 +72,7 @@ public:
     // when it is.
     const QString &opozorilo() const { return m_opozorilo; }
 
+    // The client itself, for tests that cut a send midway.
     SmtpClient &client() { return m_client; }
 
 Q_SIGNALS:
