@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -189,19 +190,6 @@ protected:
     }
 };
 
-// Holds a flag for one scope.
-class Zastavica {
-public:
-    explicit Zastavica(bool &z) : m_z(z), m_prej(z) { m_z = true; }
-    ~Zastavica() { m_z = m_prej; }
-    Zastavica(const Zastavica &) = delete;
-    Zastavica &operator=(const Zastavica &) = delete;
-
-private:
-    bool &m_z;
-    bool m_prej;
-};
-
 constexpr int visinaVrstice = 18;
 // The widths of the columns for a small font; a larger font widens the first three (see
 // prilagodiStolpce), the comment column takes the rest of the window.
@@ -285,7 +273,7 @@ TVnosFrm1::TVnosFrm1(WorkingState &stanje, QWidget *parent)
     m_delegat->obEnter = [this] { Grid1KeyDown(); };
 
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        const Zastavica z(m_brezOpomina);
+        const QScopedValueRollback z(m_brezOpomina, true);
         Grid1->setCurrentIndex(m_model->index(0, ModelVnosa::Davcna));
         osveziPolozaj();
     });
@@ -323,7 +311,7 @@ void TVnosFrm1::showEvent(QShowEvent *event) {
     // A window brought back from the task bar is not a new showing: the rows typed stay.
     if (event->spontaneous())
         return;
-    const Zastavica z(m_brezOpomina);
+    const QScopedValueRollback z(m_brezOpomina, true);
     if (isManual)
         obnoviRocniVnos();
     prilagodiStolpce();
@@ -450,7 +438,7 @@ void TVnosFrm1::AddDelLineClick(int tag) {
     if (tag == 1) {
         m_model->dodajVrstico(vnos::najvecVrstic);
     } else if (tag == 2) {
-        const Zastavica z(m_brezOpomina);
+        const QScopedValueRollback z(m_brezOpomina, true);
         m_model->odstraniVrstico();
     }
 }
