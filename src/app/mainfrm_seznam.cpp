@@ -28,14 +28,6 @@ namespace {
 
 const QString kVseDatoteke = QStringLiteral("Vse datoteke (*.csv *.dat)");
 
-// Why a file cannot be opened for reading, in the system's words; empty when it can.
-QString razlogBranja(const QString &pot) {
-    QFile f(pot);
-    if (!f.open(QIODevice::ReadOnly))
-        return f.errorString().isEmpty() ? QStringLiteral("?") : f.errorString();
-    return QString();
-}
-
 QString zRazlogom(const QString &stavek, const QString &razlog) {
     return razlog.isEmpty() ? stavek : stavek + QStringLiteral("\r\r") + razlog;
 }
@@ -133,7 +125,7 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
                                      razlog));
         return true;
     };
-    if (const QString razlog = razlogBranja(fName); !razlog.isEmpty())
+    if (const QString razlog = razlogNeberljivosti(fName); !razlog.isEmpty())
         return neBere(razlog);
     izpis.clear(); // the last list's copy for its report; this list makes its own
     const std::optional<KodiranjeSeznama> kodiranje = naloziSeznam(*this, fName, ponovitev);

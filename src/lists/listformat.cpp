@@ -254,9 +254,18 @@ PrebraniSeznam razberiSeznam(QByteArrayView bajti) {
     return r;
 }
 
-std::optional<PrebraniSeznam> preberiSeznam(const QString &pot) {
+QString razlogNeberljivosti(const QString &pot) {
     QFile f(pot);
     if (!f.open(QIODevice::ReadOnly))
+        return f.errorString().isEmpty() ? QStringLiteral("?") : f.errorString();
+    if (f.size() > najvecjiSeznamBajtov)
+        return QStringLiteral("Seznam je večji od 1 GiB.");
+    return QString();
+}
+
+std::optional<PrebraniSeznam> preberiSeznam(const QString &pot) {
+    QFile f(pot);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > najvecjiSeznamBajtov)
         return std::nullopt;
     const QByteArray bajti = f.readAll();
     if (f.error() != QFileDevice::NoError)

@@ -44,7 +44,11 @@ PrebraniSeznam razberiSeznam(QByteArrayView bajti);
 // larger one is refused before it is read.
 constexpr qint64 najvecjiSeznamBajtov = qint64(1) << 30;
 
-// Reads a list file; nullopt when it cannot be opened or read.
+// Why the list file at `pot` cannot be read: the system's words, or that it is larger than
+// najvecjiSeznamBajtov. Empty when it can be read.
+QString razlogNeberljivosti(const QString &pot);
+// Reads a list file; nullopt when it cannot be opened or read, or is larger than
+// najvecjiSeznamBajtov.
 std::optional<PrebraniSeznam> preberiSeznam(const QString &pot);
 
 // The bytes of a list: the encoding's mark, then every line followed by CR LF.

@@ -583,6 +583,7 @@ void TstSeznam::unreadableFile_data() {
     QTest::newRow("missing") << u"missing"_qs;
     QTest::newRow("a folder") << u"folder"_qs;
     QTest::newRow("no permission") << u"permission"_qs;
+    QTest::newRow("larger than the largest list") << u"huge"_qs;
 }
 
 // An error box that names the file and gives the system's reason; everything else stays.
@@ -599,6 +600,11 @@ void TstSeznam::unreadableFile() {
         pot = vhodna(u"placila.csv"_qs, v1250(kSeznam));
         QVERIFY(QFile::setPermissions(pot, QFileDevice::WriteOwner));
     }
+    if (kaj == u"huge") {
+        // Sparse: it takes no room on the disk, and must take none in memory either.
+        pot = vhodna(u"placila.csv"_qs, v1250(kSeznam));
+        QVERIFY(QFile::resize(pot, najvecjiSeznamBajtov + 1));
+    }
     okno->seznam = {u"QXZ;prejsnji"_qs};
     okno->seznamFileName = u"prej.csv"_qs;
     okno->Report1->setEnabled(true);
@@ -610,6 +616,8 @@ void TstSeznam::unreadableFile() {
     QVERIFY2(napaka.startsWith(u"Datoteke \""_qs + pot + u"\" ni mogoče prebrati.\r\r"_qs),
              qPrintable(napaka));
     QVERIFY2(!napaka.section(u"\r\r"_qs, 1).isEmpty(), qPrintable(napaka)); // the system's reason
+    if (kaj == u"huge")
+        QCOMPARE(napaka.section(u"\r\r"_qs, 1), u"Seznam je večji od 1 GiB."_qs);
     QCOMPARE(okno->seznam, QStringList{u"QXZ;prejsnji"_qs});
     QCOMPARE(okno->seznamFileName, u"prej.csv"_qs);
     QVERIFY(okno->Report1->isEnabled());

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void headerRecord_data();
     void headerRecord();
     void loadingFreshAndRepeat();
+    void sizeLimit();
     void loadingUnreadableFile();
     void finishingTagsAndSaves();
 };
@@ -392,6 +393,24 @@ void TestListFormat::loadingFreshAndRepeat() {
     QVERIFY(!jeKoncnicaSeznama(s.seznamFileExt));
     QVERIFY(jeKoncnicaSeznama(u".DAT"));
     QVERIFY(!jeKoncnicaSeznama(u".txt"));
+}
+
+// The largest list is read; one byte more is refused before anything is read, with a reason.
+void TestListFormat::sizeLimit() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pot = dir.filePath(QStringLiteral("seznam.csv"));
+    QVERIFY(zapisi(pot, "12345678;40,00\r\n"));
+    QVERIFY(QFile::resize(pot, najvecjiSeznamBajtov + 1)); // sparse
+    QCOMPARE(razlogNeberljivosti(pot), QStringLiteral("Seznam je večji od 1 GiB."));
+    QVERIFY(!preberiSeznam(pot));
+    WorkingState s;
+    QVERIFY(!naloziSeznam(s, pot, false));
+
+    QVERIFY(QFile::resize(pot, 16));
+    QCOMPARE(razlogNeberljivosti(pot), QString());
+    QVERIFY(preberiSeznam(pot));
+    QVERIFY(!razlogNeberljivosti(dir.filePath(QStringLiteral("ni.csv"))).isEmpty());
 }
 
 void TestListFormat::loadingUnreadableFile() {
