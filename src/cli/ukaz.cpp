@@ -13,7 +13,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include <sys/stat.h>
 
@@ -423,7 +422,7 @@ int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState 
     if (!pisiBajte(konzola.izhod, izpis)) {
         const int napaka = errno;
         sporoci(QStringLiteral("Seznama napak ni mogoče izpisati na standardni izhod (%1).")
-                    .arg(QString::fromLocal8Bit(std::strerror(napaka))));
+                    .arg(qt_error_string(napaka)));
         if (koda == Uspeh || koda == RocniPopravek || koda == Ustavljeno)
             koda = NapakaIzpisa;
     }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -16,7 +15,7 @@
 namespace {
 
 QString sistemskoSporocilo(int napaka) {
-    return QString::fromLocal8Bit(std::strerror(napaka));
+    return qt_error_string(napaka);
 }
 
 // A descriptor closed with its owner.
