@@ -42,9 +42,14 @@ constexpr DodatniStolpec dodatniStolpci[] = {
     {"sec_type", "ALTER TABLE podjetja ADD sec_type nvarchar(8) DEFAULT'BREZ'"},
 };
 
+// SQLite may fail without a message; the user is never shown a blank one.
+QString besediloNapake(const QSqlError &napaka) {
+    const QString t = napaka.text();
+    return t.isEmpty() ? napakaZbirke : t;
+}
+
 QString napakaPoizvedbe(const QSqlQuery &q) {
-    const QString t = q.lastError().text();
-    return t.isEmpty() ? QStringLiteral("Napaka zbirke podatkov.") : t;
+    return besediloNapake(q.lastError());
 }
 
 // An SQLite file starts with this 16-byte header; anything else (an Access file, an empty file)
@@ -361,11 +366,10 @@ Izid<void> BazaPodjetij::odpri(const QString &pot, NacinOdpiranja nacin) {
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0"));
         auto neuspeh = [&](const QString &sporocilo) {
             db.close();
-            return Izid<void>::napaka(
-                sporocilo.isEmpty() ? QStringLiteral("Napaka zbirke podatkov.") : sporocilo);
+            return Izid<void>::napaka(sporocilo);
         };
         if (!db.open())
-            return neuspeh(db.lastError().text());
+            return neuspeh(besediloNapake(db.lastError()));
         QSqlQuery q(db);
         if (nacin == NacinOdpiranja::Izkljucno) {
             // Keep the lock for the whole run; BEGIN EXCLUSIVE takes it at once.
@@ -458,7 +462,7 @@ Izid<void> BazaPodjetij::upgrade_db() {
 
 Izid<void> BazaPodjetij::upgrade_db(const DeploySettings &nastavitve) {
     if (!d->odprta)
-        return Izid<void>::napaka(QStringLiteral("Zbirka podatkov ni odprta."));
+        return Izid<void>::napaka(zbirkaNiOdprta);
     const QStringList obstojeci = d->stolpci();
     if (obstojeci.isEmpty())
         return Izid<void>::napaka(QStringLiteral("Tabele podjetja ni mogoče prebrati."));
@@ -466,7 +470,7 @@ Izid<void> BazaPodjetij::upgrade_db(const DeploySettings &nastavitve) {
         QSqlDatabase db = d->db();
         Transakcija t(db);
         if (!t.odprta())
-            return Izid<void>::napaka(db.lastError().text());
+            return Izid<void>::napaka(besediloNapake(db.lastError()));
         QSqlQuery q(db);
         for (const DodatniStolpec &s : dodatniStolpci) {
             if (obstojeci.contains(QLatin1String(s.ime), Qt::CaseInsensitive))
@@ -475,7 +479,7 @@ Izid<void> BazaPodjetij::upgrade_db(const DeploySettings &nastavitve) {
                 return Izid<void>::napaka(napakaPoizvedbe(q));
         }
         if (!t.commit())
-            return Izid<void>::napaka(db.lastError().text());
+            return Izid<void>::napaka(besediloNapake(db.lastError()));
     }
 
     // Companies on the preset mail server, under its current or former name (exact
@@ -533,11 +537,11 @@ int BazaPodjetij::steviloPodjetij() {
 Izid<qint64> BazaPodjetij::shrani(const Podjetje &p) {
     using I = Izid<qint64>;
     if (!d->odprta)
-        return I::napaka(QStringLiteral("Zbirka podatkov ni odprta."));
+        return I::napaka(zbirkaNiOdprta);
     QSqlDatabase db = d->db();
     Transakcija t(db);
     if (!t.odprta())
-        return I::napaka(db.lastError().text());
+        return I::napaka(besediloNapake(db.lastError()));
     QStringList imena;
     QStringList oznake;
     QStringList dodelitve;
@@ -604,7 +608,7 @@ Izid<qint64> BazaPodjetij::shrani(const Podjetje &p) {
     }
     if (t.commit())
         return id;
-    const QString napaka = db.lastError().text();
+    const QString napaka = besediloNapake(db.lastError());
     if (prej) {
         GesloShramba &shramba = d->shrambaGesel();
         if (prej->izid == GesloShramba::Izid::Uspeh)
@@ -612,16 +616,16 @@ Izid<qint64> BazaPodjetij::shrani(const Podjetje &p) {
         else
             shramba.izbrisi(d->kljuc(id));
     }
-    return I::napaka(napaka.isEmpty() ? QStringLiteral("Napaka zbirke podatkov.") : napaka);
+    return I::napaka(napaka);
 }
 
 Izid<void> BazaPodjetij::izbrisi(qint64 id) {
     if (!d->odprta)
-        return Izid<void>::napaka(QStringLiteral("Zbirka podatkov ni odprta."));
+        return Izid<void>::napaka(zbirkaNiOdprta);
     QSqlDatabase db = d->db();
     Transakcija t(db);
     if (!t.odprta())
-        return Izid<void>::napaka(db.lastError().text());
+        return Izid<void>::napaka(besediloNapake(db.lastError()));
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("DELETE FROM podjetja WHERE ID = ?")))
         return Izid<void>::napaka(napakaPoizvedbe(q));
@@ -631,7 +635,7 @@ Izid<void> BazaPodjetij::izbrisi(qint64 id) {
     if (q.numRowsAffected() != 1)
         return Izid<void>::napaka(QStringLiteral("Podjetja ni več v zbirki podatkov."));
     if (!t.commit())
-        return Izid<void>::napaka(db.lastError().text());
+        return Izid<void>::napaka(besediloNapake(db.lastError()));
     // An entry left behind when the store fails belongs to an ID that is never given again.
     if (d->vShrambi && !d->shrambaGesel().izbrisi(d->kljuc(id)))
         d->odpoved();
@@ -656,14 +660,14 @@ int BazaPodjetij::sirinaStolpca(const QString &stolpec) {
 
 Izid<int> BazaPodjetij::steviloDatumov(const QString &datum, const QString &davcna) {
     if (!d->odprta)
-        return Izid<int>::napaka(QStringLiteral("Zbirka podatkov ni odprta."));
+        return Izid<int>::napaka(zbirkaNiOdprta);
     QSqlQuery q(d->db());
     if (!q.prepare(QStringLiteral("SELECT count(*) FROM datumi WHERE datum = ? AND davcna = ?")))
-        return Izid<int>::napaka(q.lastError().text());
+        return Izid<int>::napaka(napakaPoizvedbe(q));
     q.addBindValue(datum);
     q.addBindValue(davcna);
     if (!q.exec() || !q.next())
-        return Izid<int>::napaka(q.lastError().text());
+        return Izid<int>::napaka(napakaPoizvedbe(q));
     return q.value(0).toInt();
 }
 

@@ -19,6 +19,9 @@ QString EnDeCrypt(const QString &Value);
 // Sentences put before the database's own message when it is shown to the user.
 inline const QString niMogoceOdpreti = QStringLiteral("Zbirke podatkov ni mogoče odpreti: ");
 inline const QString niMogoceShraniti = QStringLiteral("Podatkov ni mogoče shraniti: ");
+// Stands in for the database's own message when that message is empty.
+inline const QString napakaZbirke = QStringLiteral("Napaka zbirke podatkov.");
+inline const QString zbirkaNiOdprta = QStringLiteral("Zbirka podatkov ni odprta.");
 
 // How the database is opened: exclusively at start-up (no other process can
 // open the file while it stays open, and the open fails while another process holds it), or for

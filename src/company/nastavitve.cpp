@@ -1,6 +1,7 @@
 #include "nastavitve.h"
 
 #include "deploysettings.h"
+#include "stevila.h"
 #include "workingstate.h"
 
 namespace nastavitve {
@@ -36,11 +37,9 @@ Omogoceno omogoceno(const Okoliscine &o) {
 }
 
 bool podatkiPopolni(const Podjetje &p, const QString &vrata) {
-    bool stevilka = false;
-    const int port = vrata.toInt(&stevilka);
     return !p.ime.isEmpty() && !p.naslov.isEmpty() && !p.e_mail.isEmpty() && p.davcna.size() == 8 &&
            p.pogodba.size() == 9 && p.pogodba != QLatin1String("000000000") && p.smtp.size() > 3 &&
-           vrata.size() >= 2 && stevilka && port >= 1 && port <= 65535;
+           vrata.size() >= 2 && vrataIzBesedila(vrata).has_value();
 }
 
 QString dopolniPogodbo(const QString &pogodba) {
@@ -51,8 +50,11 @@ QString besediloVrat(int vrata) {
     return vrata == 0 ? QString() : QString::number(vrata);
 }
 
-int vrataIzBesedila(const QString &besedilo) {
-    return besedilo.toInt();
+std::optional<int> vrataIzBesedila(QStringView besedilo) {
+    const std::optional<quint64> vrata = preberiStevke(besedilo, 65535);
+    if (!vrata || *vrata == 0)
+        return std::nullopt;
+    return int(*vrata);
 }
 
 Podjetje zaShranjevanje(Podjetje p) {

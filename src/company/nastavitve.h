@@ -3,6 +3,9 @@
 #include "podjetje.h"
 
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 #include <vector>
 
@@ -52,10 +55,10 @@ bool podatkiPopolni(const Podjetje &polja, const QString &vrata);
 // The contract number with zeros in front up to 9 characters; longer values stay as they are.
 QString dopolniPogodbo(const QString &pogodba);
 
-// The port field's text for a stored port and back: 0 (an empty column) is an empty field, and
-// text that is not a number reads as 0.
+// The port field's text for a stored port: 0 (an empty column) is an empty field.
 QString besediloVrat(int vrata);
-int vrataIzBesedila(const QString &besedilo);
+// The port in the field's text: ASCII digits only (leading zeros allowed), from 1 to 65535.
+std::optional<int> vrataIzBesedila(QStringView besedilo);
 
 // The company as "&Shrani" writes it: an empty security kind becomes "BREZ".
 Podjetje zaShranjevanje(Podjetje p);

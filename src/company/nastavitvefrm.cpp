@@ -56,17 +56,11 @@ class ValidatorVrat : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString &besedilo, int &) const override {
-        if (besedilo.isEmpty())
-            return Intermediate;
-        for (const QChar c : besedilo) {
-            if (c < u'0' || c > u'9')
-                return Invalid;
-        }
-        bool stevilo = false;
-        const uint vrata = besedilo.toUInt(&stevilo);
-        if (!stevilo || vrata > 65535)
-            return Invalid;
-        return vrata == 0 ? Intermediate : Acceptable;
+        if (nastavitve::vrataIzBesedila(besedilo))
+            return Acceptable;
+        const bool nicle =
+            std::all_of(besedilo.cbegin(), besedilo.cend(), [](QChar c) { return c == u'0'; });
+        return nicle ? Intermediate : Invalid;
     }
 };
 
@@ -289,7 +283,8 @@ template <class T> T vrednost(const QWidget *w) {
     if constexpr (std::is_same_v<T, bool>) {
         return static_cast<const QCheckBox *>(w)->isChecked();
     } else if constexpr (std::is_same_v<T, int>) {
-        return nastavitve::vrataIzBesedila(static_cast<const QLineEdit *>(w)->text());
+        // A port the field cannot hold (one above 65535 from the register) reads as none.
+        return nastavitve::vrataIzBesedila(static_cast<const QLineEdit *>(w)->text()).value_or(0);
     } else {
         if (const auto *c = qobject_cast<const QComboBox *>(w))
             return c->currentText();

@@ -1,5 +1,6 @@
 #include "obdelavafrm.h"
 
+#include "baza.h"
 #include "listformat.h"
 #include "sporocila.h"
 #include "workingstate.h"
@@ -196,8 +197,7 @@ void TObdelavaFrm1::SpeedButton1Click() {
         return;
     }
     const Izid<int> steviloOddanih =
-        steviloDatumov ? steviloDatumov(d, m_stanje.davcna)
-                       : Izid<int>::napaka(QStringLiteral("Zbirka podatkov ni odprta."));
+        steviloDatumov ? steviloDatumov(d, m_stanje.davcna) : Izid<int>::napaka(zbirkaNiOdprta);
     if (!steviloOddanih) {
         // The payer group stays disabled: without the count there is no submission number.
         sporocila().napaka(QStringLiteral("Števila seznamov, ki so za ta datum že oddani, ni "

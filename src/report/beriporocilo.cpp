@@ -1,5 +1,6 @@
 #include "beriporocilo.h"
 
+#include "stevila.h"
 #include "windows1250.h"
 
 #include <QFile>
@@ -164,27 +165,13 @@ std::optional<QByteArrayView> med(QByteArrayView vrstica, QByteArrayView zacetek
 char32_t referenca(QByteArrayView ime) {
     if (ime.startsWith('#')) {
         const bool hex = ime.size() > 1 && (ime[1] == 'x' || ime[1] == 'X');
-        const QByteArrayView stevke = ime.sliced(hex ? 2 : 1);
-        if (stevke.isEmpty() || stevke.size() > 8)
+        const std::optional<quint64> cp =
+            preberiStevke(QString::fromLatin1(ime.sliced(hex ? 2 : 1)), 0x10FFFF, hex ? 16 : 10);
+        if (!cp)
             return 0;
-        char32_t cp = 0;
-        for (const char c : stevke) {
-            int d = -1;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (hex && c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else if (hex && c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            if (d < 0)
-                return 0;
-            cp = cp * (hex ? 16 : 10) + char32_t(d);
-            if (cp > 0x10FFFF)
-                return 0;
-        }
-        if (cp >= 0xD800 && cp <= 0xDFFF)
+        if (*cp >= 0xD800 && *cp <= 0xDFFF)
             return 0; // half a surrogate pair is no character
-        return cp;
+        return char32_t(*cp);
     }
     static constexpr struct {
         QByteArrayView ime;

@@ -117,10 +117,6 @@ char byteFor(char16_t c) {
     return bytes()[c];
 }
 
-char16_t charFor(char b) {
-    return table().chars[static_cast<unsigned char>(b)];
-}
-
 const std::array<char16_t, 256> &chars() {
     return table().chars;
 }

@@ -28,10 +28,8 @@ char *writeHtmlText(char *out, QStringView text);
 // maps to 0 as well).
 char byteFor(char16_t c);
 
-// The character of windows-1250 byte `b`, as the system's codec decodes it; U+FFFD for the few
+// The character of every windows-1250 byte, as the system's codec decodes it; U+FFFD for the few
 // bytes the code page leaves undefined.
-char16_t charFor(char b);
-// The same for every byte at once, for decoding long texts.
 const std::array<char16_t, 256> &chars();
 
 } // namespace windows1250

@@ -85,6 +85,7 @@ private Q_SLOTS:
 
     void registerUsesBoundParameters_data();
     void registerUsesBoundParameters();
+    void registerFailureIsExplained();
 
     void failedSaveLeavesRowIntact();
 
@@ -479,6 +480,25 @@ void TstBaza::registerUsesBoundParameters() {
     QCOMPARE(vrstice.size(), 4);
     QCOMPARE(vrstice[1][0].toString(), davcna);
     QCOMPARE(vrstice[1][1].toString(), datum);
+}
+
+// The processing window shows this text after its own sentence; a blank one would explain
+// nothing.
+void TstBaza::registerFailureIsExplained() {
+    const QString datum = QStringLiteral("15.01.2026");
+    const QString davcna = QStringLiteral("12345678");
+    BazaPodjetij baza;
+    const Izid<int> zaprta = baza.steviloDatumov(datum, davcna);
+    QVERIFY(!zaprta);
+    QCOMPARE(zaprta.sporocilo(), zbirkaNiOdprta);
+
+    const QString pot = praznaBaza();
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::BranjePisanje));
+    QVERIFY(izvedi(pot, {"DROP TABLE datumi"}));
+    const Izid<int> brezTabele = baza.steviloDatumov(datum, davcna);
+    QVERIFY(!brezTabele);
+    QVERIFY2(brezTabele.sporocilo().contains(QStringLiteral("datumi")),
+             qPrintable(brezTabele.sporocilo()));
 }
 
 void TstBaza::failedSaveLeavesRowIntact() {

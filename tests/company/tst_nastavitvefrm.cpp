@@ -998,6 +998,8 @@ void TstNastavitveFrm::vrata_data() {
     QTest::newRow("one above") << "65536" << false;
     QTest::newRow("70000 (would send to 4464)") << "70000" << false;
     QTest::newRow("negative") << "-25" << false;
+    QTest::newRow("plus sign") << "+25" << false;
+    QTest::newRow("blank in front") << " 25" << false;
     QTest::newRow("not a number") << "2a" << false;
 }
 

@@ -288,6 +288,7 @@ void TestBeriPorocilo::references_data() {
     QTest::newRow("no digits") << QByteArray("&#;") << false << QString();
     QTest::newRow("bad hexadecimal") << QByteArray("&#xZZ;") << false << QString();
     QTest::newRow("zero") << QByteArray("&#0;") << false << QString();
+    QTest::newRow("sign") << QByteArray("&#+269;") << false << QString();
     QTest::newRow("half a surrogate pair") << QByteArray("&#55296;") << false << QString();
     QTest::newRow("beyond Unicode") << QByteArray("&#1114112;") << false << QString();
     QTest::newRow("unknown name") << QByteArray("&euro;") << false << QString();
