@@ -1,6 +1,5 @@
 #include "obdelavafrm.h"
 
-#include "baza.h"
 #include "listformat.h"
 #include "sporocila.h"
 #include "workingstate.h"
@@ -197,7 +196,8 @@ void TObdelavaFrm1::SpeedButton1Click() {
         return;
     }
     const Izid<int> steviloOddanih =
-        steviloDatumov ? steviloDatumov(d, m_stanje.davcna) : Izid<int>::napaka(zbirkaNiOdprta);
+        steviloDatumov ? steviloDatumov(d, m_stanje.davcna)
+                       : Izid<int>::napaka(QStringLiteral("Zbirka podatkov ni odprta."));
     if (!steviloOddanih) {
         // The payer group stays disabled: without the count there is no submission number.
         sporocila().napaka(QStringLiteral("Števila seznamov, ki so za ta datum že oddani, ni "
