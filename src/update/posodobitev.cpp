@@ -82,18 +82,9 @@ IzidPosodobitve Posodobitev::preveriPosodobitev(const PosodobitevNastavitve &nas
         p.status = besediloStanja(s);
         prikazi(p);
     };
-    d.zacetekPrenosa = [this] {
-        Prikaz p;
-        p.maksimum = fileSize;
-        p.napredek = QStringLiteral("0%");
-        prikazi(p);
-    };
+    d.zacetekPrenosa = [this] { prikazi(prikazZacetka(fileSize)); };
     d.napredek = [this](qint64 prejeto) { prikazi(prikazNapredka(prejeto, fileSize)); };
-    d.konecPrenosa = [this] {
-        Prikaz p;
-        p.pozicija = fileSize;
-        prikazi(p);
-    };
+    d.konecPrenosa = [this] { prikazi(prikazKonca(fileSize)); };
     d.utrip = [this] {
         if (obUtripu)
             obUtripu();

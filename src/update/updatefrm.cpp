@@ -163,12 +163,10 @@ void TUpdateFrm1::prikazi(const Prikaz &p) {
         ProgressTxt1->setText(*p.napredek);
         ProgressTxt1->repaint();
     }
-    if (p.maksimum) {
-        m_brezVelikosti = *p.maksimum <= 0;
-        Progress1->setMaximum(m_brezVelikosti ? 1 : *p.maksimum);
-    }
+    if (p.maksimum)
+        Progress1->setMaximum(*p.maksimum);
     if (p.pozicija)
-        Progress1->setValue(m_brezVelikosti ? 0 : qMin(*p.pozicija, Progress1->maximum()));
+        Progress1->setValue(*p.pozicija);
     if (p.maksimum || p.pozicija)
         Progress1->repaint();
 }

@@ -249,6 +249,17 @@ private Q_SLOTS:
         for (const Prikaz &pr : p.prikazi)
             maksimum = maksimum || (pr.maksimum && *pr.maksimum == 200);
         QVERIFY(maksimum);
+        // The bar never runs past its end.
+        std::optional<int> doslej;
+        for (const Prikaz &pr : p.prikazi) {
+            if (pr.maksimum)
+                doslej = pr.maksimum;
+            if (pr.pozicija) {
+                QVERIFY(doslej);
+                QVERIFY2(*pr.pozicija >= 0 && *pr.pozicija <= *doslej,
+                         qPrintable(QString::number(*pr.pozicija)));
+            }
+        }
         // The connection is closed before the settings are written and the restart is asked.
         QCOMPARE(p.statusi().last(), QStringLiteral("Povezava zaključena"));
     }
@@ -296,6 +307,13 @@ private Q_SLOTS:
         QCOMPARE(napredki[konec - 1], QStringLiteral("200/0"));
         for (const QString &t : napredki.mid(0, konec))
             QVERIFY2(t == QStringLiteral("0%") || t.endsWith(QStringLiteral("/0")), qPrintable(t));
+        // The bar stays empty, with a maximum Qt does not draw as a busy bar.
+        for (const Prikaz &pr : p.prikazi) {
+            if (pr.maksimum)
+                QCOMPARE(*pr.maksimum, 1);
+            if (pr.pozicija)
+                QCOMPARE(*pr.pozicija, 0);
+        }
     }
 
     void serverFailures_data() {
