@@ -249,6 +249,12 @@ private Q_SLOTS:
         for (const Prikaz &pr : p.prikazi)
             maksimum = maksimum || (pr.maksimum && *pr.maksimum == 200);
         QVERIFY(maksimum);
+        // Only the reports of a running transfer wait for the window's next beat; the texts
+        // shown after it, while the file is checked and put in place, are painted at once.
+        for (const Prikaz &pr : p.prikazi)
+            if (pr.napredek && (*pr.napredek == QStringLiteral("posodabljanje...") ||
+                                *pr.napredek == QStringLiteral("posodobitev OK")))
+                QVERIFY2(!pr.medPrenosom, qPrintable(*pr.napredek));
         // The bar never runs past its end.
         std::optional<int> doslej;
         for (const Prikaz &pr : p.prikazi) {

@@ -87,6 +87,7 @@ private Q_SLOTS:
         QCOMPARE(*p.napredek, besedilo);
         QVERIFY(!p.status);
         QVERIFY(!p.maksimum);
+        QVERIFY(p.medPrenosom);
     }
 
     // The bar at the start and at the end of a transfer: it fills up to the size, and a file of
@@ -109,10 +110,13 @@ private Q_SLOTS:
         QCOMPARE(*z.pozicija, 0);
         QCOMPARE(*z.napredek, QStringLiteral("0%"));
         QVERIFY(!z.status);
+        QVERIFY(z.medPrenosom);
         const Prikaz k = prikazKonca(fileSize);
         QVERIFY(k.pozicija);
         QCOMPARE(*k.pozicija, konec);
         QVERIFY(!k.maksimum && !k.napredek && !k.status);
+        // Reported once the transfer has returned: nothing lets the window paint it later.
+        QVERIFY(!k.medPrenosom);
     }
 
     void besedilaStanja_data() {
