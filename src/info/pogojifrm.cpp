@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
@@ -71,7 +70,7 @@ void TPogojiFrm1::showEvent(QShowEvent *event) {
     // reader left it.
     if (event->spontaneous())
         return QDialog::showEvent(event);
-    if (const QScreen *zaslon = QGuiApplication::primaryScreen())
+    if (const QScreen *zaslon = screen())
         move(zaslon->availableGeometry().center() - frameGeometry().center() + pos());
     FormShow();
     QDialog::showEvent(event);

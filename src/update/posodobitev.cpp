@@ -82,18 +82,9 @@ IzidPosodobitve Posodobitev::preveriPosodobitev(const PosodobitevNastavitve &nas
         p.status = besediloStanja(s);
         prikazi(p);
     };
-    d.zacetekPrenosa = [this] {
-        Prikaz p;
-        p.maksimum = fileSize;
-        p.napredek = QStringLiteral("0%");
-        prikazi(p);
-    };
+    d.zacetekPrenosa = [this] { prikazi(prikazZacetka(fileSize)); };
     d.napredek = [this](qint64 prejeto) { prikazi(prikazNapredka(prejeto, fileSize)); };
-    d.konecPrenosa = [this] {
-        Prikaz p;
-        p.pozicija = fileSize;
-        prikazi(p);
-    };
+    d.konecPrenosa = [this] { prikazi(prikazKonca(fileSize)); };
     d.utrip = [this] {
         if (obUtripu)
             obUtripu();
@@ -241,6 +232,13 @@ Posodobitev::Konec Posodobitev::posodobiProgram() {
     const QString ime = QFileInfo(program).fileName();
     const QString prenesena = m_stanje.tempPath + ime + QStringLiteral(".new");
 
+    // The new program is written beside the old one and renamed over it; the old one stays as
+    // "<program>.old" until the next start. The file is made before anything is fetched: where
+    // the program folder cannot be written (an installed package) nothing is downloaded in vain.
+    Izid<NovaDatoteka> nova = NovaDatoteka::ustvari(program);
+    if (!nova)
+        return IzidPosodobitve::TihaNapaka;
+
     const std::optional<qint64> velikost = m_ftp->velikost(ime);
     fileSize = velikost ? tisociBajtov(*velikost) : 0;
     // An earlier partial download is continued where the server allows it.
@@ -248,11 +246,8 @@ Posodobitev::Konec Posodobitev::posodobiProgram() {
             prenesiPodpisano(ime, prenesena, velikost, true, [this] { prikazi(posodabljanje()); }))
         return k;
 
-    // The new program is written beside the old one and renamed over it; the old one stays as
-    // "<program>.old" until the next start.
-    Izid<NovaDatoteka> nova = NovaDatoteka::ustvari(program);
     const bool namescen =
-        nova && nova->kopirajIz(prenesena) && nova->dokoncaj(dovoljenjaDatoteke(program, 0755)) &&
+        nova->kopirajIz(prenesena) && nova->dokoncaj(dovoljenjaDatoteke(program, 0755)) &&
         zamenjaj({{nova->pot(), program, program + QStringLiteral(".old"), true}}, preimenuj);
     QFile::remove(prenesena);
     if (!namescen)

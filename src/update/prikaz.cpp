@@ -33,13 +33,43 @@ qint32 tisociBajtov(qint64 bajti) {
     return qint32(zaokrozi(bajti, 1000));
 }
 
+namespace {
+
+// A bar of unknown size stays empty: Qt would show a zero maximum as a busy bar that keeps
+// moving after the check has ended.
+int maksimumTraka(qint32 fileSize) {
+    return fileSize > 0 ? int(fileSize) : 1;
+}
+
+int pozicijaTraka(qint64 tisoci, qint32 fileSize) {
+    return fileSize > 0 ? int(qMin(tisoci, qint64(fileSize))) : 0;
+}
+
+} // namespace
+
+Prikaz prikazZacetka(qint32 fileSize) {
+    Prikaz p;
+    p.maksimum = maksimumTraka(fileSize);
+    p.pozicija = 0;
+    p.napredek = QStringLiteral("0%");
+    p.medPrenosom = true;
+    return p;
+}
+
 Prikaz prikazNapredka(qint64 prejeto, qint32 fileSize) {
     Prikaz p;
     const qint64 k = zaokrozi(prejeto, 1000);
-    p.pozicija = int(k);
+    p.pozicija = pozicijaTraka(k, fileSize);
     if (fileSize > 0)
         p.napredek = QString::number(zaokrozi(prejeto, qint64(10) * fileSize)) + u'%';
     else
         p.napredek = QString::number(k) + u'/' + QString::number(fileSize);
+    p.medPrenosom = true;
+    return p;
+}
+
+Prikaz prikazKonca(qint32 fileSize) {
+    Prikaz p;
+    p.pozicija = pozicijaTraka(fileSize, fileSize);
     return p;
 }

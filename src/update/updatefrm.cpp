@@ -159,18 +159,23 @@ void TUpdateFrm1::prikazi(const Prikaz &p) {
         Status1->setText(*p.status);
         Status1->repaint();
     }
+    // Every chunk of a transfer reports; utrip() paints those at its own pace.
+    const auto narisi = [&p](QWidget *w) {
+        if (p.medPrenosom)
+            w->update();
+        else
+            w->repaint();
+    };
     if (p.napredek) {
         ProgressTxt1->setText(*p.napredek);
-        ProgressTxt1->repaint();
+        narisi(ProgressTxt1);
     }
-    if (p.maksimum) {
-        m_brezVelikosti = *p.maksimum <= 0;
-        Progress1->setMaximum(m_brezVelikosti ? 1 : *p.maksimum);
-    }
+    if (p.maksimum)
+        Progress1->setMaximum(*p.maksimum);
     if (p.pozicija)
-        Progress1->setValue(m_brezVelikosti ? 0 : qMin(*p.pozicija, Progress1->maximum()));
+        Progress1->setValue(*p.pozicija);
     if (p.maksimum || p.pozicija)
-        Progress1->repaint();
+        narisi(Progress1);
 }
 
 void TUpdateFrm1::utrip() {

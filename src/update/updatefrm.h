@@ -60,9 +60,6 @@ private:
     std::unique_ptr<Posodobitev> m_posodobitev;
     bool m_pasivno = true;
     bool m_tece = false;
-    // A transfer of unknown size: the bar stays empty. Qt would show a zero maximum as a busy
-    // bar that keeps moving after the check has ended.
-    bool m_brezVelikosti = false;
     bool m_aktivirano = false;
     QElapsedTimer m_zadnjiUtrip;
 };

@@ -4,6 +4,7 @@
 #include "posodobitev.h"
 #include "tlsknjiznice.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -247,6 +249,23 @@ private Q_SLOTS:
         for (const Prikaz &pr : p.prikazi)
             maksimum = maksimum || (pr.maksimum && *pr.maksimum == 200);
         QVERIFY(maksimum);
+        // Only the reports of a running transfer wait for the window's next beat; the texts
+        // shown after it, while the file is checked and put in place, are painted at once.
+        for (const Prikaz &pr : p.prikazi)
+            if (pr.napredek && (*pr.napredek == QStringLiteral("posodabljanje...") ||
+                                *pr.napredek == QStringLiteral("posodobitev OK")))
+                QVERIFY2(!pr.medPrenosom, qPrintable(*pr.napredek));
+        // The bar never runs past its end.
+        std::optional<int> doslej;
+        for (const Prikaz &pr : p.prikazi) {
+            if (pr.maksimum)
+                doslej = pr.maksimum;
+            if (pr.pozicija) {
+                QVERIFY(doslej);
+                QVERIFY2(*pr.pozicija >= 0 && *pr.pozicija <= *doslej,
+                         qPrintable(QString::number(*pr.pozicija)));
+            }
+        }
         // The connection is closed before the settings are written and the restart is asked.
         QCOMPARE(p.statusi().last(), QStringLiteral("Povezava zaključena"));
     }
@@ -294,6 +313,13 @@ private Q_SLOTS:
         QCOMPARE(napredki[konec - 1], QStringLiteral("200/0"));
         for (const QString &t : napredki.mid(0, konec))
             QVERIFY2(t == QStringLiteral("0%") || t.endsWith(QStringLiteral("/0")), qPrintable(t));
+        // The bar stays empty, with a maximum Qt does not draw as a busy bar.
+        for (const Prikaz &pr : p.prikazi) {
+            if (pr.maksimum)
+                QCOMPARE(*pr.maksimum, 1);
+            if (pr.pozicija)
+                QCOMPARE(*pr.pozicija, 0);
+        }
     }
 
     void serverFailures_data() {
@@ -439,6 +465,54 @@ private Q_SLOTS:
             QVERIFY(!o.pridobljeno().contains(QStringLiteral("ver.dat")));
     }
 
+    // An installed program whose folder the user may not write: the new program could not be
+    // put in place, so it is not fetched at all, and the check ends silently as before.
+    void aProgramFolderThatCannotBeWrittenFetchesNothing() {
+        UpdateOkolje o;
+        QVERIFY2(o.pripravi(), qPrintable(o.napaka));
+        const QString namesceno = o.mapa.filePath(QStringLiteral("namesceno"));
+        QVERIFY(QDir().mkpath(namesceno));
+        const QString programska = namesceno + QStringLiteral("/Taborin");
+        const QByteArray star = programZVerzijo(QStringLiteral("1.0.0.0"));
+        ustvari(programska, star);
+        o.baza();
+        o.objavi(kProgram, programZVerzijo(QStringLiteral("1.0.0.1")));
+        o.verzije(QStringLiteral("1.0.0.1"), QString());
+
+        // The check, perhaps as another user, reaches every folder and writes all but the one
+        // of the program.
+        const auto vsi = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const auto beri = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                          QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(o.mapa.path(), beri | QFileDevice::WriteOwner));
+        QVERIFY(QFile::setPermissions(programska, beri));
+        for (const QString &mapa : {o.stanje.pathName, o.stanje.tempPath})
+            QVERIFY(QFile::setPermissions(mapa, vsi));
+        QVERIFY(QFile::setPermissions(namesceno, beri));
+
+        QProcess proces;
+        testi::kotNeprivilegiran(proces);
+        QProcessEnvironment okolje = QProcessEnvironment::systemEnvironment();
+        okolje.insert(QStringLiteral("HOME"), o.stanje.tempPath);
+        okolje.insert(QStringLiteral("TMPDIR"), o.stanje.tempPath);
+        proces.setProcessEnvironment(okolje);
+        const PosodobitevNastavitve n = o.nastavitve();
+        proces.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--preveri"), programska, o.stanje.pathName, o.stanje.tempPath,
+                      n.ftp_addr, n.ftp_user, n.ftp_pass, n.publisher_key});
+        const bool koncan = proces.waitForFinished(60000);
+        QFile::setPermissions(namesceno, vsi); // so the folder can be removed
+        QVERIFY(koncan);
+        QCOMPARE(proces.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(proces.readAllStandardOutput().trimmed(),
+                 QByteArray::number(int(IzidPosodobitve::TihaNapaka)));
+        QCOMPARE(o.pridobljeno(), QStringList{QStringLiteral("ver.dat")});
+        QCOMPARE(preberi(programska), star);
+        QCOMPARE(skrite(namesceno), QStringList());
+    }
+
     // A rename that fails while the files are put in place leaves the old ones, working.
     void aFailedRenameRestoresTheOld_data() {
         QTest::addColumn<bool>("program");
@@ -576,5 +650,24 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPosodobitev)
+// `--preveri PROGRAM PATHNAME TEMPPATH ADDR USER PASS KEY`: one check as the program file PROGRAM
+// would run it; prints how it ended, as a number.
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    if (argc == 9 && std::strcmp(argv[1], "--preveri") == 0) {
+        const QStringList a = QCoreApplication::arguments();
+        WorkingState stanje;
+        stanje.completeName = a[2];
+        stanje.pathName = a[3];
+        stanje.tempPath = a[4];
+        Posodobitev pos(stanje);
+        const IzidPosodobitve izid =
+            pos.preveriPosodobitev({a[5], a[6], a[7], QString(), a[8]}, true);
+        std::printf("%d\n", int(izid));
+        return 0;
+    }
+    TstPosodobitev t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_posodobitev.moc"

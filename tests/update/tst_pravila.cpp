@@ -64,15 +64,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("pozicija");
         QTest::addColumn<QString>("besedilo");
         QTest::newRow("no size, start") << qint64(0) << 0 << 0 << "0/0";
-        QTest::newRow("no size, half to even") << qint64(2500) << 0 << 2 << "2/0";
-        QTest::newRow("no size, on") << qint64(123'456) << 0 << 123 << "123/0";
+        // A bar of unknown size stays empty while the count goes on.
+        QTest::newRow("no size, half to even") << qint64(2500) << 0 << 0 << "2/0";
+        QTest::newRow("no size, on") << qint64(123'456) << 0 << 0 << "123/0";
         QTest::newRow("size, start") << qint64(0) << 300 << 0 << "0%";
         QTest::newRow("size, half to even 0") << qint64(1500) << 300 << 2 << "0%";
         QTest::newRow("size, half to even 2") << qint64(4500) << 300 << 4 << "2%";
         QTest::newRow("size, half") << qint64(150'000) << 300 << 150 << "50%";
         QTest::newRow("size, end") << qint64(300'000) << 300 << 300 << "100%";
-        // fileSize is rounded, so the count may pass it.
+        // fileSize is rounded, so the count may pass it; the bar stops at its end.
         QTest::newRow("size, past the rounded size") << qint64(1400) << 1 << 1 << "140%";
+        QTest::newRow("size, past the size") << qint64(451'000) << 300 << 300 << "150%";
     }
     void napredek() {
         QFETCH(qint64, prejeto);
@@ -85,6 +87,36 @@ private Q_SLOTS:
         QCOMPARE(*p.napredek, besedilo);
         QVERIFY(!p.status);
         QVERIFY(!p.maksimum);
+        QVERIFY(p.medPrenosom);
+    }
+
+    // The bar at the start and at the end of a transfer: it fills up to the size, and a file of
+    // unknown size leaves it empty with a maximum Qt does not draw as a busy bar.
+    void trakZacetekInKonec_data() {
+        QTest::addColumn<qint32>("fileSize");
+        QTest::addColumn<int>("maksimum");
+        QTest::addColumn<int>("konec");
+        QTest::newRow("no size") << 0 << 1 << 0;
+        QTest::newRow("size") << 300 << 300 << 300;
+        QTest::newRow("one thousand") << 1 << 1 << 1;
+    }
+    void trakZacetekInKonec() {
+        QFETCH(qint32, fileSize);
+        QFETCH(int, maksimum);
+        QFETCH(int, konec);
+        const Prikaz z = prikazZacetka(fileSize);
+        QVERIFY(z.maksimum && z.pozicija && z.napredek);
+        QCOMPARE(*z.maksimum, maksimum);
+        QCOMPARE(*z.pozicija, 0);
+        QCOMPARE(*z.napredek, QStringLiteral("0%"));
+        QVERIFY(!z.status);
+        QVERIFY(z.medPrenosom);
+        const Prikaz k = prikazKonca(fileSize);
+        QVERIFY(k.pozicija);
+        QCOMPARE(*k.pozicija, konec);
+        QVERIFY(!k.maksimum && !k.napredek && !k.status);
+        // Reported once the transfer has returned: nothing lets the window paint it later.
+        QVERIFY(!k.medPrenosom);
     }
 
     void besedilaStanja_data() {
