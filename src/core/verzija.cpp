@@ -32,15 +32,19 @@ std::optional<QString> verzijaDatoteke(const QString &pot) {
     QFile f(pot);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray vse = f.readAll();
-    const QByteArray p(predpona);
+    // Mapped, not read: a program file is megabytes, and every update check looks it up.
+    const uchar *mapa = f.size() > 0 ? f.map(0, f.size()) : nullptr;
+    if (!mapa)
+        return std::nullopt;
+    const QByteArrayView vse(mapa, f.size());
+    const QByteArrayView p(predpona);
     for (qsizetype i = vse.indexOf(p); i >= 0; i = vse.indexOf(p, i + 1)) {
         const qsizetype zacetek = i + p.size();
         qsizetype konec = zacetek;
         while (konec < vse.size() && konec - zacetek < 24 &&
                ((vse[konec] >= '0' && vse[konec] <= '9') || vse[konec] == '.'))
             ++konec;
-        const QByteArray v = vse.mid(zacetek, konec - zacetek);
+        const QByteArray v = vse.sliced(zacetek, konec - zacetek).toByteArray();
         // The marker ends with the string's terminating zero.
         if (konec < vse.size() && vse[konec] == '\0' && jeVerzija(v))
             return QString::fromLatin1(v);

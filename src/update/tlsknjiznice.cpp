@@ -31,7 +31,7 @@ bool jeStevka(char c) {
 }
 
 // Reads "<digits>" at `i`; the end position, or -1 when there is no digit there.
-qsizetype stevilo(const QByteArray &v, qsizetype i) {
+qsizetype stevilo(QByteArrayView v, qsizetype i) {
     const qsizetype zacetek = i;
     while (i < v.size() && i - zacetek < 5 && jeStevka(v[i]))
         ++i;
@@ -44,8 +44,12 @@ QString verzijaLibcrypto(const QString &pot) {
     QFile f(pot);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray vse = f.readAll();
-    const QByteArray oznaka("OpenSSL ");
+    // Mapped, not read: the library is megabytes, and every update check looks at it.
+    const uchar *mapa = f.size() > 0 ? f.map(0, f.size()) : nullptr;
+    if (!mapa)
+        return {};
+    const QByteArrayView vse(mapa, f.size());
+    const QByteArrayView oznaka("OpenSSL ");
     // The version text is a string of its own: it starts right after the end of another.
     for (qsizetype i = vse.indexOf(oznaka); i >= 0; i = vse.indexOf(oznaka, i + 1)) {
         if (i == 0 || vse[i - 1] != '\0')
@@ -56,7 +60,7 @@ QString verzijaLibcrypto(const QString &pot) {
             const qsizetype konec = stevilo(vse, k);
             if (konec < 0)
                 break;
-            deli << vse.mid(k, konec - k);
+            deli << vse.sliced(k, konec - k).toByteArray();
             k = konec;
             if (del < 2) {
                 if (k >= vse.size() || vse[k] != '.')
