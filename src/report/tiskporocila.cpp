@@ -1,6 +1,7 @@
 #include "tiskporocila.h"
 
 #include "modelporocila.h"
+#include "postavitevporocila.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -12,8 +13,7 @@
 
 namespace {
 
-constexpr int SirinaPorocila = 800; // report pixels across the page
-constexpr int PisavaPik = 12;       // the report's font size in report pixels
+namespace pv = postavitev;
 
 // Characters that row numbers, tax numbers and amounts are written with: their width is known
 // without laying the text out.
@@ -66,13 +66,11 @@ TiskPorocila::TiskPorocila(std::shared_ptr<const PrebranoPorocilo> porocilo,
       m_krepka(pisava, &naprava) {
     m_sirina = naprava.width();
     m_visina = naprava.height();
-    m_merilo = m_sirina / SirinaPorocila;
-    // The columns fill the table's width in proportion, as in a browser.
-    int stolpci = 0;
-    for (int c = 0; c < PrebranoPorocilo::SteviloStolpcev; ++c)
-        stolpci += PrebranoPorocilo::sirina(c);
-    m_stolpci = m_sirina / stolpci;
-    const int piksli = std::max(1, qRound(PisavaPik * m_merilo));
+    // The report's table fills the page's width; its columns fill the table's width in
+    // proportion, as in a browser.
+    m_merilo = m_sirina / pv::SirinaTabele;
+    m_stolpci = m_sirina / pv::SirinaStolpcev;
+    const int piksli = std::max(1, qRound(pv::PisavaPik * m_merilo));
     m_navadna.setPixelSize(piksli);
     m_krepka.setPixelSize(piksli);
     m_krepka.setBold(true);
@@ -86,10 +84,7 @@ TiskPorocila::TiskPorocila(std::shared_ptr<const PrebranoPorocilo> porocilo,
 }
 
 qreal TiskPorocila::levo(int stolpec) const {
-    int x = 0;
-    for (int c = 0; c < stolpec; ++c)
-        x += PrebranoPorocilo::sirina(c);
-    return x * m_stolpci;
+    return pv::levo(stolpec) * m_stolpci;
 }
 
 qreal TiskPorocila::sirinaStolpca(int stolpec) const {
