@@ -243,15 +243,14 @@ ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODev
     Pisec p(out);
     for (const QString &l : pv::zacetekDokumenta())
         p.vrstica(l);
-    const QStringView oznake[] = {pv::Oznake[0], pv::Oznake[1], pv::Oznake[2],
-                                  pv::Oznake[3], pv::Oznake[4], pv::Oznake[5]};
     const QString placnik = besediloPlacnika(glava.placnik);
     const QString oddaja = glava.danes.toString(QStringLiteral("dd.MM.yyyy"));
     const QStringView vrednosti[] = {glava.firmaTxt, glava.datum,  oddaja,
                                      placnik,        glava.davcna, glava.pogodba};
-    for (size_t i = 0; i < std::size(oznake); ++i) {
-        p.markup(oznake[i]).besedilo(vrednosti[i]);
-        if (i + 1 < std::size(oznake))
+    // The contract number's line ends without a break; the sum's line has markup of its own.
+    for (size_t i = 0; i < std::size(vrednosti); ++i) {
+        p.markup(pv::Oznake[i]).besedilo(vrednosti[i]);
+        if (i + 1 < std::size(vrednosti))
             p.ascii(pv::PrelomGlave);
         p.konecVrstice();
     }
