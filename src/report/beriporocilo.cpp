@@ -1,5 +1,6 @@
 #include "beriporocilo.h"
 
+#include "postavitevporocila.h"
 #include "stevila.h"
 #include "windows1250.h"
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -20,77 +22,30 @@ QByteArray bajti(QStringView markup) {
     return b;
 }
 
+namespace pv = postavitev;
+static_assert(pv::SteviloStolpcev == PrebranoPorocilo::SteviloStolpcev);
+
 struct Postavitev {
-    std::array<QByteArray, 14> zacetek; // lines 1 to 14
-    std::array<QByteArray, 6> oznake;   // the labels of lines 15 to 20
-    QByteArray zneskaZacetek = "<br><b>Skupni znesek: ";
-    QByteArray zneskaKonec = "</b>";
-    QByteArray br = "<br>";
-    std::array<QByteArray, 11> naslovi; // lines 22 to 32, and the data table's opening
-    QByteArray tabela;
+    std::vector<QByteArray> zacetek;  // the lines up to the header block's values
+    std::array<QByteArray, 6> oznake; // the labels of the header block's lines
+    QByteArray zneskaZacetek;         // the sum's line up to its value
+    std::vector<QByteArray> naslovi;  // the headings' table and the data table's opening
 
     Postavitev() {
-        const char16_t *const z[] = {
-            u"<html>",
-            u"<head>",
-            u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\" />",
-            u"<title>Poročilo in popravki</title>",
-            u"<style type=\"text/css\">",
-            u"<!--",
-            u".fontsize {font-size: 12px}",
-            u".fontnapaka {font-size: 12px; color:#FF0000}",
-            u".prvavrstica {font-size: 12px; font-weight: bold;}",
-            u"-->",
-            u"</style>",
-            u"</head>",
-            u"<body>",
-            u"<p><b>",
-        };
-        for (size_t i = 0; i < zacetek.size(); ++i)
-            zacetek[i] = bajti(z[i]);
-        const char16_t *const o[] = {u"Podjetje: ",        u"Datum plačila: ",
-                                     u"Datum oddaje: ",    u"Vrsta plačila: ",
-                                     u"Davčna številka: ", u"Številka kolektivne pogodbe: "};
+        for (const QString &l : pv::zacetekDokumenta())
+            zacetek.push_back(bajti(l));
         for (size_t i = 0; i < oznake.size(); ++i)
-            oznake[i] = bajti(o[i]);
-        const char16_t *const n[] = {
-            u"</b></p>",
-            u"<table width=\"800\" border=\"1\" bordercolor=\"#FFFFFF\" cellspacing=\"0\" "
-            u"cellpadding=\"0\" class=\"prvavrstica\" style=\"border-bottom-color:#000000\">",
-            u"  <tr>",
-            u"    <td width=\"75\">št. vrstice</td>",
-            u"    <td width=\"65\">davčna št. </td>",
-            u"    <td width=\"115\" align=\"right\">znesek</td>",
-            u"    <td width=\"55\">&nbsp;</td>",
-            u"    <td width=\"420\">napake</td>",
-            u"  </tr>",
-            u"</table>",
-            u"<br>",
-        };
-        for (size_t i = 0; i < naslovi.size(); ++i)
-            naslovi[i] = bajti(n[i]);
-        tabela = bajti(u"<table width=\"800\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" "
-                       u"class=\"fontsize\">");
+            oznake[i] = bajti(pv::Oznake[i]);
+        zneskaZacetek = pv::ZnesekZacetek.v().toByteArray() + bajti(pv::Oznake[6]);
+        for (const QString &l : pv::naslovnaTabela())
+            naslovi.push_back(bajti(l));
     }
 };
 
-const Postavitev &postavitev() {
+const Postavitev &bajtiPostavitve() {
     static const Postavitev p;
     return p;
 }
-
-// The lines of a data row that do not vary, and the cells' openings and closing.
-constexpr QByteArrayView VrsticaNavadna = "  <tr >";
-constexpr QByteArrayView VrsticaSencena = "  <tr bgcolor=\"#E0E0E0\">";
-constexpr QByteArrayView VrsticaNapaka = "  <tr class=\"fontnapaka\">";
-constexpr QByteArrayView VrsticaSencenaNapaka = "  <tr bgcolor=\"#E0E0E0\" class=\"fontnapaka\">";
-constexpr QByteArrayView CelicaStevilke = "    <td width=\"75\">";
-constexpr QByteArrayView CelicaDavcne = "    <td width=\"65\">";
-constexpr QByteArrayView CelicaZneska = "    <td width=\"115\" align=\"right\">";
-constexpr QByteArrayView CelicaPresledka = "    <td width=\"55\">&nbsp;</td>";
-constexpr QByteArrayView CelicaNapak = "    <td width=\"420\">";
-constexpr QByteArrayView KonecCelice = "</td>";
-constexpr QByteArrayView KonecVrstice = "  </tr>";
 
 // The document's lines, each ending in CR LF: from memory, or read from a device piece by piece
 // so that a large file is never in memory whole and its bytes are read while they are in cache.
@@ -269,7 +224,7 @@ class BralecPorocila {
 public:
     // `velikost`: the document's size in bytes, for the first guess of what the rows take.
     static std::optional<PrebranoPorocilo> beri(Vrstice &v, qint64 velikost) {
-        const Postavitev &p = postavitev();
+        const Postavitev &p = bajtiPostavitve();
         PrebranoPorocilo r;
         for (const QByteArray &z : p.zacetek)
             if (v.naslednja() != QByteArrayView(z))
@@ -284,14 +239,15 @@ public:
                 return std::nullopt;
             // Every header line but the contract number's ends in a line break element.
             const bool zadnja = i + 1 == std::size(polja);
-            const auto besedilo = med(*line, p.oznake[i], zadnja ? QByteArrayView() : p.br);
+            const auto besedilo =
+                med(*line, p.oznake[i], zadnja ? QByteArrayView() : pv::PrelomGlave.v());
             auto s = besedilo ? dekodirano(*besedilo) : std::nullopt;
             if (!s)
                 return std::nullopt;
             *polja[i] = std::move(*s);
         }
         const auto znesek = v.naslednja();
-        const auto skupaj = znesek ? med(*znesek, p.zneskaZacetek, p.zneskaKonec) : std::nullopt;
+        const auto skupaj = znesek ? med(*znesek, p.zneskaZacetek, pv::ZnesekKonec) : std::nullopt;
         auto s = skupaj ? dekodirano(*skupaj) : std::nullopt;
         if (!s)
             return std::nullopt;
@@ -299,8 +255,6 @@ public:
         for (const QByteArray &n : p.naslovi)
             if (v.naslednja() != QByteArrayView(n))
                 return std::nullopt;
-        if (v.naslednja() != QByteArrayView(p.tabela))
-            return std::nullopt;
 
         // A data row takes about two hundred bytes of the file, and its texts about fifteen
         // characters.
@@ -310,12 +264,12 @@ public:
             const auto odpiranje = v.naslednja();
             if (!odpiranje)
                 return std::nullopt;
-            if (*odpiranje == "</table>")
+            if (*odpiranje == pv::Konec[0])
                 break;
             if (!beriVrstico(*odpiranje, v, r, zaloga))
                 return std::nullopt;
         }
-        if (v.naslednja() != "</body>" || v.naslednja() != "</html>" || !v.naKoncu())
+        if (v.naslednja() != pv::Konec[1] || v.naslednja() != pv::Konec[2] || !v.naKoncu())
             return std::nullopt;
 
         zaloga.zakljuci();
@@ -329,34 +283,34 @@ private:
     static bool beriVrstico(QByteArrayView odpiranje, Vrstice &v, PrebranoPorocilo &r,
                             Zaloga &zaloga) {
         PrebranoPorocilo::Vrstica vr;
-        if (odpiranje == VrsticaSencena) {
+        if (odpiranje == pv::VrsticaSencena.v()) {
             vr.senceno = true;
-        } else if (odpiranje == VrsticaNapaka) {
+        } else if (odpiranje == pv::VrsticaNapaka.v()) {
             vr.oznaceno = true;
-        } else if (odpiranje == VrsticaSencenaNapaka) {
+        } else if (odpiranje == pv::VrsticaSencenaNapaka.v()) {
             vr.senceno = vr.oznaceno = true;
-        } else if (odpiranje != VrsticaNavadna) {
+        } else if (odpiranje != pv::VrsticaNavadna.v()) {
             return false;
         }
         vr.zacetek = zaloga.velikost();
 
-        const QByteArrayView celice[] = {CelicaStevilke, CelicaDavcne, CelicaZneska};
+        const QByteArrayView celice[] = {pv::CelicaStevilke, pv::CelicaDavcne, pv::CelicaZneska};
         qsizetype prej = vr.zacetek;
         for (size_t i = 0; i < std::size(celice); ++i) {
             const auto line = v.naslednja();
-            const auto besedilo = line ? med(*line, celice[i], KonecCelice) : std::nullopt;
+            const auto besedilo = line ? med(*line, celice[i], pv::KonecCelice) : std::nullopt;
             if (!besedilo || (i == 0 && !samoStevke(*besedilo)) || !zaloga.dodaj(*besedilo) ||
                 !dolzina(zaloga.velikost() - prej, vr.dolzine[i]))
                 return false;
             prej = zaloga.velikost();
         }
-        if (v.naslednja() != CelicaPresledka)
+        if (v.naslednja() != pv::PresledekVrstice.v())
             return false;
         const auto line = v.naslednja();
-        const auto napake = line ? med(*line, CelicaNapak, KonecCelice) : std::nullopt;
+        const auto napake = line ? med(*line, pv::CelicaNapak, pv::KonecCelice) : std::nullopt;
         if (!napake || !zaloga.dodaj(*napake) || !dolzina(zaloga.velikost() - prej, vr.napake))
             return false;
-        if (v.naslednja() != KonecVrstice)
+        if (v.naslednja() != pv::KonecVrstice.v())
             return false;
         r.m_vrstice.push_back(vr);
         return true;
@@ -371,35 +325,22 @@ private:
 };
 
 QStringList GlavaPorocila::vrstice() const {
-    return {
-        QStringLiteral("Podjetje: ") + podjetje,
-        QStringLiteral("Datum plačila: ") + datumPlacila,
-        QStringLiteral("Datum oddaje: ") + datumOddaje,
-        QStringLiteral("Vrsta plačila: ") + vrstaPlacila,
-        QStringLiteral("Davčna številka: ") + davcna,
-        QStringLiteral("Številka kolektivne pogodbe: ") + pogodba,
-        QStringLiteral("Skupni znesek: ") + skupniZnesek,
-    };
+    const QString *const vrednosti[] = {&podjetje, &datumPlacila, &datumOddaje, &vrstaPlacila,
+                                        &davcna,   &pogodba,      &skupniZnesek};
+    QStringList l;
+    for (size_t i = 0; i < std::size(vrednosti); ++i)
+        l << QStringView(pv::Oznake[i]).toString() + *vrednosti[i];
+    return l;
 }
 
 QString PrebranoPorocilo::naslov(int stolpec) {
-    switch (stolpec) {
-    case Stevilka:
-        return QStringLiteral("št. vrstice");
-    case Davcna:
-        return QStringLiteral("davčna št. ");
-    case Znesek:
-        return QStringLiteral("znesek");
-    case Napake:
-        return QStringLiteral("napake");
-    default:
+    if (stolpec < 0 || stolpec >= SteviloStolpcev)
         return {};
-    }
+    return QStringView(pv::Naslovi[size_t(stolpec)]).toString();
 }
 
 int PrebranoPorocilo::sirina(int stolpec) {
-    static constexpr int sirine[SteviloStolpcev] = {75, 65, 115, 55, 420};
-    return stolpec >= 0 && stolpec < SteviloStolpcev ? sirine[stolpec] : 0;
+    return stolpec >= 0 && stolpec < SteviloStolpcev ? pv::Sirine[size_t(stolpec)] : 0;
 }
 
 QStringView PrebranoPorocilo::celica(qsizetype i, int stolpec) const {

@@ -2,6 +2,7 @@
 
 #include "imena.h"
 #include "listformat.h"
+#include "postavitevporocila.h"
 #include "windows1250.h"
 #include "workingstate.h"
 
@@ -52,9 +53,9 @@ public:
             zunaj(s, false);
         return *this;
     }
-    template <size_t N> Pisec &ascii(const char (&s)[N]) {
-        if (prostor(N))
-            m_pos = std::copy_n(s, N - 1, m_pos);
+    Pisec &ascii(QByteArrayView s) {
+        if (prostor(s.size()))
+            m_pos = std::copy_n(s.data(), s.size(), m_pos);
         return *this;
     }
     Pisec &besedilo(QStringView s) {
@@ -238,51 +239,28 @@ ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODev
     }
     izid.neberljivihZneskov = int(izpusceni.size());
 
+    namespace pv = postavitev;
     Pisec p(out);
-    p.vrstica(u"<html>");
-    p.vrstica(u"<head>");
-    p.vrstica(u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\" />");
-    p.vrstica(u"<title>Poročilo in popravki</title>");
-    p.vrstica(u"<style type=\"text/css\">");
-    p.vrstica(u"<!--");
-    p.vrstica(u".fontsize {font-size: 12px}");
-    p.vrstica(u".fontnapaka {font-size: 12px; color:#FF0000}");
-    p.vrstica(u".prvavrstica {font-size: 12px; font-weight: bold;}");
-    p.vrstica(u"-->");
-    p.vrstica(u"</style>");
-    p.vrstica(u"</head>");
-    p.vrstica(u"<body>");
-    p.vrstica(u"<p><b>");
-    p.markup(u"Podjetje: ").besedilo(glava.firmaTxt).ascii("<br>").konecVrstice();
-    p.markup(u"Datum plačila: ").besedilo(glava.datum).ascii("<br>").konecVrstice();
-    p.markup(u"Datum oddaje: ")
-        .besedilo(glava.danes.toString(QStringLiteral("dd.MM.yyyy")))
-        .ascii("<br>")
-        .konecVrstice();
-    p.markup(u"Vrsta plačila: ")
-        .besedilo(besediloPlacnika(glava.placnik))
-        .ascii("<br>")
-        .konecVrstice();
-    p.markup(u"Davčna številka: ").besedilo(glava.davcna).ascii("<br>").konecVrstice();
-    p.markup(u"Številka kolektivne pogodbe: ").besedilo(glava.pogodba).konecVrstice();
-    p.ascii("<br><b>Skupni znesek: ")
+    for (const QString &l : pv::zacetekDokumenta())
+        p.vrstica(l);
+    const QString placnik = besediloPlacnika(glava.placnik);
+    const QString oddaja = glava.danes.toString(QStringLiteral("dd.MM.yyyy"));
+    const QStringView vrednosti[] = {glava.firmaTxt, glava.datum,  oddaja,
+                                     placnik,        glava.davcna, glava.pogodba};
+    // The contract number's line ends without a break; the sum's line has markup of its own.
+    for (size_t i = 0; i < std::size(vrednosti); ++i) {
+        p.markup(pv::Oznake[i]).besedilo(vrednosti[i]);
+        if (i + 1 < std::size(vrednosti))
+            p.ascii(pv::PrelomGlave);
+        p.konecVrstice();
+    }
+    p.ascii(pv::ZnesekZacetek)
+        .markup(pv::Oznake[6])
         .besedilo(zapisiZnesek(izid.skupaj))
-        .ascii("</b>")
+        .ascii(pv::ZnesekKonec)
         .konecVrstice();
-    p.vrstica(u"</b></p>");
-    p.vrstica(u"<table width=\"800\" border=\"1\" bordercolor=\"#FFFFFF\" cellspacing=\"0\" "
-              u"cellpadding=\"0\" class=\"prvavrstica\" style=\"border-bottom-color:#000000\">");
-    p.vrstica(u"  <tr>");
-    p.vrstica(u"    <td width=\"75\">št. vrstice</td>");
-    p.vrstica(u"    <td width=\"65\">davčna št. </td>");
-    p.vrstica(u"    <td width=\"115\" align=\"right\">znesek</td>");
-    p.vrstica(u"    <td width=\"55\">&nbsp;</td>");
-    p.vrstica(u"    <td width=\"420\">napake</td>");
-    p.vrstica(u"  </tr>");
-    p.vrstica(u"</table>");
-    p.vrstica(u"<br>");
-    p.vrstica(u"<table width=\"800\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" "
-              u"class=\"fontsize\">");
+    for (const QString &l : pv::naslovnaTabela())
+        p.vrstica(l);
 
     const QString neberljiv = neberljivZnesekBesedilo();
     auto naslednjiIzpusceni = izpusceni.cbegin();
@@ -294,34 +272,23 @@ ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODev
         const bool napaka = !v.napaka.isEmpty() || !berljiv;
         const bool senceno = r % 2 == 1;
 
-        p.ascii("  <tr ");
-        if (senceno)
-            p.ascii("bgcolor=\"#E0E0E0\"");
-        if (senceno && napaka)
-            p.ascii(" ");
-        if (napaka)
-            p.ascii("class=\"fontnapaka\"");
-        p.ascii(">").konecVrstice();
-        p.ascii("    <td width=\"75\">").stevilo(r).ascii("</td>").konecVrstice();
-        p.ascii("    <td width=\"65\">").besedilo(v.davcna).ascii("</td>").konecVrstice();
-        p.ascii("    <td width=\"115\" align=\"right\">")
-            .besedilo(v.znesek)
-            .ascii("</td>")
-            .konecVrstice();
-        p.ascii("    <td width=\"55\">&nbsp;</td>").konecVrstice();
-        p.ascii("    <td width=\"420\">").besedilo(v.napaka);
+        p.ascii(pv::odpiranjeVrstice(senceno, napaka)).konecVrstice();
+        p.ascii(pv::CelicaStevilke).stevilo(r).ascii(pv::KonecCelice).konecVrstice();
+        p.ascii(pv::CelicaDavcne).besedilo(v.davcna).ascii(pv::KonecCelice).konecVrstice();
+        p.ascii(pv::CelicaZneska).besedilo(v.znesek).ascii(pv::KonecCelice).konecVrstice();
+        p.ascii(pv::PresledekVrstice).konecVrstice();
+        p.ascii(pv::CelicaNapak).besedilo(v.napaka);
         if (!berljiv) {
             if (!v.napaka.isEmpty())
                 p.ascii(";");
             p.besedilo(neberljiv);
         }
-        p.ascii("</td>").konecVrstice();
-        p.ascii("  </tr>").konecVrstice();
+        p.ascii(pv::KonecCelice).konecVrstice();
+        p.ascii(pv::KonecVrstice).konecVrstice();
     }
 
-    p.vrstica(u"</table>");
-    p.vrstica(u"</body>");
-    p.vrstica(u"</html>");
+    for (const QByteArrayView l : pv::Konec)
+        p.ascii(l).konecVrstice();
     izid.zapisano = p.zakljuci();
     return izid;
 }

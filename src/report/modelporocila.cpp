@@ -1,5 +1,7 @@
 #include "modelporocila.h"
 
+#include "postavitevporocila.h"
+
 #include <QColor>
 
 #include <limits>
@@ -64,9 +66,9 @@ QVariant ModelPorocila::headerData(int section, Qt::Orientation orientation, int
 }
 
 QColor ModelPorocila::barvaSencenja() {
-    return QColor(0xE0, 0xE0, 0xE0);
+    return QColor::fromString(postavitev::BarvaSencenja.v());
 }
 
 QColor ModelPorocila::barvaNapake() {
-    return QColor(0xFF, 0x00, 0x00);
+    return QColor::fromString(postavitev::BarvaNapake.v());
 }

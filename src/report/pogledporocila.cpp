@@ -1,6 +1,7 @@
 #include "pogledporocila.h"
 
 #include "modelporocila.h"
+#include "postavitevporocila.h"
 #include "sporocila.h"
 #include "tiskporocila.h"
 
@@ -32,10 +33,10 @@ const QString kNiTiskalnika = QStringLiteral("V sistemu ni nobenega tiskalnika."
 // Pages from which a print shows its progress (and can be stopped).
 constexpr int StraniZNapredkom = 20;
 
-// The report's font: 12 pixels, as its style sheet sets it.
+// The report's font, of the size its style sheet sets.
 QFont pisavaPorocila(const QFont &osnova, bool krepka) {
     QFont f = osnova;
-    f.setPixelSize(12);
+    f.setPixelSize(postavitev::PisavaPik);
     f.setBold(krepka);
     return f;
 }
@@ -117,14 +118,11 @@ PogledPorocila::PogledPorocila(QWidget *parent) : QWidget(parent) {
     stolpci->setHighlightSections(false);
     stolpci->setSectionResizeMode(QHeaderView::Interactive);
     stolpci->setStretchLastSection(true);
-    // The report's column widths, spread over its 800 pixels as a browser does; never so narrow
-    // that a heading or an eight-digit tax number is cut.
-    int sirine = 0;
-    for (int c = 0; c < PrebranoPorocilo::SteviloStolpcev; ++c)
-        sirine += PrebranoPorocilo::sirina(c);
+    // The report's column widths, spread over its table's width as a browser does; never so
+    // narrow that a heading or an eight-digit tax number is cut.
     const int stevilka = m_tabela->fontMetrics().horizontalAdvance(u"00000000"_qs) + 12;
     for (int c = 0; c < PrebranoPorocilo::SteviloStolpcev; ++c) {
-        int w = PrebranoPorocilo::sirina(c) * 800 / sirine;
+        int w = PrebranoPorocilo::sirina(c) * postavitev::SirinaTabele / postavitev::SirinaStolpcev;
         w = std::max(w, stolpci->sectionSizeHint(c));
         if (c == PrebranoPorocilo::Stevilka || c == PrebranoPorocilo::Davcna)
             w = std::max(w, stevilka);

@@ -1,6 +1,7 @@
 #include "tiskporocila.h"
 
 #include "modelporocila.h"
+#include "postavitevporocila.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -12,8 +13,7 @@
 
 namespace {
 
-constexpr int SirinaPorocila = 800; // report pixels across the page
-constexpr int PisavaPik = 12;       // the report's font size in report pixels
+namespace pv = postavitev;
 
 // Characters that row numbers, tax numbers and amounts are written with: their width is known
 // without laying the text out.
@@ -50,46 +50,46 @@ int vrsticOvitih(const QString &besedilo, const QFont &pisava, const QPaintDevic
     return std::max(n, 1);
 }
 
-// Lines `besedilo` takes in `sirina` device units.
-int vrsticV(const QString &besedilo, const QFont &pisava, const QPaintDevice &naprava,
-            qreal sirina) {
-    if (besedilo.isEmpty() || QFontMetricsF(pisava, &naprava).horizontalAdvance(besedilo) <= sirina)
+// Lines `besedilo` takes in `sirina` device units; `mere` are those of `pisava` on `naprava`.
+int vrsticV(const QString &besedilo, const QFont &pisava, const QFontMetricsF &mere,
+            const QPaintDevice &naprava, qreal sirina) {
+    if (besedilo.isEmpty() || mere.horizontalAdvance(besedilo) <= sirina)
         return 1;
     return vrsticOvitih(besedilo, pisava, naprava, sirina);
+}
+
+// The report's font at the size it takes on `naprava`, where its table fills the width.
+QFont pisavaNa(const QFont &pisava, const QPaintDevice &naprava, bool krepka) {
+    QFont f(pisava, &naprava);
+    const qreal merilo = qreal(naprava.width()) / pv::SirinaTabele;
+    f.setPixelSize(std::max(1, qRound(pv::PisavaPik * merilo)));
+    f.setBold(krepka);
+    return f;
 }
 
 } // namespace
 
 TiskPorocila::TiskPorocila(std::shared_ptr<const PrebranoPorocilo> porocilo,
                            const QPaintDevice &naprava, const QFont &pisava)
-    : m_porocilo(std::move(porocilo)), m_naprava(naprava), m_navadna(pisava, &naprava),
-      m_krepka(pisava, &naprava) {
+    : m_porocilo(std::move(porocilo)), m_naprava(naprava),
+      m_navadna(pisavaNa(pisava, naprava, false)), m_krepka(pisavaNa(pisava, naprava, true)),
+      m_mereNavadne(m_navadna, &naprava), m_mereKrepke(m_krepka, &naprava) {
     m_sirina = naprava.width();
     m_visina = naprava.height();
-    m_merilo = m_sirina / SirinaPorocila;
-    // The columns fill the table's width in proportion, as in a browser.
-    int stolpci = 0;
-    for (int c = 0; c < PrebranoPorocilo::SteviloStolpcev; ++c)
-        stolpci += PrebranoPorocilo::sirina(c);
-    m_stolpci = m_sirina / stolpci;
-    const int piksli = std::max(1, qRound(PisavaPik * m_merilo));
-    m_navadna.setPixelSize(piksli);
-    m_krepka.setPixelSize(piksli);
-    m_krepka.setBold(true);
-    const QFontMetricsF fm(m_navadna, &naprava);
-    m_vrstica = fm.lineSpacing() + 2 * m_merilo;
-    m_krepkaVrstica = QFontMetricsF(m_krepka, &naprava).lineSpacing() + 2 * m_merilo;
+    // The report's table fills the page's width; its columns fill the table's width in
+    // proportion, as in a browser.
+    m_merilo = m_sirina / pv::SirinaTabele;
+    m_stolpci = m_sirina / pv::SirinaStolpcev;
+    m_vrstica = m_mereNavadne.lineSpacing() + 2 * m_merilo;
+    m_krepkaVrstica = m_mereKrepke.lineSpacing() + 2 * m_merilo;
     m_odmik = 2 * m_merilo;
     for (const char16_t c : u"0123456789,.-+")
         if (c)
-            m_stevka = std::max(m_stevka, fm.horizontalAdvance(QChar(c)));
+            m_stevka = std::max(m_stevka, m_mereNavadne.horizontalAdvance(QChar(c)));
 }
 
 qreal TiskPorocila::levo(int stolpec) const {
-    int x = 0;
-    for (int c = 0; c < stolpec; ++c)
-        x += PrebranoPorocilo::sirina(c);
-    return x * m_stolpci;
+    return pv::levo(stolpec) * m_stolpci;
 }
 
 qreal TiskPorocila::sirinaStolpca(int stolpec) const {
@@ -100,15 +100,40 @@ int TiskPorocila::vrsticBesedila(QStringView besedilo, int stolpec) const {
     const qreal sirina = sirinaStolpca(stolpec) - 2 * m_odmik;
     if (besedilo.isEmpty() || (stevilcno(besedilo) && besedilo.size() * m_stevka <= sirina))
         return 1;
-    return vrsticV(besedilo.toString(), m_navadna, m_naprava, sirina);
+    return vrsticV(besedilo.toString(), m_navadna, m_mereNavadne, m_naprava, sirina);
+}
+
+TiskPorocila::Mera TiskPorocila::izmeri(qsizetype i) const {
+    Mera m;
+    for (int c = 0; c < PrebranoPorocilo::SteviloStolpcev; ++c) {
+        if (c == PrebranoPorocilo::Presledek)
+            continue;
+        const int n = vrsticBesedila(m_porocilo->celica(i, c), c);
+        if (n > 1)
+            m.ovite |= quint8(1u << c);
+        m.vrstic = std::max(m.vrstic, n);
+    }
+    return m;
+}
+
+qreal TiskPorocila::visina(const Mera &m) const {
+    return m.vrstic * (m_vrstica - 2 * m_merilo) + 2 * m_merilo;
+}
+
+const TiskPorocila::Mera &TiskPorocila::mera(qsizetype i) {
+    // Rows are measured in order, from page to page, each only once.
+    while (!izmerjena(i))
+        m_mere.push_back(izmeri(qsizetype(m_mere.size())));
+    return *izmerjena(i);
+}
+
+const TiskPorocila::Mera *TiskPorocila::izmerjena(qsizetype i) const {
+    return i < qsizetype(m_mere.size()) ? &m_mere[size_t(i)] : nullptr;
 }
 
 qreal TiskPorocila::visinaVrstice(qsizetype i) const {
-    int vrstic = 1;
-    for (int c = 0; c < PrebranoPorocilo::SteviloStolpcev; ++c)
-        if (c != PrebranoPorocilo::Presledek)
-            vrstic = std::max(vrstic, vrsticBesedila(m_porocilo->celica(i, c), c));
-    return vrstic * (m_vrstica - 2 * m_merilo) + 2 * m_merilo;
+    const Mera *m = izmerjena(i);
+    return visina(m ? *m : izmeri(i));
 }
 
 qreal TiskPorocila::zgorajPodatkov(int stran) const {
@@ -116,7 +141,7 @@ qreal TiskPorocila::zgorajPodatkov(int stran) const {
     if (stran == 1) {
         // The header block, a paragraph's space below it.
         for (const QString &v : m_porocilo->glava().vrstice())
-            y += vrsticV(v, m_krepka, m_naprava, m_sirina) * m_krepkaVrstica;
+            y += vrsticV(v, m_krepka, m_mereKrepke, m_naprava, m_sirina) * m_krepkaVrstica;
         y += m_krepkaVrstica;
     }
     // The headings, their rule and half a line's space.
@@ -140,7 +165,7 @@ std::optional<qsizetype> TiskPorocila::zacetekStrani(int stran) {
         qsizetype i = prva;
         qreal y = zgorajPodatkov(zadnja);
         for (; i < n; ++i) {
-            const qreal h = visinaVrstice(i);
+            const qreal h = visina(mera(i));
             // A row taller than a whole page still gets a page of its own.
             if (y + h > spodaj && i > prva)
                 break;
@@ -176,7 +201,8 @@ void TiskPorocila::narisiStran(QPainter &p, int stran) {
     p.setFont(m_krepka);
     if (stran == 1) {
         for (const QString &v : r.glava().vrstice()) {
-            const qreal h = vrsticV(v, m_krepka, m_naprava, m_sirina) * m_krepkaVrstica;
+            const qreal h =
+                vrsticV(v, m_krepka, m_mereKrepke, m_naprava, m_sirina) * m_krepkaVrstica;
             p.drawText(QRectF(0, y, m_sirina, h), v, ovijanje(Qt::AlignLeft));
             y += h;
         }
@@ -194,7 +220,8 @@ void TiskPorocila::narisiStran(QPainter &p, int stran) {
     const qreal spodaj = spodajPodatkov();
     const qsizetype n = r.vrstic();
     for (qsizetype i = *zacetek; i < n; ++i) {
-        const qreal h = visinaVrstice(i);
+        const Mera &m = mera(i);
+        const qreal h = visina(m);
         if (y + h > spodaj && i > *zacetek)
             break;
         if (r.senceno(i))
@@ -206,7 +233,7 @@ void TiskPorocila::narisiStran(QPainter &p, int stran) {
                 continue;
             const QRectF okvir(levo(c) + m_odmik, y + m_merilo, sirinaStolpca(c) - 2 * m_odmik,
                                h - 2 * m_merilo);
-            if (vrsticBesedila(besedilo, c) == 1)
+            if (!(m.ovite & (1u << c)))
                 p.drawText(okvir, int(Qt::TextSingleLine | Qt::AlignVCenter | poravnava(c)),
                            besedilo.toString());
             else

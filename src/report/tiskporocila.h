@@ -3,6 +3,7 @@
 #include "beriporocilo.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@ class QPainter;
 // on the first page, the column headings on every page and the page number at the foot. The
 // report's 800 pixels fill the page's width. Only the rows before a page are measured to find
 // it, and only the pages asked for are painted, so a report of any size prints page by page.
+// Each row is measured once: what finding the pages learnt is kept for painting them.
 class TiskPorocila {
 public:
     // Pages the size of `naprava`'s paint area.
@@ -48,6 +50,15 @@ public:
     qreal visinaVrstice(qsizetype i) const;
 
 private:
+    // A row's measure: the lines its tallest cell takes, and which cells take more than one.
+    struct Mera {
+        int vrstic = 1;
+        quint8 ovite = 0; // bit c: column c wraps
+    };
+    Mera izmeri(qsizetype i) const;
+    const Mera &mera(qsizetype i);            // measures the rows up to `i` that are not yet
+    const Mera *izmerjena(qsizetype i) const; // null when row `i` is not measured yet
+    qreal visina(const Mera &m) const;
     qreal zgorajPodatkov(int stran) const; // where the first row of a page begins
     qreal spodajPodatkov() const;          // where the rows of every page must end
     int vrsticBesedila(QStringView besedilo, int stolpec) const;
@@ -58,6 +69,8 @@ private:
     const QPaintDevice &m_naprava;
     QFont m_navadna;
     QFont m_krepka;
+    QFontMetricsF m_mereNavadne;
+    QFontMetricsF m_mereKrepke;
     qreal m_merilo = 1;  // device units per report pixel
     qreal m_stolpci = 1; // device units per pixel of a column's width
     qreal m_sirina = 0;  // of the page's paint area
@@ -67,5 +80,6 @@ private:
     qreal m_odmik = 0;  // horizontal room inside a cell
     qreal m_stevka = 0; // the widest of the characters that numbers and amounts use
     std::vector<qsizetype> m_zacetki{0}; // the first rows of the pages found so far
+    std::vector<Mera> m_mere;            // of the rows from the first, as far as measured
     std::optional<int> m_strani;
 };

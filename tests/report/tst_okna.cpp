@@ -10,8 +10,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -108,6 +110,7 @@ private Q_SLOTS:
     void archiveWindowEmpty();
     void pagesForKnownRowCounts();
     void wrappedErrorsTakeMoreRoom();
+    void pagesPaintRowsAsMeasured();
     void pdfOfAPageRange();
     void previewPages_data();
     void previewPages();
@@ -422,6 +425,46 @@ void TestOkna::wrappedErrorsTakeMoreRoom() {
     // Every page still holds at least one row and the pages follow one another.
     for (int s = 1; s < dolge.steviloStrani(); ++s)
         QVERIFY(*dolge.zacetekStrani(s + 1) > *dolge.zacetekStrani(s));
+}
+
+void TestOkna::pagesPaintRowsAsMeasured() {
+    QImage slika(800, 1131, QImage::Format_RGB32);
+    const QString dolga = QStringLiteral("Davčna številka ni pravilna; ").repeated(12);
+    // Every third row wraps: the measures kept while finding the pages belong to their rows.
+    const auto mesano = prebrano(porocilo(90, u"P"_qs, dolga, 3));
+    QVERIFY(mesano);
+    const TiskPorocila sveze(mesano, slika);
+    TiskPorocila tisk(mesano, slika);
+    QVERIFY(tisk.steviloStrani() > 1);
+    for (qsizetype i = 0; i < mesano->vrstic(); ++i)
+        QCOMPARE(tisk.visinaVrstice(i), sveze.visinaVrstice(i));
+    QVERIFY(tisk.visinaVrstice(2) > 2 * tisk.visinaVrstice(0));
+
+    // A wrapped error text is painted over the whole height of its row, not on one line.
+    const auto kratka = prebrano(porocilo(1, u"P"_qs, u"Kratka napaka"_qs, 1));
+    const auto ovita = prebrano(porocilo(1, u"P"_qs, dolga, 1));
+    QVERIFY(kratka && ovita);
+    const qreal enaVrstica = TiskPorocila(kratka, slika).visinaVrstice(0);
+    TiskPorocila ena(ovita, slika);
+    slika.fill(Qt::white);
+    {
+        QPainter p(&slika);
+        ena.narisiStran(p, 1);
+    }
+    int prva = slika.height(), zadnja = -1;
+    for (int y = 0; y < slika.height(); ++y)
+        for (int x = 0; x < slika.width(); ++x) {
+            const QColor c = slika.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 100 && c.blue() < 100) {
+                prva = std::min(prva, y);
+                zadnja = y;
+            }
+        }
+    QVERIFY(zadnja >= 0);
+    QVERIFY2(
+        zadnja - prva > 3 * enaVrstica,
+        qPrintable(
+            QStringLiteral("red ink over %1 px, a line is %2").arg(zadnja - prva).arg(enaVrstica)));
 }
 
 void TestOkna::pdfOfAPageRange() {
