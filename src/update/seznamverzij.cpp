@@ -1,6 +1,7 @@
 #include "seznamverzij.h"
 
 #include "inifile.h"
+#include "stevila.h"
 #include "zamenjava.h"
 
 #include <QFile>
@@ -22,14 +23,9 @@ bool jeHex(QStringView s) {
     return true;
 }
 
-std::optional<quint64> decimalno(const QString &s) {
-    // Up to 18 digits: every such number fits, and no sequence will come near it.
-    if (s.isEmpty() || s.size() > 18)
-        return std::nullopt;
-    for (const QChar c : s)
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    return s.toULongLong();
+// Up to 18 digits, as publish-update writes them: no sequence will come near it.
+std::optional<quint64> decimalno(QStringView s) {
+    return preberiStevke(s, 999'999'999'999'999'999ULL);
 }
 
 Izid<SeznamVerzij> napaka(const QString &kaj) {
