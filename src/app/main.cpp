@@ -11,7 +11,9 @@
 #include "nastavitvefrm.h"
 #include "obdelavafrm.h"
 #include "okolje.h"
+#include "paket.h"
 #include "pogojifrm.h"
+#include "posodobitev.h"
 #include "reportviewfrm.h"
 #include "slovenscina.h"
 #include "sporocilaokna.h"
@@ -83,6 +85,11 @@ int main(int argc, char *argv[]) {
     WorkingState &stanje = *MainFrm1;
     UpdateFrm1 = new TUpdateFrm1(stanje, MainFrm1);
     UpdateFrm1->zapriProgram = [] { MainFrm1->close(); };
+    // A package's program is kept current by the package manager; any other removes what an
+    // update that was killed while it put files in place left behind.
+    UpdateFrm1->paket = izPaketa;
+    if (!izPaketa)
+        izbrisiNedokoncanePosodobitve(PosodobitevMape::iz(stanje));
     NastavitveFrm1 = new TNastavitveFrm1(stanje, MainFrm1);
     NastavitveFrm1->nastaviBazo(&MainFrm1->baza);
     NastavitveFrm1->posljiTestniMail = [](QDialog *lastnik) {

@@ -300,8 +300,8 @@ void TMainFrm1::FormShow() {
     if (EmailFrm1)
         EmailFrm1->send_test = false;
 
-    // Without an update server this delivery has no update check.
-    if (!DeploySettings::current().ftp_addr.isEmpty())
+    // Without an update server, or in a package, this delivery has no update check at start.
+    if (UpdateFrm1 && UpdateFrm1->preverjaObZagonu())
         updateMenu1Click();
 
     if (reboot_required) {

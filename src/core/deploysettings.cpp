@@ -37,6 +37,7 @@ DeploySettings DeploySettings::load(const QString &path) {
         {"ftp_user", &DeploySettings::ftp_user},
         {"ftp_pass", &DeploySettings::ftp_pass},
         {"ftp_path", &DeploySettings::ftp_path},
+        {"ftp_tls", &DeploySettings::ftp_tls},
         {"preset_smtp_host", &DeploySettings::preset_smtp_host},
         {"preset_smtp_former_host", &DeploySettings::preset_smtp_former_host},
         {"preset_smtp_user", &DeploySettings::preset_smtp_user},

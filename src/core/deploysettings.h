@@ -10,6 +10,7 @@ struct DeploySettings {
     QString ftp_user;
     QString ftp_pass;
     QString ftp_path;
+    QString ftp_tls; // "required" (also when empty or unknown): FTP over TLS; "no": plain FTP
     QString preset_smtp_host;        // the preset mail account offered to companies
     QString preset_smtp_former_host; // the host the preset account used before
     QString preset_smtp_user;
