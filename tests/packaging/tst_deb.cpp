@@ -349,8 +349,8 @@ private Q_SLOTS:
         // The folder, as the program's UTF-16 text literal holds it.
         const QString mapa = u"/etc/taborin/"_qs;
         QVERIFY(preberi(programi + u"/Taborin"_qs)
-                    .contains(QByteArray(reinterpret_cast<const char *>(mapa.utf16()),
-                                         mapa.size() * 2)));
+                    .contains(
+                        QByteArray(reinterpret_cast<const char *>(mapa.utf16()), mapa.size() * 2)));
     }
 
     void manualPages_data() {
@@ -516,8 +516,8 @@ private Q_SLOTS:
             QVERIFY2(!paketDatoteke.isEmpty(),
                      qPrintable(it.key() + u" ("_qs + it.value() + u") belongs to no package"_qs));
             QVERIFY2(zaprtje.contains(paketDatoteke),
-                     qPrintable(paketDatoteke + u" is not pulled in by Depends, yet "_qs + it.key() +
-                                u" is needed: "_qs + it.value()));
+                     qPrintable(paketDatoteke + u" is not pulled in by Depends, yet "_qs +
+                                it.key() + u" is needed: "_qs + it.value()));
         }
     }
 };
