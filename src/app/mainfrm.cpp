@@ -7,6 +7,7 @@
 #include "inifile.h"
 #include "izbirafrm.h"
 #include "nastavitvefrm.h"
+#include "paket.h"
 #include "poslji.h"
 #include "proxy.h"
 #include "sporocila.h"
@@ -235,7 +236,7 @@ void TMainFrm1::FormCreate() {
                                ? std::optional<QString>(qEnvironmentVariable("TEMP"))
                                : std::nullopt);
 
-    m_program = programskaDatoteka(m_programFile);
+    m_program = programskaDatoteka(m_programFile, izPaketa);
     completeName = m_program.completeName;
     pathName = m_program.pathName;
     fileExt = m_program.fileExt;

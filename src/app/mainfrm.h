@@ -89,6 +89,9 @@ public:
     void uvoziDatoteko(const QString &pot);
     // Files dropped on the window, local paths in the order given.
     virtual void AcceptFiles(const QStringList &paths);
+    // A list handed over by a second start of the program (empty: none): the window comes to the
+    // front and takes the list up as a dropped one, or says that it is busy.
+    void sprejmiSeznam(const QString &pot);
 
     // Settings file and proxy.
     void upgrade_INI();

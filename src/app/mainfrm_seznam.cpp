@@ -90,6 +90,23 @@ void TMainFrm1::AcceptFiles(const QStringList &paths) {
         uvoziDatoteko(pot);
 }
 
+void TMainFrm1::sprejmiSeznam(const QString &pot) {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    if (pot.isEmpty())
+        return;
+    if (zaposleno()) {
+        sporocila().sporocilo(
+            QStringLiteral("Seznama \"%1\" ni mogoče uvoziti, ker je odprto drugo okno programa. "
+                           "Ko delo v njem končate, seznam odprite znova.")
+                .arg(QDir::toNativeSeparators(pot)));
+        return;
+    }
+    AcceptFiles({pot});
+}
+
 void TMainFrm1::uvoziDatoteko(const QString &pot) {
     // A list from a file is no typed list, whatever the grid held last.
     if (VnosFrm1)

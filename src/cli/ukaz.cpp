@@ -6,6 +6,7 @@
 #include "obdelava.h"
 #include "stevila.h"
 #include "varnedatoteke.h"
+#include "verzija.h"
 #include "workingstate.h"
 
 #include <QDate>
@@ -94,6 +95,7 @@ QString besediloPomoci() {
         "  --izhod MAPA        mapa za popravljeni seznam in poročilo (privzeto trenutna mapa)\n"
         "  --                  konec možnosti: kar sledi, je ime seznama, tudi če se začne z -\n"
         "  -h, --help          izpiše to pomoč\n"
+        "  --version           izpiše različico programa\n"
         "\n"
         "Vprašanja in sporočila se izpišejo na standardni izhod za napake, seznam napak\n"
         "(kot ga pošlje e-pošta) pa na standardni izhod, ko sta datoteki že zapisani.\n"
@@ -133,6 +135,10 @@ RazclenjeniUkaz razcleniUkaz(const QList<QByteArray> &argumenti) {
             r.pomoc = true;
             return r;
         }
+        if (a == "--version") {
+            r.verzija = true;
+            continue; // --help later on still wins
+        }
         if (!a.startsWith("--")) {
             napaka(QStringLiteral("Neznana možnost %1.").arg(QString::fromLocal8Bit(a)));
             continue;
@@ -157,7 +163,7 @@ RazclenjeniUkaz razcleniUkaz(const QList<QByteArray> &argumenti) {
         else
             vrednosti.insert(ime, vrednost);
     }
-    if (!r.napaka.isEmpty())
+    if (!r.napaka.isEmpty() || r.verzija)
         return r;
     if (polozajni.isEmpty()) {
         r.napaka = QStringLiteral("Manjka ukaz (obdelaj).");
@@ -437,6 +443,15 @@ int zazeni(const QList<QByteArray> &argumenti, const Konzola &konzola, WorkingSt
         if (!pisiBajte(konzola.izhod, besediloPomoci().toUtf8())) {
             pisi(konzola.napake,
                  QStringLiteral("Pomoči ni mogoče izpisati na standardni izhod.\n"));
+            return NapakaIzpisa;
+        }
+        return Uspeh;
+    }
+    if (r.verzija && r.napaka.isEmpty()) {
+        if (!pisiBajte(konzola.izhod,
+                       QStringLiteral("taborin-cli %1\n").arg(verzijaPrograma()).toUtf8())) {
+            pisi(konzola.napake,
+                 QStringLiteral("Različice ni mogoče izpisati na standardni izhod.\n"));
             return NapakaIzpisa;
         }
         return Uspeh;

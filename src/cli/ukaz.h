@@ -40,6 +40,7 @@ struct MoznostiObdelave {
 struct RazclenjeniUkaz {
     std::optional<MoznostiObdelave> moznosti; // set when the command line is a valid call
     bool pomoc = false;                       // --help was asked for
+    bool verzija = false;                     // --version was asked for
     QString napaka;                           // why the command line is wrong
 };
 

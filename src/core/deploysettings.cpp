@@ -1,5 +1,6 @@
 #include "deploysettings.h"
 
+#include "imena.h"
 #include "inifile.h"
 
 #include <QDir>
@@ -62,6 +63,10 @@ DeploySettings DeploySettings::load(const QString &path) {
     if (!d.ca_file.isEmpty() && QDir::isRelativePath(d.ca_file))
         d.ca_file = QDir::cleanPath(QFileInfo(path).absoluteDir().filePath(d.ca_file));
     return d;
+}
+
+QString DeploySettings::pot(const QString &mapaPrograma, bool paket) {
+    return (paket ? QStringLiteral(TABORIN_SYSCONF_DIR "/") : mapaPrograma) + imena::namestitev;
 }
 
 const DeploySettings &DeploySettings::current() {

@@ -138,6 +138,8 @@ private:
 private Q_SLOTS:
     void init();
     void help();
+    void version_data();
+    void version();
     void correctedList_data();
     void correctedList();
     void utf8ListStaysUtf8();
@@ -224,6 +226,31 @@ void TestCli::help() {
     QVERIFY(i.izhod.startsWith(QStringLiteral("Uporaba:\n  taborin-cli obdelaj SEZNAM")));
     QVERIFY(i.izhod.contains(QStringLiteral("--odgovori")));
     QVERIFY(i.izhod.contains(QStringLiteral("napačna raba ukaza")));
+}
+
+void TestCli::version_data() {
+    QTest::addColumn<QStringList>("argumenti");
+    QTest::addColumn<int>("koda");
+    QTest::addColumn<QString>("izhod"); // what stands at the start of the standard output
+    const QString verzija = QStringLiteral("taborin-cli " TABORIN_VERSION "\n");
+    QTest::newRow("alone") << QStringList{"--version"} << 0 << verzija;
+    QTest::newRow("with a command") << QStringList{"obdelaj", "--version"} << 0 << verzija;
+    QTest::newRow("help wins") << QStringList{"--version", "--help"} << 0 << u"Uporaba:"_qs;
+    QTest::newRow("with an unknown option") << QStringList{"--version", "--x"} << 64 << QString();
+}
+
+void TestCli::version() {
+    QFETCH(QStringList, argumenti);
+    QFETCH(int, koda);
+    QFETCH(QString, izhod);
+    const Izid i = zazeni(argumenti);
+    QCOMPARE(i.koda, koda);
+    if (izhod.isEmpty())
+        QCOMPARE(i.izhod, QString());
+    else
+        QVERIFY2(i.izhod.startsWith(izhod), qPrintable(i.izhod));
+    if (izhod.endsWith(u'\n'))
+        QCOMPARE(i.izhod, izhod); // the version line alone
 }
 
 void TestCli::correctedList_data() {

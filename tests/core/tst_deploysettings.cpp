@@ -131,6 +131,21 @@ private Q_SLOTS:
         QCOMPARE(d.default_recipient, QStringLiteral("a@b.si"));
     }
 
+    // The portable program reads the file beside itself; a packaged one never does, whatever
+    // lies in its folder: its file is the configuration file the package manager keeps.
+    void whereTheFileIs_data() {
+        QTest::addColumn<bool>("paket");
+        QTest::addColumn<QString>("pot");
+        QTest::newRow("portable") << false << u"/opt/taborin/Taborin.deploy.ini"_qs;
+        QTest::newRow("package") << true
+                                 << QStringLiteral(TABORIN_SYSCONF_DIR "/Taborin.deploy.ini");
+    }
+    void whereTheFileIs() {
+        QFETCH(bool, paket);
+        QFETCH(QString, pot);
+        QCOMPARE(DeploySettings::pot(u"/opt/taborin/"_qs, paket), pot);
+    }
+
     void missingFileGivesEmptyValues() {
         const DeploySettings d = DeploySettings::load(m_dir.filePath(u"missing.ini"_qs));
         QVERIFY(d.default_recipient.isEmpty());
