@@ -144,8 +144,9 @@ void zapisiVrstico(QString &vrstica, const DavcnaVrstice &d, QStringView znesek)
 }
 
 // Rows with a zero amount go; the blocks of this run follow their rows to the new positions and
-// the block of a removed row goes with it.
-void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki) {
+// the block of a removed row goes with it, and so does what followed its amount.
+void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki,
+                            QStringList &zaZneskom) {
     QStringList &seznam = s.seznam;
     const qsizetype vseh = seznam.size();
     qsizetype odstranjenih = 0;
@@ -162,16 +163,16 @@ void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki) {
             ++odstranjenih;
             continue;
         }
-        if (w != i)
+        if (w != i) {
             seznam[w] = std::move(seznam[i]);
+            if (!zaZneskom.isEmpty())
+                zaZneskom[w] = std::move(zaZneskom[i]);
+        }
         ++w;
     }
     seznam.resize(w);
-}
-
-// Fills the grid rows unless the processing stopped.
-void napolniMrezo(const QStringList &seznam, RezultatObdelave &r) {
-    r.mreza = vrsticeMreze(seznam);
+    if (!zaZneskom.isEmpty())
+        zaZneskom.resize(w);
 }
 
 } // namespace
@@ -210,8 +211,8 @@ QString urediPodpicja(const QString &what) {
     return r;
 }
 
-MrezaVnosa vrsticeMreze(const QStringList &seznam) {
-    return MrezaVnosa(seznam);
+MrezaVnosa vrsticeMreze(const QStringList &seznam, QStringList zaZneskom) {
+    return MrezaVnosa(seznam, std::move(zaZneskom));
 }
 
 RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
@@ -228,7 +229,8 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
     }
 
     QStringList &seznam = s.seznam;
-    ocistiSeznam(seznam);
+    QStringList zaZneskom; // for the grid: the row keeps only its tax number and amount
+    ocistiSeznam(seznam, &zaZneskom);
 
     const qsizetype vseh = seznam.size();
     Napredek napredek(klici);
@@ -274,8 +276,8 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
         napredek.porocaj(j + 1, vseh, j + 1 == vseh);
     }
 
-    odstraniNicelneVrstice(s, bloki);
-    napolniMrezo(seznam, r);
+    odstraniNicelneVrstice(s, bloki, zaZneskom);
+    r.mreza = vrsticeMreze(seznam, std::move(zaZneskom));
     return r;
 }
 
@@ -301,6 +303,8 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
 
     // Lines shorter than 3 characters go as they are met; later rows are numbered after them.
     qsizetype w = 1;
+    // The plan code of a row left for correction by hand, shown beside its amount in the grid.
+    QStringList zaZneskom;
     for (qsizetype i = 1; i < n; ++i) {
         QString v = brezPresledkov(seznam[i]);
         if (v.size() < 3)
@@ -319,6 +323,7 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
         vrstica.reserve(davcna.size() + 1 + qMax<qsizetype>(ostanek.size(), 24));
         vrstica += davcna;
         vrstica += u';';
+        bool rocno = false; // the row is left for correction by hand
         if (nacrt == u"001" || nacrt == u"003") {
             QStringView stevke = ostanek.chopped(3);
             if (ostanek.size() > 18)
@@ -329,15 +334,20 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
                 if (ostanek.size() != 18)
                     blok.dodaj(napakaDolzine);
             } else {
-                // Not a number of cents: left as read for correction by hand.
-                r.error = true;
-                blok.dodaj(napakaStevk);
-                vrstica += ostanek;
+                rocno = true;
+                blok.dodaj(napakaStevk); // not a number of cents
             }
         } else {
-            r.error = true;
+            rocno = true;
             blok.dodaj(napakaDolzineRocno);
-            vrstica += ostanek;
+        }
+        if (rocno) {
+            r.error = true;
+            // The amount field as read, and the plan code apart, so the grid shows two fields.
+            vrstica += ostanek.chopped(nacrt.size());
+            if (zaZneskom.isEmpty())
+                zaZneskom.resize(n);
+            zaZneskom[w] = nacrt.toString();
         }
         seznam[w] = std::move(vrstica);
 
@@ -348,9 +358,11 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
         ++w;
     }
     seznam.resize(w);
+    if (!zaZneskom.isEmpty())
+        zaZneskom.resize(w);
     napredek.porocaj(w, w, true);
 
-    napolniMrezo(seznam, r);
+    r.mreza = vrsticeMreze(seznam, std::move(zaZneskom));
     if (r.error)
         s.seznamFileExt = QStringLiteral(".csv");
     return r;

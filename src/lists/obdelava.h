@@ -47,11 +47,15 @@ struct VrsticaMreze {
 };
 
 // The rows of the manual entry grid, one per payment line of a processed list (grid row i + 1 is
-// element i). It shares the lines with `seznam`, so handing it out copies nothing.
+// element i). It shares the lines with `seznam`, so handing it out copies nothing. Beside each
+// row it may hold what followed the amount in the line as read (names, a plan code), which the
+// row itself no longer carries: shown in the grid, never written.
 class MrezaVnosa {
 public:
     MrezaVnosa() = default;
-    explicit MrezaVnosa(QStringList seznam) : m_seznam(std::move(seznam)) {}
+    // `zaZneskom`: by the index of `seznam`'s lines; empty when no line had anything there.
+    explicit MrezaVnosa(QStringList seznam, QStringList zaZneskom = {})
+        : m_seznam(std::move(seznam)), m_zaZneskom(std::move(zaZneskom)) {}
     qsizetype size() const { return m_seznam.isEmpty() ? 0 : m_seznam.size() - 1; }
     bool isEmpty() const { return size() == 0; }
     VrsticaMreze operator[](qsizetype i) const {
@@ -60,9 +64,14 @@ public:
     }
     // The line of row i itself, without taking a share of it.
     const QString &vrstica(qsizetype i) const { return m_seznam.at(i + 1); }
+    // What followed the amount of row i in the line as read; empty when nothing did.
+    QStringView zaZneskom(qsizetype i) const {
+        return i + 1 < m_zaZneskom.size() ? QStringView(m_zaZneskom.at(i + 1)) : QStringView();
+    }
 
 private:
     QStringList m_seznam;
+    QStringList m_zaZneskom;
 };
 
 struct RezultatObdelave {
@@ -87,8 +96,8 @@ RezultatObdelave obdelajSeznam(WorkingState &stanje, const ParametriObdelave &pa
 // The cleaning of one CSV line.
 QString urediPodpicja(const QString &what);
 
-// The grid rows for the payment lines of a processed list.
-MrezaVnosa vrsticeMreze(const QStringList &seznam);
+// The grid rows for the payment lines of a processed list, and what followed their amounts.
+MrezaVnosa vrsticeMreze(const QStringList &seznam, QStringList zaZneskom = {});
 
 // Texts of the refusals.
 namespace besedila {
