@@ -147,6 +147,8 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
     if (ponovitev)
         ObdelavaFrm1->ParametriOK1->setEnabled(true);
 
+    // The blocks this processing adds follow those of a first processing of the list.
+    const qsizetype napakeOd = napake.size();
     if (ObdelavaFrm1->exec() != QDialog::Accepted)
         return true;
 
@@ -160,7 +162,7 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
         if (VnosFrm1->DelLine1)
             VnosFrm1->DelLine1->setEnabled(false);
         VnosFrm1->isManual = false;
-        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, *kodiranje);
+        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, *kodiranje, napakeOd);
         ObdelavaFrm1->pozabiRezultat();
         if (VnosFrm1->exec() == QDialog::Accepted)
             return false;            // the correction file awaits processing

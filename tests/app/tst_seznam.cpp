@@ -672,13 +672,13 @@ void TstSeznam::manualCorrectionThenRepeat_data() {
                    QStringConverter::Utf8, bom)
         << u"Excel \"csv\" datoteka"_qs;
 
-    // A plan code that is neither 001 nor 003: the grid shows the row's digits and code as
-    // read, the correction is processed as CSV and saved under the .dat name, in the list's
-    // own encoding.
+    // A plan code that is neither 001 nor 003: the grid shows the row's amount field as read
+    // (its plan code beside it), the correction is processed as CSV and saved under the .dat
+    // name, in the list's own encoding.
     const QString dat = u"QXZ123456781502201801F0088123456789\r\n"
                         u"POD87654321000000000004000001\r\n"
                         u"POD55667788000000000003000002\r\n"_qs;
-    const QStringList prejetoDat{u"87654321;40,00"_qs, u"55667788;!000000000003000002"_qs};
+    const QStringList prejetoDat{u"87654321;40,00"_qs, u"55667788;!000000000003000"_qs};
     const QStringList popravkiDat{u"87654321;40,00"_qs, u"55667788;30,00"_qs};
     const QString popravekDat = glava + u"87654321;40,00\r\n55667788;30,00\r\n"_qs;
     const QString shranjenoDat = glava + u"POD;87654321;40,00;03\r\nPOD;55667788;30,00;03\r\n"_qs;
