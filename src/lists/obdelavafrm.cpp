@@ -1,6 +1,7 @@
 #include "obdelavafrm.h"
 
 #include "listformat.h"
+#include "oddaniseznami.h"
 #include "sporocila.h"
 #include "workingstate.h"
 
@@ -207,8 +208,8 @@ void TObdelavaFrm1::SpeedButton1Click() {
     }
     index = *steviloOddanih;
     m_stanje.datum = d;
-    if (index > 0 && !sporocila().vprasanje(VrstaVprasanja::Informacija,
-                                            QStringLiteral("Ste izbrali pravilen datum? "))) {
+    if (index > 0 &&
+        !sporocila().vprasanje(VrstaVprasanja::Informacija, vprasanjeOddanih(index, d, naziv))) {
         reject();
         return;
     }

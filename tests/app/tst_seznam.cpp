@@ -56,7 +56,8 @@ const QString kRocno = QStringLiteral("Med obdelavo podatkov je prišlo do napak
                                       "avtomatsko popraviti! Odpiram ročni vnos podatkov.");
 const QString kPoglej = QStringLiteral("Želite pogledati vsebino popravljenega seznama?");
 const QString kPoslji = QStringLiteral("Seznam je pripravljen za pošiljanje. Pošljem?");
-const QString kDrugic = QStringLiteral("Ste izbrali pravilen datum? ");
+const QString kDrugic = QStringLiteral("Za podjetje Alfa d.o.o. in datum plačila 15.02.2018 je "
+                                       "bil že poslan 1 seznam.\rSte izbrali pravilen datum? ");
 const QString kStotini = QStringLiteral("Napaka pri znesku. Nepravilna dolžina zapisa stotinov.");
 const QString kDavcna = QStringLiteral(
     "Dolžina davčne številke ni ustrezala kriterijem. Pravilna davčna številka je 8-mestna.");
