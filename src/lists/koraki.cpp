@@ -80,9 +80,9 @@ QStringList vprasanjaGlave(const GlavaSeznama &g, const WorkingState &s) {
     return vprasanja;
 }
 
-void ocistiSeznam(QStringList &seznam, QStringList *zaZneskom) {
+void ocistiSeznam(QStringList &seznam, ZaZneskom *zaZneskom) {
     if (zaZneskom)
-        zaZneskom->clear();
+        *zaZneskom = {};
     // Cleaning and compacting in one pass keeps this linear however many lines go.
     const qsizetype n = seznam.size();
     qsizetype w = 0;
@@ -90,18 +90,11 @@ void ocistiSeznam(QStringList &seznam, QStringList *zaZneskom) {
         QString cist = urediPodpicja(seznam[i]);
         if (i > 0 && cist.size() <= 8)
             continue;
-        if (zaZneskom && i > 0) {
-            if (QString za = zaZneskomVrstice(seznam[i], cist); !za.isEmpty()) {
-                if (zaZneskom->isEmpty())
-                    zaZneskom->resize(n);
-                (*zaZneskom)[w] = std::move(za);
-            }
-        }
+        if (zaZneskom && i > 0)
+            zaZneskom->nastavi(w, zaZneskomVrstice(seznam[i], cist));
         seznam[w++] = std::move(cist);
     }
     seznam.resize(w);
-    if (zaZneskom && !zaZneskom->isEmpty())
-        zaZneskom->resize(w);
 }
 
 DavcnaVrstice davcnaVrstice(QStringView v) {
@@ -170,7 +163,7 @@ PopravekZneska popraviZnesek(QStringView davcna, QStringView znesek, const Vpras
     return r;
 }
 
-QString zaZneskomVrstice(QStringView prebrana, QStringView ociscena) {
+QStringView zaZneskomVrstice(QStringView prebrana, QStringView ociscena) {
     const DavcnaVrstice d = davcnaVrstice(ociscena);
     const qsizetype pp = d.ostanek.indexOf(u';');
     // Without a ";" after it, or with an empty field before it, the amount is the whole rest.
@@ -180,7 +173,7 @@ QString zaZneskomVrstice(QStringView prebrana, QStringView ociscena) {
     if (zacetek >= ociscena.size())
         return {};
     if (prebrana.data() == ociscena.data() && prebrana.size() == ociscena.size())
-        return ociscena.mid(zacetek).trimmed().toString();
+        return ociscena.mid(zacetek).trimmed();
     const qsizetype locil = ociscena.left(zacetek).count(u';');
     qsizetype konec = prebrana.size();
     while (konec > 0 && prebrana.at(konec - 1).unicode() <= 32)
@@ -197,7 +190,7 @@ QString zaZneskomVrstice(QStringView prebrana, QStringView ociscena) {
         }
         vNizu = false;
         if (najdenih == locil)
-            return prebrana.mid(i, konec - i).trimmed().toString();
+            return prebrana.mid(i, konec - i).trimmed();
     }
     return {};
 }

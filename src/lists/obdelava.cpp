@@ -5,6 +5,7 @@
 #include "stevila.h"
 #include "workingstate.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -145,8 +146,8 @@ void zapisiVrstico(QString &vrstica, const DavcnaVrstice &d, QStringView znesek)
 
 // Rows with a zero amount go; the blocks of this run follow their rows to the new positions and
 // the block of a removed row goes with it, and so does what followed its amount.
-void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki,
-                            QStringList &zaZneskom) {
+void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki, ZaZneskom &zaZneskom) {
+    std::vector<qsizetype> odstranjene;
     QStringList &seznam = s.seznam;
     const qsizetype vseh = seznam.size();
     qsizetype odstranjenih = 0;
@@ -161,18 +162,15 @@ void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki,
         }
         if (odstrani) {
             ++odstranjenih;
+            odstranjene.push_back(i);
             continue;
         }
-        if (w != i) {
+        if (w != i)
             seznam[w] = std::move(seznam[i]);
-            if (!zaZneskom.isEmpty())
-                zaZneskom[w] = std::move(zaZneskom[i]);
-        }
         ++w;
     }
     seznam.resize(w);
-    if (!zaZneskom.isEmpty())
-        zaZneskom.resize(w);
+    zaZneskom.odstrani(odstranjene);
 }
 
 } // namespace
@@ -211,7 +209,32 @@ QString urediPodpicja(const QString &what) {
     return r;
 }
 
-MrezaVnosa vrsticeMreze(const QStringList &seznam, QStringList zaZneskom) {
+QStringView ZaZneskom::at(qsizetype vrstica) const {
+    const auto n = std::upper_bound(m_nizi.cbegin(), m_nizi.cend(), vrstica,
+                                    [](qsizetype v, const Niz &niz) { return v < niz.od; });
+    return n == m_nizi.cbegin() ? QStringView() : QStringView(std::prev(n)->besedilo);
+}
+
+void ZaZneskom::odstrani(const std::vector<qsizetype> &odstranjene) {
+    if (odstranjene.empty() || m_nizi.empty())
+        return;
+    // A run starts at the same line after the move, less the lines removed before it; a run
+    // whose lines all went gives way to the one after it.
+    std::vector<Niz> nizi;
+    auto pred = odstranjene.cbegin();
+    for (Niz &niz : m_nizi) {
+        while (pred != odstranjene.cend() && *pred < niz.od)
+            ++pred;
+        niz.od -= pred - odstranjene.cbegin();
+        if (!nizi.empty() && nizi.back().od == niz.od)
+            nizi.pop_back();
+        if (nizi.empty() ? !niz.besedilo.isEmpty() : nizi.back().besedilo != niz.besedilo)
+            nizi.push_back(std::move(niz));
+    }
+    m_nizi = std::move(nizi);
+}
+
+MrezaVnosa vrsticeMreze(const QStringList &seznam, ZaZneskom zaZneskom) {
     return MrezaVnosa(seznam, std::move(zaZneskom));
 }
 
@@ -229,8 +252,8 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
     }
 
     QStringList &seznam = s.seznam;
-    QStringList zaZneskom; // for the grid: the row keeps only its tax number and amount
-    ocistiSeznam(seznam, &zaZneskom);
+    ZaZneskom zaZneskom; // for the grid: the row keeps only its tax number and amount
+    ocistiSeznam(seznam, p.zaMrezo ? &zaZneskom : nullptr);
 
     const qsizetype vseh = seznam.size();
     Napredek napredek(klici);
@@ -304,7 +327,7 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
     // Lines shorter than 3 characters go as they are met; later rows are numbered after them.
     qsizetype w = 1;
     // The plan code of a row left for correction by hand, shown beside its amount in the grid.
-    QStringList zaZneskom;
+    ZaZneskom zaZneskom;
     for (qsizetype i = 1; i < n; ++i) {
         QString v = brezPresledkov(seznam[i]);
         if (v.size() < 3)
@@ -345,10 +368,9 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
             r.error = true;
             // The amount field as read, and the plan code apart, so the grid shows two fields.
             vrstica += ostanek.chopped(nacrt.size());
-            if (zaZneskom.isEmpty())
-                zaZneskom.resize(n);
-            zaZneskom[w] = nacrt.toString();
         }
+        if (p.zaMrezo)
+            zaZneskom.nastavi(w, rocno ? nacrt : QStringView());
         seznam[w] = std::move(vrstica);
 
         if (!blok.prazen())
@@ -358,8 +380,6 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
         ++w;
     }
     seznam.resize(w);
-    if (!zaZneskom.isEmpty())
-        zaZneskom.resize(w);
     napredek.porocaj(w, w, true);
 
     r.mreza = vrsticeMreze(seznam, std::move(zaZneskom));

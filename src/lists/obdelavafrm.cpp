@@ -263,7 +263,7 @@ void TObdelavaFrm1::ParametriOK1Click() {
             napredek(pozicija, maksimum, besedilo);
         };
         m_rezultat = {};
-        m_rezultat = obdelajSeznam(m_stanje, ParametriObdelave{datum, tip, index}, klici);
+        m_rezultat = obdelajSeznam(m_stanje, ParametriObdelave{datum, tip, index, true}, klici);
         error = m_rezultat.error;
         doExit = m_rezultat.doExit;
     }

@@ -133,7 +133,7 @@ void TestKoraki::textAfterAmount_data() {
 void TestKoraki::textAfterAmount() {
     QFETCH(QString, vrstica);
     const QString ociscena = urediPodpicja(vrstica);
-    QTEST(zaZneskomVrstice(vrstica, ociscena), "za");
+    QTEST(zaZneskomVrstice(vrstica, ociscena).toString(), "za");
 }
 
 // The cleaning keeps what followed the amount at the index of its line, short lines dropped.
@@ -144,17 +144,21 @@ void TestKoraki::cleaningKeepsTextAfterAmount() {
                        "11223344;25,50",
                        "",
                        "55667788;30,00;001;Bor Kos"};
-    QStringList za;
+    ZaZneskom za;
     ocistiSeznam(seznam, &za);
     QCOMPARE(seznam,
              (QStringList{"QXZ;12345678;15022018;01;F;0088123456789", "87654321;40,00;AnaNovak",
                           "11223344;25,50", "55667788;30,00;001;BorKos"}));
-    QCOMPARE(za, (QStringList{QString(), "Ana Novak", QString(), "001;Bor Kos"}));
+    QStringList po;
+    for (qsizetype i = 0; i < 4; ++i)
+        po << za.at(i).toString();
+    QCOMPARE(po, (QStringList{QString(), "Ana Novak", QString(), "001;Bor Kos"}));
 
-    // Nothing after any amount: no list at all.
+    // A second cleaning starts afresh.
     QStringList bez{"H", "87654321;40,00"};
     ocistiSeznam(bez, &za);
-    QCOMPARE(za, QStringList());
+    QCOMPARE(za.at(1), QStringView());
+    QCOMPARE(za.at(3), QStringView());
 }
 
 void TestKoraki::taxNumber_data() {

@@ -25,8 +25,9 @@ void pripravi(WorkingState &s, QStringList seznam,
     s.seznamFileExt = koncnica;
 }
 
+// As the processing dialog asks: with what followed the amounts kept for the grid.
 ParametriObdelave parametri(int index = 0, int placnik = 0) {
-    return {QStringLiteral("15022018"), tipPlacnika(placnik), index};
+    return {QStringLiteral("15022018"), tipPlacnika(placnik), index, true};
 }
 
 // Answers questions from a script and records everything asked and said.
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void zeroRowsRenumberBlocks();
     void zeroRowLastAndInFile();
     void csvTextAfterAmountForTheGrid();
+    void textBesideLines();
     void earlierBlocksUntouched();
     void headerOnly();
     void planCodes_data();
@@ -590,6 +592,41 @@ void TestObdelava::csvTextAfterAmountForTheGrid() {
     QCOMPARE(r.mreza.zaZneskom(1), QStringView());
     QCOMPARE(r.mreza.zaZneskom(2), u"001;Cvetka Žnidaršič");
     QCOMPARE(r.mreza[2].znesek(), u"40,505");
+
+    // Without the grid (the command-line checker) nothing is kept, and the list is the same.
+    const QStringList seznam = s.seznam;
+    pripravi(s, {glavaPodjetja, "POD;11111111;1,00;001;Ana Novak", "POD;22222222;0,00;001;Bor Kos",
+                 "33333333;3,00", "POD;4444 4444;40,505;001;Cvetka Žnidaršič"});
+    ParametriObdelave brezMreze = parametri();
+    brezMreze.zaMrezo = false;
+    const RezultatObdelave brez = obdelajCSV(s, brezMreze, o.klici());
+    QCOMPARE(s.seznam, seznam);
+    QCOMPARE(brez.mreza.zaZneskom(0), QStringView());
+}
+
+// Runs of text beside lines: a repeated text is one run, and removed lines take their runs with
+// them while later lines move up.
+void TestObdelava::textBesideLines() {
+    ZaZneskom z;
+    const QStringList besedila{"", "001", "001", "Ana", "", "", "Bor", "001", "001"};
+    for (qsizetype i = 1; i < besedila.size(); ++i)
+        z.nastavi(i, besedila[i]);
+    const auto vse = [&z](qsizetype n) {
+        QStringList r;
+        for (qsizetype i = 1; i < n; ++i)
+            r << z.at(i).toString();
+        return r;
+    };
+    QCOMPARE(vse(9), besedila.mid(1));
+    QCOMPARE(z.at(0), QStringView());
+    QCOMPARE(z.at(100), u"001");
+
+    z.odstrani({1, 3, 6});
+    QCOMPARE(vse(6), (QStringList{"001", "", "", "001", "001"}));
+    z.odstrani({});
+    QCOMPARE(vse(6), (QStringList{"001", "", "", "001", "001"}));
+    z.odstrani({1, 2, 3});
+    QCOMPARE(vse(3), (QStringList{"001", "001"}));
 }
 
 void TestObdelava::datLines_data() {

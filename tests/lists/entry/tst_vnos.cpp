@@ -35,6 +35,14 @@ QStringList vrsticeModela(const ModelVnosa &m) {
     return r;
 }
 
+// What followed the amounts, by the index of the list's lines (0: the header).
+ZaZneskom zaZneskom(const QStringList &besedila) {
+    ZaZneskom z;
+    for (qsizetype i = 1; i < besedila.size(); ++i)
+        z.nastavi(i, besedila[i]);
+    return z;
+}
+
 } // namespace
 
 class TstVnos : public QObject {
@@ -430,7 +438,7 @@ private Q_SLOTS:
         m.nastaviPopravek(
             vrsticeMreze(
                 QStringList{glava, u"1234567;40,00"_qs, u"87654321;25,50"_qs, u"11223344;1,00"_qs},
-                QStringList{QString(), u"Ana Novak"_qs, QString(), u"001;Bor Kos"_qs}),
+                zaZneskom({QString(), u"Ana Novak"_qs, QString(), u"001;Bor Kos"_qs})),
             napake, 3);
         QVERIFY(m.jePopravek());
         QCOMPARE(m.zadnjiUrejiv(), int(ModelVnosa::Znesek));

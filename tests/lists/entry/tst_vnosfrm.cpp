@@ -47,6 +47,14 @@ QByteArray cp1250(const QString &s) {
     return enc.encode(s);
 }
 
+// What followed the amounts, by the index of the list's lines (0: the header).
+ZaZneskom zaZneskom(const QStringList &besedila) {
+    ZaZneskom z;
+    for (qsizetype i = 1; i < besedila.size(); ++i)
+        z.nastavi(i, besedila[i]);
+    return z;
+}
+
 } // namespace
 
 class TstVnosFrm : public QObject {
@@ -812,7 +820,8 @@ private Q_SLOTS:
         stanje->seznamFileName = QStringLiteral("seznam.csv");
         okno->isManual = false;
         okno->nastaviPopravek(
-            vrsticeMreze(stanje->seznam, {QString(), u"001;Ana Novak"_qs, u"Bor Kos"_qs}),
+            vrsticeMreze(stanje->seznam,
+                         zaZneskom({QString(), u"001;Ana Novak"_qs, u"Bor Kos"_qs})),
             KodiranjeSeznama::Windows1250, 3);
         prikazi();
         QVERIFY(!okno->Grid1->isColumnHidden(ModelVnosa::Napake));
