@@ -6,6 +6,7 @@
 #include "imena.h"
 #include "inifile.h"
 #include "izbirafrm.h"
+#include "listformat.h"
 #include "nastavitvefrm.h"
 #include "paket.h"
 #include "poslji.h"
@@ -40,6 +41,9 @@ TMainFrm1 *MainFrm1 = nullptr;
 namespace {
 
 const QString kAgreement = QStringLiteral("Agreement");
+const QString kNeposlanSeznam =
+    QStringLiteral("Seznam še ni bil poslan. Če program zaprete, se popravljeni seznam izbriše.\r"
+                   "Želite program vseeno zapreti?");
 const QString kShow = QStringLiteral("show");
 
 // The program's emblem: a fortified camp on a hill, drawn so it needs no picture file.
@@ -171,6 +175,10 @@ void TMainFrm1::zgradiMeni() {
     Uvozi1 = ukaz(Datoteka1, QStringLiteral("Uvozi1"), QStringLiteral("&Uvozi"));
     Uvozi1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     Uvozi1->setStatusTip(QStringLiteral("Uvozi seznam v *.csv ali *.dat formatu"));
+    ZadnjiSeznami1 = Datoteka1->addMenu(QStringLiteral("&Zadnji seznami"));
+    ZadnjiSeznami1->setObjectName(QStringLiteral("ZadnjiSeznami1"));
+    ZadnjiSeznami1->menuAction()->setObjectName(QStringLiteral("ZadnjiSeznami1"));
+    connect(Datoteka1, &QMenu::aboutToShow, this, &TMainFrm1::napolniZadnjeSeznami);
     Datoteka1->addSeparator();
     RocniVnos1 =
         ukaz(Datoteka1, QStringLiteral("RocniVnos1"), QStringLiteral("Ročni vnos podatkov"));
@@ -386,6 +394,13 @@ void TMainFrm1::izbiraObZagonu() {
 }
 
 void TMainFrm1::closeEvent(QCloseEvent *event) {
+    // A processed list not sent yet is deleted at exit: only when the user says so. The
+    // program's own closing (update, terms refused) has set zapri already.
+    if (!zapri && Poslji1->isEnabled() &&
+        !sporocila().vprasanje(VrstaVprasanja::Opozorilo, kNeposlanSeznam)) {
+        event->ignore();
+        return;
+    }
     zapri = true;
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
@@ -441,5 +456,16 @@ void TMainFrm1::dropEvent(QDropEvent *event) {
 }
 
 void TMainFrm1::Poslji1Click() {
+    // The list goes out under the company it was processed for, never under another one chosen
+    // since (for instance when the settings were mended after a failed send).
+    const QString davcnaSeznama = preberiGlavoCSV(seznam.value(0)).davcna;
+    if (davcnaSeznama != davcna) {
+        sporocila().sporocilo(
+            QStringLiteral("Seznam je obdelan za podjetje z davčno številko %1, izbrano pa je "
+                           "podjetje z davčno številko %2.\rIzberite podjetje, za katero je "
+                           "seznam obdelan, ali seznam uvozite znova.")
+                .arg(davcnaSeznama, davcna));
+        return;
+    }
     posljiSeznam(*this, Poslji1);
 }

@@ -80,20 +80,20 @@ QStringList vprasanjaGlave(const GlavaSeznama &g, const WorkingState &s) {
     return vprasanja;
 }
 
-void ocistiSeznam(QStringList &seznam) {
-    for (QString &v : seznam) {
-        QString cist = urediPodpicja(v);
-        if (cist.constData() != v.constData())
-            v = std::move(cist);
+void ocistiSeznam(QStringList &seznam, ZaZneskom *zaZneskom) {
+    if (zaZneskom)
+        *zaZneskom = {};
+    // Cleaning and compacting in one pass keeps this linear however many lines go.
+    const qsizetype n = seznam.size();
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        QString cist = urediPodpicja(seznam[i]);
+        if (i > 0 && cist.size() <= 8)
+            continue;
+        if (zaZneskom && i > 0)
+            zaZneskom->nastavi(w, zaZneskomVrstice(seznam[i], cist));
+        seznam[w++] = std::move(cist);
     }
-    // Compacting in one pass keeps this linear however many lines go.
-    qsizetype w = 1;
-    for (qsizetype i = 1; i < seznam.size(); ++i)
-        if (seznam[i].size() > 8) {
-            if (w != i)
-                seznam[w] = std::move(seznam[i]);
-            ++w;
-        }
     seznam.resize(w);
 }
 
@@ -161,6 +161,38 @@ PopravekZneska popraviZnesek(QStringView davcna, QStringView znesek, const Vpras
         r.sporocilo = &besedila::napakaRocno;
     }
     return r;
+}
+
+QStringView zaZneskomVrstice(QStringView prebrana, QStringView ociscena) {
+    const DavcnaVrstice d = davcnaVrstice(ociscena);
+    const qsizetype pp = d.ostanek.indexOf(u';');
+    // Without a ";" after it, or with an empty field before it, the amount is the whole rest.
+    if (pp <= 0)
+        return {};
+    const qsizetype zacetek = d.ostanek.data() - ociscena.data() + pp + 1;
+    if (zacetek >= ociscena.size())
+        return {};
+    if (prebrana.data() == ociscena.data() && prebrana.size() == ociscena.size())
+        return ociscena.mid(zacetek).trimmed();
+    const qsizetype locil = ociscena.left(zacetek).count(u';');
+    qsizetype konec = prebrana.size();
+    while (konec > 0 && prebrana.at(konec - 1).unicode() <= 32)
+        --konec;
+    qsizetype najdenih = 0;
+    bool vNizu = false;
+    for (qsizetype i = 0; i < konec; ++i) {
+        const QChar c = prebrana.at(i);
+        if (c == u';' || (vNizu && c == u' ')) {
+            if (!vNizu && c == u';')
+                ++najdenih;
+            vNizu = true;
+            continue;
+        }
+        vNizu = false;
+        if (najdenih == locil)
+            return prebrana.mid(i, konec - i).trimmed();
+    }
+    return {};
 }
 
 QString nacrtVrstice(QStringView ostanek) {

@@ -12,6 +12,7 @@
 #include <functional>
 
 class WorkingState;
+class ZaZneskom;
 struct GlavaSeznama;
 
 // A question with Yes and No; true means Yes.
@@ -32,8 +33,10 @@ inline const QString napakaRocno = QStringLiteral("Napaka pri znesku. Napaka se 
 QStringList vprasanjaGlave(const GlavaSeznama &glava, const WorkingState &stanje);
 
 // Cleaning: every line, the header included, cleaned by urediPodpicja; then every line after the
-// header with 8 characters or fewer removed (it is no record).
-void ocistiSeznam(QStringList &seznam);
+// header with 8 characters or fewer removed (it is no record). When `zaZneskom` is given, it
+// gets, at the index of each payment line kept, what followed the amount in that line as read
+// (zaZneskomVrstice).
+void ocistiSeznam(QStringList &seznam, ZaZneskom *zaZneskom = nullptr);
 
 // A payment row's tax number: after an optional "POD" field (any letter case), the field before
 // the next ";" as written; otherwise the first field in upper case.
@@ -62,6 +65,14 @@ struct PopravekZneska {
     bool doExit = false;                // No to the zero question: processing stops here
 };
 PopravekZneska popraviZnesek(QStringView davcna, QStringView znesek, const Vprasanje &vprasaj);
+
+// What followed the amount of a payment line, taken from the line as read (`prebrana`), so that
+// the blanks of a name stay; `ociscena` is the same line cleaned. The fields after the amount of
+// the cleaned line are found in the line as read by counting separators: a run of ";" (with
+// blanks between them) counts once, as the cleaning collapses it. Blanks around the text are
+// dropped; empty when nothing followed the amount. The row itself keeps only the tax number and
+// the amount: this text is only shown beside it. A view into one of the two lines.
+QStringView zaZneskomVrstice(QStringView prebrana, QStringView ociscena);
 
 // The plan code that the rest of the first payment row gives: "01" when the fields after the
 // amount, without separators and blanks, read "1", "01" or "001"; else "03".

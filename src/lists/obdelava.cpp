@@ -5,6 +5,7 @@
 #include "stevila.h"
 #include "workingstate.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -144,8 +145,9 @@ void zapisiVrstico(QString &vrstica, const DavcnaVrstice &d, QStringView znesek)
 }
 
 // Rows with a zero amount go; the blocks of this run follow their rows to the new positions and
-// the block of a removed row goes with it.
-void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki) {
+// the block of a removed row goes with it, and so does what followed its amount.
+void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki, ZaZneskom &zaZneskom) {
+    std::vector<qsizetype> odstranjene;
     QStringList &seznam = s.seznam;
     const qsizetype vseh = seznam.size();
     qsizetype odstranjenih = 0;
@@ -160,6 +162,7 @@ void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki) {
         }
         if (odstrani) {
             ++odstranjenih;
+            odstranjene.push_back(i);
             continue;
         }
         if (w != i)
@@ -167,11 +170,7 @@ void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki) {
         ++w;
     }
     seznam.resize(w);
-}
-
-// Fills the grid rows unless the processing stopped.
-void napolniMrezo(const QStringList &seznam, RezultatObdelave &r) {
-    r.mreza = vrsticeMreze(seznam);
+    zaZneskom.odstrani(odstranjene);
 }
 
 } // namespace
@@ -210,8 +209,33 @@ QString urediPodpicja(const QString &what) {
     return r;
 }
 
-MrezaVnosa vrsticeMreze(const QStringList &seznam) {
-    return MrezaVnosa(seznam);
+QStringView ZaZneskom::at(qsizetype vrstica) const {
+    const auto n = std::upper_bound(m_nizi.cbegin(), m_nizi.cend(), vrstica,
+                                    [](qsizetype v, const Niz &niz) { return v < niz.od; });
+    return n == m_nizi.cbegin() ? QStringView() : QStringView(std::prev(n)->besedilo);
+}
+
+void ZaZneskom::odstrani(const std::vector<qsizetype> &odstranjene) {
+    if (odstranjene.empty() || m_nizi.empty())
+        return;
+    // A run starts at the same line after the move, less the lines removed before it; a run
+    // whose lines all went gives way to the one after it.
+    std::vector<Niz> nizi;
+    auto pred = odstranjene.cbegin();
+    for (Niz &niz : m_nizi) {
+        while (pred != odstranjene.cend() && *pred < niz.od)
+            ++pred;
+        niz.od -= pred - odstranjene.cbegin();
+        if (!nizi.empty() && nizi.back().od == niz.od)
+            nizi.pop_back();
+        if (nizi.empty() ? !niz.besedilo.isEmpty() : nizi.back().besedilo != niz.besedilo)
+            nizi.push_back(std::move(niz));
+    }
+    m_nizi = std::move(nizi);
+}
+
+MrezaVnosa vrsticeMreze(const QStringList &seznam, ZaZneskom zaZneskom) {
+    return MrezaVnosa(seznam, std::move(zaZneskom));
 }
 
 RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
@@ -228,7 +252,8 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
     }
 
     QStringList &seznam = s.seznam;
-    ocistiSeznam(seznam);
+    ZaZneskom zaZneskom; // for the grid: the row keeps only its tax number and amount
+    ocistiSeznam(seznam, p.zaMrezo ? &zaZneskom : nullptr);
 
     const qsizetype vseh = seznam.size();
     Napredek napredek(klici);
@@ -274,8 +299,8 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
         napredek.porocaj(j + 1, vseh, j + 1 == vseh);
     }
 
-    odstraniNicelneVrstice(s, bloki);
-    napolniMrezo(seznam, r);
+    odstraniNicelneVrstice(s, bloki, zaZneskom);
+    r.mreza = vrsticeMreze(seznam, std::move(zaZneskom));
     return r;
 }
 
@@ -301,6 +326,8 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
 
     // Lines shorter than 3 characters go as they are met; later rows are numbered after them.
     qsizetype w = 1;
+    // The plan code of a row left for correction by hand, shown beside its amount in the grid.
+    ZaZneskom zaZneskom;
     for (qsizetype i = 1; i < n; ++i) {
         QString v = brezPresledkov(seznam[i]);
         if (v.size() < 3)
@@ -319,6 +346,7 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
         vrstica.reserve(davcna.size() + 1 + qMax<qsizetype>(ostanek.size(), 24));
         vrstica += davcna;
         vrstica += u';';
+        bool rocno = false; // the row is left for correction by hand
         if (nacrt == u"001" || nacrt == u"003") {
             QStringView stevke = ostanek.chopped(3);
             if (ostanek.size() > 18)
@@ -329,16 +357,20 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
                 if (ostanek.size() != 18)
                     blok.dodaj(napakaDolzine);
             } else {
-                // Not a number of cents: left as read for correction by hand.
-                r.error = true;
-                blok.dodaj(napakaStevk);
-                vrstica += ostanek;
+                rocno = true;
+                blok.dodaj(napakaStevk); // not a number of cents
             }
         } else {
-            r.error = true;
+            rocno = true;
             blok.dodaj(napakaDolzineRocno);
-            vrstica += ostanek;
         }
+        if (rocno) {
+            r.error = true;
+            // The amount field as read, and the plan code apart, so the grid shows two fields.
+            vrstica += ostanek.chopped(nacrt.size());
+        }
+        if (p.zaMrezo)
+            zaZneskom.nastavi(w, rocno ? nacrt : QStringView());
         seznam[w] = std::move(vrstica);
 
         if (!blok.prazen())
@@ -350,7 +382,7 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
     seznam.resize(w);
     napredek.porocaj(w, w, true);
 
-    napolniMrezo(seznam, r);
+    r.mreza = vrsticeMreze(seznam, std::move(zaZneskom));
     if (r.error)
         s.seznamFileExt = QStringLiteral(".csv");
     return r;

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 class WorkingState;
 
@@ -21,6 +22,9 @@ struct ParametriObdelave {
     QString datum; // date of the new header record, "ddMMyyyy"
     QString tip;   // payer part of the header record, "F;0088" or "P;0087" (tipPlacnika)
     int index = 0; // lists already sent for the date; this list's submission number is index + 1
+    // Keep what followed each amount for the manual entry grid (RezultatObdelave::mreza); only
+    // a program that shows the grid asks for it.
+    bool zaMrezo = false;
 };
 
 struct PovratniKlici {
@@ -46,12 +50,39 @@ struct VrsticaMreze {
     }
 };
 
+// A text beside the lines of a list, kept as runs: a line from which a text holds until the next
+// run. A text that repeats from line to line (a plan code) is kept once, so a list without
+// names costs next to nothing however long it is.
+class ZaZneskom {
+public:
+    // Line `vrstica` and those after it carry `besedilo` (empty: none); lines given in order.
+    void nastavi(qsizetype vrstica, QStringView besedilo) {
+        if (m_nizi.empty() ? besedilo.isEmpty() : m_nizi.back().besedilo == besedilo)
+            return;
+        m_nizi.push_back({vrstica, besedilo.toString()});
+    }
+    QStringView at(qsizetype vrstica) const;
+    // The lines `odstranjene` (in order, by the numbers they had) are gone; later ones move up.
+    void odstrani(const std::vector<qsizetype> &odstranjene);
+
+private:
+    struct Niz {
+        qsizetype od;
+        QString besedilo;
+    };
+    std::vector<Niz> m_nizi;
+};
+
 // The rows of the manual entry grid, one per payment line of a processed list (grid row i + 1 is
-// element i). It shares the lines with `seznam`, so handing it out copies nothing.
+// element i). It shares the lines with `seznam`, so handing it out copies nothing. Beside each
+// row it may hold what followed the amount in the line as read (names, a plan code), which the
+// row itself no longer carries: shown in the grid, never written.
 class MrezaVnosa {
 public:
     MrezaVnosa() = default;
-    explicit MrezaVnosa(QStringList seznam) : m_seznam(std::move(seznam)) {}
+    // `zaZneskom`: by the index of `seznam`'s lines.
+    explicit MrezaVnosa(QStringList seznam, ZaZneskom zaZneskom = {})
+        : m_seznam(std::move(seznam)), m_zaZneskom(std::move(zaZneskom)) {}
     qsizetype size() const { return m_seznam.isEmpty() ? 0 : m_seznam.size() - 1; }
     bool isEmpty() const { return size() == 0; }
     VrsticaMreze operator[](qsizetype i) const {
@@ -60,9 +91,12 @@ public:
     }
     // The line of row i itself, without taking a share of it.
     const QString &vrstica(qsizetype i) const { return m_seznam.at(i + 1); }
+    // What followed the amount of row i in the line as read; empty when nothing did.
+    QStringView zaZneskom(qsizetype i) const { return m_zaZneskom.at(i + 1); }
 
 private:
     QStringList m_seznam;
+    ZaZneskom m_zaZneskom;
 };
 
 struct RezultatObdelave {
@@ -87,8 +121,8 @@ RezultatObdelave obdelajSeznam(WorkingState &stanje, const ParametriObdelave &pa
 // The cleaning of one CSV line.
 QString urediPodpicja(const QString &what);
 
-// The grid rows for the payment lines of a processed list.
-MrezaVnosa vrsticeMreze(const QStringList &seznam);
+// The grid rows for the payment lines of a processed list, and what followed their amounts.
+MrezaVnosa vrsticeMreze(const QStringList &seznam, ZaZneskom zaZneskom = {});
 
 // Texts of the refusals.
 namespace besedila {

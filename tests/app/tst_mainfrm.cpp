@@ -188,8 +188,9 @@ private Q_SLOTS:
             return out;
         };
         QCOMPARE(oblika(okno->Datoteka1),
-                 (QStringList{u"Izberipodjetje1"_qs, u"Uvozi1"_qs, u"-"_qs, u"RocniVnos1"_qs,
-                              u"-"_qs, u"Poslji1"_qs, u"-"_qs, u"Izhod1"_qs}));
+                 (QStringList{u"Izberipodjetje1"_qs, u"Uvozi1"_qs, u"ZadnjiSeznami1"_qs, u"-"_qs,
+                              u"RocniVnos1"_qs, u"-"_qs, u"Poslji1"_qs, u"-"_qs, u"Izhod1"_qs}));
+        QCOMPARE(okno->ZadnjiSeznami1->title(), u"&Zadnji seznami"_qs);
         QCOMPARE(oblika(okno->Porocilo1),
                  (QStringList{u"Report1"_qs, u"-"_qs, u"SeznamPorocil1"_qs}));
         QCOMPARE(oblika(okno->Pomoc1), (QStringList{u"Navodila1"_qs, u"SplosniPogoji1"_qs,
@@ -624,6 +625,10 @@ private Q_SLOTS:
     }
     void manualEntryCommand() {
         QFETCH(bool, potrdi);
+        ScriptedSporocila skript;
+        // The rows typed are dropped only on the user's word.
+        skript.odgovoriSPreklicem = {Sporocila::Odgovor::Ne};
+        const ScopedSporocila nam(&skript);
         novoOkno({}, false);
         VnosFrm1 = new TVnosFrm1(*okno, okno.get());
         VnosFrm1->isManual = false;
@@ -647,6 +652,10 @@ private Q_SLOTS:
         });
         okno->RocniVnos1Click();
         QCOMPARE(videno, (QStringList{u"1"_qs, QString(), u"1"_qs, u"1"_qs, u"0"_qs}));
+        QCOMPARE(
+            skript.besedila(),
+            potrdi ? QStringList()
+                   : QStringList{u"Podatki v mreži so spremenjeni. Želite spremembe potrditi?"_qs});
         QVERIFY(VnosFrm1->isManual);
         QCOMPARE(preberi(temp->filePath(u"rocni_vnos.csv"_qs)),
                  potrdi ? QByteArray("\r\n12345678;40,00;\r\n") : QByteArray());

@@ -26,10 +26,12 @@
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -54,7 +56,8 @@ const QString kRocno = QStringLiteral("Med obdelavo podatkov je prišlo do napak
                                       "avtomatsko popraviti! Odpiram ročni vnos podatkov.");
 const QString kPoglej = QStringLiteral("Želite pogledati vsebino popravljenega seznama?");
 const QString kPoslji = QStringLiteral("Seznam je pripravljen za pošiljanje. Pošljem?");
-const QString kDrugic = QStringLiteral("Ste izbrali pravilen datum? ");
+const QString kDrugic = QStringLiteral("Za podjetje Alfa d.o.o. in datum plačila 15.02.2018 je "
+                                       "bil že poslan 1 seznam.\rSte izbrali pravilen datum? ");
 const QString kStotini = QStringLiteral("Napaka pri znesku. Nepravilna dolžina zapisa stotinov.");
 const QString kDavcna = QStringLiteral(
     "Dolžina davčne številke ni ustrezala kriterijem. Pravilna davčna številka je 8-mestna.");
@@ -440,6 +443,12 @@ private Q_SLOTS:
     void droppedFilesGoThroughTheSameFlow();
     void dropWhileADialogIsOpenIsIgnored();
     void commandLineList();
+    void gridShowsNamesAndReasons();
+    void gridShowsDatFieldsApart();
+    void unsentListAsksBeforeClosing_data();
+    void unsentListAsksBeforeClosing();
+    void failedSendRetriedFromTheMainWindow();
+    void lastListsAndTheirFolder();
 };
 
 void TstSeznam::byteOrderMarks_data() {
@@ -672,13 +681,13 @@ void TstSeznam::manualCorrectionThenRepeat_data() {
                    QStringConverter::Utf8, bom)
         << u"Excel \"csv\" datoteka"_qs;
 
-    // A plan code that is neither 001 nor 003: the grid shows the row's digits and code as
-    // read, the correction is processed as CSV and saved under the .dat name, in the list's
-    // own encoding.
+    // A plan code that is neither 001 nor 003: the grid shows the row's amount field as read
+    // (its plan code beside it), the correction is processed as CSV and saved under the .dat
+    // name, in the list's own encoding.
     const QString dat = u"QXZ123456781502201801F0088123456789\r\n"
                         u"POD87654321000000000004000001\r\n"
                         u"POD55667788000000000003000002\r\n"_qs;
-    const QStringList prejetoDat{u"87654321;40,00"_qs, u"55667788;!000000000003000002"_qs};
+    const QStringList prejetoDat{u"87654321;40,00"_qs, u"55667788;!000000000003000"_qs};
     const QStringList popravkiDat{u"87654321;40,00"_qs, u"55667788;30,00"_qs};
     const QString popravekDat = glava + u"87654321;40,00\r\n55667788;30,00\r\n"_qs;
     const QString shranjenoDat = glava + u"POD;87654321;40,00;03\r\nPOD;55667788;30,00;03\r\n"_qs;
@@ -1183,6 +1192,223 @@ void TstSeznam::commandLineList() {
                         "POD;11223344;25,50;01\r\n"
                         "POD;55667788;30,00;01\r\n"));
     QVERIFY(!okno->izbira);
+}
+
+// The grid of a correction shows beside each row what followed its amount in the list as read
+// (names with their blanks) and the messages of this processing only; a repeat shows its own.
+void TstSeznam::gridShowsNamesAndReasons() {
+    novoOkno();
+    izberiAlfo();
+    const QString glava = u"QXZ;12345678;15022018;01;F;0088123456789\r\n"_qs;
+    const auto podrobnosti = [] {
+        const ModelVnosa &m = VnosFrm1->model();
+        QStringList r;
+        for (qsizetype i = 0; i < m.vrstic(); ++i)
+            r << m.celica(i, ModelVnosa::Komentar) + u'|' + m.celica(i, ModelVnosa::Napake);
+        return r;
+    };
+    QStringList prvic, drugic;
+    sp.odgovori = {true};
+    voznik->koraki = {obdelaj(),
+                      {VnosFrm1,
+                       [&] {
+                           prvic = podrobnosti();
+                           QVERIFY(!VnosFrm1->Grid1->isColumnHidden(ModelVnosa::Napake));
+                           aktiviraj(VnosFrm1);
+                           prepisiCelico(1, ModelVnosa::Znesek, u"25,50"_qs);
+                           QTest::mouseClick(VnosFrm1->OKBtn1, Qt::LeftButton);
+                       }},
+                      ponovi(),
+                      {VnosFrm1,
+                       [&] {
+                           drugic = podrobnosti();
+                           aktiviraj(VnosFrm1);
+                           prepisiCelico(0, ModelVnosa::Davcna, u"12345678"_qs);
+                           QTest::mouseClick(VnosFrm1->OKBtn1, Qt::LeftButton);
+                       }},
+                      ponovi()};
+    okno->uvoziSeznam(vhodna(u"maj.csv"_qs, v1250(glava + u"POD;1234567;40,00;001;Ana Novak\r\n"
+                                                          u"POD;87654321;25,505;001;Žiga Čuk\r\n"
+                                                          u"POD;11223344;30,00\r\n"_qs)));
+    QCOMPARE(prvic, (QStringList{u"001;Ana Novak|"_qs + kDavcna,
+                                 u"001;Žiga Čuk|Napaka pri znesku. Napaka se ročno odpravlja."_qs,
+                                 u"|"_qs}));
+    // The correction file holds tax numbers and amounts only: nothing followed them any more.
+    QCOMPARE(drugic, (QStringList{u"|"_qs + kDavcna, u"|"_qs, u"|"_qs}));
+    QCOMPARE(preberi(zacasna(u"maj.csv"_qs)),
+             v1250(glava + u"POD;12345678;40,00;03\r\nPOD;87654321;25,50;03\r\n"
+                           u"POD;11223344;30,00;03\r\n"_qs));
+}
+
+// A DAT row left for correction shows its amount field and its plan code apart, never as one
+// string of digits.
+void TstSeznam::gridShowsDatFieldsApart() {
+    novoOkno();
+    izberiAlfo();
+    sp.odgovori = {true};
+    QStringList videno;
+    voznik->koraki = {obdelaj(), {VnosFrm1, [&] {
+                                      const ModelVnosa &m = VnosFrm1->model();
+                                      for (int s = ModelVnosa::Davcna; s <= ModelVnosa::Napake; ++s)
+                                          videno << m.celica(1, s);
+                                      VnosFrm1->reject(); // nothing changed: no question
+                                  }}};
+    okno->uvoziSeznam(vhodna(u"junij.dat"_qs, v1250(u"QXZ123456781502201801F0088123456789\r\n"
+                                                    u"POD87654321000000000004000001\r\n"
+                                                    u"POD55667788000000000003000002\r\n"_qs)));
+    QCOMPARE(videno,
+             (QStringList{u"55667788"_qs, u"000000000003000"_qs, u"002"_qs,
+                          u"Napaka pri znesku. Dolžina zapisa ni ustrezala kriterijem. Napaka se "
+                          u"ročno odpravlja."_qs}));
+    QCOMPARE(sp.besedila(), (QStringList{vprasanjeDatuma(), kRocno}));
+}
+
+void TstSeznam::unsentListAsksBeforeClosing_data() {
+    QTest::addColumn<bool>("zapri");
+    QTest::newRow("Da closes") << true;
+    QTest::newRow("Ne stays") << false;
+}
+
+// Closing the main window with a processed list not sent asks first: the corrected list goes at
+// exit only on the user's word. Without such a list it closes at once.
+void TstSeznam::unsentListAsksBeforeClosing() {
+    QFETCH(bool, zapri);
+    const QString kNeposlan =
+        u"Seznam še ni bil poslan. Če program zaprete, se popravljeni seznam izbriše.\r"
+        u"Želite program vseeno zapreti?"_qs;
+    novoOkno();
+    izberiAlfo();
+    QSignalSpy zaprto(okno.get(), &TMainFrm1::zaprto);
+    okno->close();
+    QCOMPARE(zaprto.size(), 1);
+    QVERIFY(sp.zapisi.empty());
+    okno->zapri = false;
+
+    sp.odgovori = {true, false, false};
+    voznik->koraki = {obdelaj()};
+    okno->uvoziSeznam(vhodna(u"placila.csv"_qs, v1250(kSeznam)));
+    QVERIFY(okno->Poslji1->isEnabled());
+    sp.zapisi.clear();
+    sp.odgovori = {zapri};
+    okno->close();
+    QCOMPARE(sp.besedila(), QStringList{kNeposlan});
+    QCOMPARE(sp.zapisi[0].vrsta, VrstaVprasanja::Opozorilo);
+    QCOMPARE(zaprto.size(), zapri ? 2 : 1);
+    QCOMPARE(okno->zapri, zapri);
+    QVERIFY(QFile::exists(zacasna(u"placila.csv"_qs)));
+}
+
+// A send the server refuses leaves "Pošlji" ready; with the server mended the list goes out
+// from the main window without processing it again, once. It never goes out under another
+// company than the one it was processed for.
+void TstSeznam::failedSendRetriedFromTheMainWindow() {
+    SmtpTestServer::Options o;
+    o.mechs.clear();
+    o.refuseRcpt = true;
+    SmtpTestServer streznik(o);
+    QVERIFY2(streznik.start(), qPrintable(streznik.errorText()));
+    novoOkno(streznik.port());
+    izberiAlfo();
+    const auto posiljanje = [](QString *razlog) -> Voznik::Korak {
+        return {EmailFrm1, [razlog] {
+                    QTRY_VERIFY_WITH_TIMEOUT(EmailFrm1->OKBtn1->isEnabled(), 30000);
+                    if (razlog)
+                        *razlog = EmailFrm1->Status1->text() + u'|' + EmailFrm1->Razlog1->text();
+                    EmailFrm1->OKBtn1->click();
+                }};
+    };
+    QString razlog;
+    sp.odgovori = {true, false, true};
+    voznik->koraki = {obdelaj(), posiljanje(&razlog)};
+    okno->uvoziSeznam(vhodna(u"placila.csv"_qs, v1250(kSeznam)));
+    QCOMPARE(razlog, u"Prišlo je do napake pri pošiljanju seznama!|Strežnik je zavrnil "
+                     u"prejemnika prijava@zavarovalnica.test.\nOdgovor strežnika: 550 5.1.1 "
+                     u"Mailbox unavailable"_qs);
+    QVERIFY(okno->Poslji1->isEnabled());
+    QCOMPARE(streznik.messages().size(), 0);
+
+    // Another company chosen meanwhile: refused with a message, nothing sent.
+    izbira::kopiraj(beta, *okno);
+    sp.zapisi.clear();
+    voznik->videno.clear();
+    okno->Poslji1->trigger();
+    QCOMPARE(sp.besedila(),
+             QStringList{u"Seznam je obdelan za podjetje z davčno številko 12345678, izbrano pa "
+                         u"je podjetje z davčno številko 87654321.\rIzberite podjetje, za katero "
+                         u"je seznam obdelan, ali seznam uvozite znova."_qs});
+    QVERIFY(voznik->videno.isEmpty());
+
+    izberiAlfo();
+    o.refuseRcpt = false;
+    QVERIFY(streznik.reconfigure(o));
+    voznik->koraki = {posiljanje(&razlog)};
+    okno->Poslji1->trigger();
+    QCOMPARE(razlog, u"Poslano.|"_qs);
+    QVERIFY(!okno->Poslji1->isEnabled());
+    QCOMPARE(streznik.messages().size(), 1);
+    const Izid<int> oddanih = okno->baza.steviloDatumov(u"15.02.2018"_qs, u"12345678"_qs);
+    QVERIFY(oddanih);
+    QCOMPARE(*oddanih, 1);
+}
+
+// "Datoteka" offers the last five lists opened, newest first, and the open dialog starts in the
+// folder of the last one; the settings file keeps both in ASCII, whatever the names.
+void TstSeznam::lastListsAndTheirFolder() {
+    novoOkno();
+    izberiAlfo();
+    QStringList poti;
+    for (int i = 1; i <= 6; ++i) {
+        const QString mapa = vhod->filePath(QStringLiteral("Plače %1").arg(i));
+        QVERIFY(QDir().mkpath(mapa));
+        poti << mapa + QStringLiteral("/seznam&%1.csv").arg(i);
+        QVERIFY(zapisi(poti.last(), v1250(kSeznam)));
+    }
+    for (const QString &pot : poti) {
+        sp.odgovori = {true};
+        voznik->koraki = {obdelaj()};
+        okno->uvoziDatoteko(pot);
+    }
+    const auto meni = [this] {
+        Q_EMIT okno->Datoteka1->aboutToShow();
+        QStringList r;
+        for (QAction *a : okno->ZadnjiSeznami1->actions())
+            r << a->statusTip();
+        return r;
+    };
+    QCOMPARE(meni(), (QStringList{poti[5], poti[4], poti[3], poti[2], poti[1]}));
+    QVERIFY(okno->ZadnjiSeznami1->isEnabled());
+    const QAction *prvi = okno->ZadnjiSeznami1->actions().first();
+    QVERIFY2(prvi->text().startsWith(u"&1 seznam&&6.csv  ("_qs), qPrintable(prvi->text()));
+    const QByteArray ini = preberi(program->filePath(u"Taborin.ini"_qs));
+    for (char c : ini)
+        QVERIFY(static_cast<unsigned char>(c) < 0x80);
+
+    // The open dialog starts in the last list's folder.
+    QString zacetna;
+    voznik->koraki = {{okno->OpenDlg1, [&] {
+                           zacetna = okno->OpenDlg1->directory().absolutePath();
+                           okno->OpenDlg1->reject();
+                       }}};
+    okno->Uvozi1->trigger();
+    QCOMPARE(zacetna, vhod->filePath(u"Plače 6"_qs));
+
+    // A list from the menu is taken up and comes first again.
+    sp.zapisi.clear();
+    sp.odgovori = {true};
+    voznik->koraki = {obdelaj()};
+    okno->ZadnjiSeznami1->actions().at(2)->trigger();
+    QCOMPARE(okno->seznamFullName, poti[3]);
+    QCOMPARE(meni().first(), poti[3]);
+
+    // One that is gone says so and leaves the menu.
+    QVERIFY(QFile::remove(poti[4]));
+    sp.zapisi.clear();
+    voznik->videno.clear();
+    okno->ZadnjiSeznami1->actions().at(2)->trigger();
+    QCOMPARE(sp.besedila(), QStringList{u"Seznama \""_qs + poti[4] +
+                                        u"\" ni več, zato je odstranjen iz zadnjih seznamov."_qs});
+    QVERIFY(voznik->videno.isEmpty());
+    QCOMPARE(meni(), (QStringList{poti[3], poti[5], poti[2], poti[1]}));
 }
 
 QTEST_MAIN(TstSeznam)

@@ -1,5 +1,6 @@
 #include "koraki.h"
 #include "listformat.h"
+#include "obdelava.h"
 #include "workingstate.h"
 
 #include <QTest>
@@ -14,6 +15,9 @@ private Q_SLOTS:
     void headerQuestions();
     void cleaning_data();
     void cleaning();
+    void textAfterAmount_data();
+    void textAfterAmount();
+    void cleaningKeepsTextAfterAmount();
     void taxNumber_data();
     void taxNumber();
     void amountField_data();
@@ -92,6 +96,69 @@ void TestKoraki::cleaning() {
     QFETCH(QStringList, vhod);
     ocistiSeznam(vhod);
     QTEST(vhod, "izhod");
+}
+
+void TestKoraki::textAfterAmount_data() {
+    QTest::addColumn<QString>("vrstica");
+    QTest::addColumn<QString>("za");
+    QTest::newRow("nothing after the amount") << "87654321;40,00"
+                                              << "";
+    QTest::newRow("plan code") << "POD;87654321;40,00;001"
+                               << "001";
+    QTest::newRow("name keeps its blank") << "87654321;40,00;Žiga Čuk"
+                                          << "Žiga Čuk";
+    QTest::newRow("name and plan") << "POD;87654321;40,00;001;Ana Marija Novak"
+                                   << "001;Ana Marija Novak";
+    QTest::newRow("blanks in the tax number and around fields")
+        << " 8765 4321 ; 40,00 ;  Ana Novak  "
+        << "Ana Novak";
+    QTest::newRow("run of separators with blanks counts once") << "87654321;; ;40,00; ;;Ana Novak;;"
+                                                               << "Ana Novak;;";
+    QTest::newRow("quoted fields") << "\"87654321\";\"40,00\";\"Ana Novak\""
+                                   << "\"Ana Novak\"";
+    QTest::newRow("quotes alone between separators keep both") << "87654321;40,00;\";Ana Novak"
+                                                               << "\";Ana Novak";
+    QTest::newRow("empty first field: the next one is the amount") << ";87654321;40,00;Ana"
+                                                                   << "40,00;Ana";
+    QTest::newRow("empty amount field: the amount is the whole rest") << "87654321;\"\";40,00;Ana"
+                                                                      << "";
+    QTest::newRow("trailing separator only") << "87654321;40,00;"
+                                             << "";
+    QTest::newRow("trailing control characters") << "87654321;40,00;Ana Novak\t\r"
+                                                 << "Ana Novak";
+    QTest::newRow("tab inside a field stays") << "87654321;40,00;Ana\tNovak"
+                                              << "Ana\tNovak";
+}
+
+void TestKoraki::textAfterAmount() {
+    QFETCH(QString, vrstica);
+    const QString ociscena = urediPodpicja(vrstica);
+    QTEST(zaZneskomVrstice(vrstica, ociscena).toString(), "za");
+}
+
+// The cleaning keeps what followed the amount at the index of its line, short lines dropped.
+void TestKoraki::cleaningKeepsTextAfterAmount() {
+    QStringList seznam{"QXZ;12345678;15022018;01;F;0088123456789",
+                       "87654321;40,00;Ana Novak",
+                       ";;;",
+                       "11223344;25,50",
+                       "",
+                       "55667788;30,00;001;Bor Kos"};
+    ZaZneskom za;
+    ocistiSeznam(seznam, &za);
+    QCOMPARE(seznam,
+             (QStringList{"QXZ;12345678;15022018;01;F;0088123456789", "87654321;40,00;AnaNovak",
+                          "11223344;25,50", "55667788;30,00;001;BorKos"}));
+    QStringList po;
+    for (qsizetype i = 0; i < 4; ++i)
+        po << za.at(i).toString();
+    QCOMPARE(po, (QStringList{QString(), "Ana Novak", QString(), "001;Bor Kos"}));
+
+    // A second cleaning starts afresh.
+    QStringList bez{"H", "87654321;40,00"};
+    ocistiSeznam(bez, &za);
+    QCOMPARE(za.at(1), QStringView());
+    QCOMPARE(za.at(3), QStringView());
 }
 
 void TestKoraki::taxNumber_data() {

@@ -25,8 +25,9 @@ void pripravi(WorkingState &s, QStringList seznam,
     s.seznamFileExt = koncnica;
 }
 
+// As the processing dialog asks: with what followed the amounts kept for the grid.
 ParametriObdelave parametri(int index = 0, int placnik = 0) {
-    return {QStringLiteral("15022018"), tipPlacnika(placnik), index};
+    return {QStringLiteral("15022018"), tipPlacnika(placnik), index, true};
 }
 
 // Answers questions from a script and records everything asked and said.
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void zeroAmountNoStops();
     void zeroRowsRenumberBlocks();
     void zeroRowLastAndInFile();
+    void csvTextAfterAmountForTheGrid();
+    void textBesideLines();
     void earlierBlocksUntouched();
     void headerOnly();
     void planCodes_data();
@@ -573,52 +576,122 @@ void TestObdelava::submissionNumber() {
     QCOMPARE(s.seznam.first(), QStringLiteral("QXZ;12345678;15022018;010;P;0087123456789"));
 }
 
+// What followed each amount reaches the grid beside its row, also after zero rows went, while
+// the list itself keeps tax number and amount only.
+void TestObdelava::csvTextAfterAmountForTheGrid() {
+    WorkingState s;
+    pripravi(s, {glavaPodjetja, "POD;11111111;1,00;001;Ana Novak", "POD;22222222;0,00;001;Bor Kos",
+                 "33333333;3,00", "POD;4444 4444;40,505;001;Cvetka Žnidaršič"});
+    Odzivi o;
+    const RezultatObdelave r = obdelajCSV(s, parametri(), o.klici());
+    QVERIFY(r.error);
+    QCOMPARE(s.seznam,
+             (QStringList{glavaPodjetja, "11111111;1,00", "33333333;3,00", "44444444;40,505"}));
+    QCOMPARE(r.mreza.size(), 3);
+    QCOMPARE(r.mreza.zaZneskom(0), u"001;Ana Novak");
+    QCOMPARE(r.mreza.zaZneskom(1), QStringView());
+    QCOMPARE(r.mreza.zaZneskom(2), u"001;Cvetka Žnidaršič");
+    QCOMPARE(r.mreza[2].znesek(), u"40,505");
+
+    // Without the grid (the command-line checker) nothing is kept, and the list is the same.
+    const QStringList seznam = s.seznam;
+    pripravi(s, {glavaPodjetja, "POD;11111111;1,00;001;Ana Novak", "POD;22222222;0,00;001;Bor Kos",
+                 "33333333;3,00", "POD;4444 4444;40,505;001;Cvetka Žnidaršič"});
+    ParametriObdelave brezMreze = parametri();
+    brezMreze.zaMrezo = false;
+    const RezultatObdelave brez = obdelajCSV(s, brezMreze, o.klici());
+    QCOMPARE(s.seznam, seznam);
+    QCOMPARE(brez.mreza.zaZneskom(0), QStringView());
+}
+
+// Runs of text beside lines: a repeated text is one run, and removed lines take their runs with
+// them while later lines move up.
+void TestObdelava::textBesideLines() {
+    ZaZneskom z;
+    const QStringList besedila{"", "001", "001", "Ana", "", "", "Bor", "001", "001"};
+    for (qsizetype i = 1; i < besedila.size(); ++i)
+        z.nastavi(i, besedila[i]);
+    const auto vse = [&z](qsizetype n) {
+        QStringList r;
+        for (qsizetype i = 1; i < n; ++i)
+            r << z.at(i).toString();
+        return r;
+    };
+    QCOMPARE(vse(9), besedila.mid(1));
+    QCOMPARE(z.at(0), QStringView());
+    QCOMPARE(z.at(100), u"001");
+
+    z.odstrani({1, 3, 6});
+    QCOMPARE(vse(6), (QStringList{"001", "", "", "001", "001"}));
+    z.odstrani({});
+    QCOMPARE(vse(6), (QStringList{"001", "", "", "001", "001"}));
+    z.odstrani({1, 2, 3});
+    QCOMPARE(vse(3), (QStringList{"001", "001"}));
+}
+
 void TestObdelava::datLines_data() {
     QTest::addColumn<QString>("vrstica");
     QTest::addColumn<QString>("izhod");
     QTest::addColumn<QStringList>("sporocila");
     QTest::addColumn<bool>("error");
     QTest::addColumn<QString>("nacrt");
+    // A row left for correction by hand: its plan code, shown beside the amount in the grid.
+    QTest::addColumn<QString>("zaZneskom");
     QTest::newRow("standard") << "POD87654321000000000004000001"
-                              << "87654321;40,00" << QStringList() << false << "01";
+                              << "87654321;40,00" << QStringList() << false << "01"
+                              << "";
     QTest::newRow("plan 003") << "POD87654321000000000004000003"
-                              << "87654321;40,00" << QStringList() << false << "03";
+                              << "87654321;40,00" << QStringList() << false << "03"
+                              << "";
     QTest::newRow("tag in lower case") << "pod87654321000000000004000001"
-                                       << "87654321;40,00" << QStringList() << false << "01";
-    QTest::newRow("23 characters without tag")
-        << "87654321000000000001234"
-        << "87654321;12,34" << QStringList() << false << "01";
+                                       << "87654321;40,00" << QStringList() << false << "01"
+                                       << "";
+    QTest::newRow("23 characters without tag") << "87654321000000000001234"
+                                               << "87654321;12,34" << QStringList() << false << "01"
+                                               << "";
     QTest::newRow("blanks between fields") << " POD 87654321 000000000001234 003 "
-                                           << "87654321;12,34" << QStringList() << false << "03";
+                                           << "87654321;12,34" << QStringList() << false << "03"
+                                           << "";
     QTest::newRow("14 digits") << "POD8765432100000000004000001"
-                               << "87654321;40,00" << QStringList{dolzina} << false << "01";
+                               << "87654321;40,00" << QStringList{dolzina} << false << "01"
+                               << "";
     QTest::newRow("16 digits cut to the last 15")
         << "POD876543219000000000004000001"
-        << "87654321;40,00" << QStringList{dolzina} << false << "01";
+        << "87654321;40,00" << QStringList{dolzina} << false << "01"
+        << "";
     QTest::newRow("plan 002") << "POD87654321000000000004000002"
-                              << "87654321;000000000004000002" << QStringList{dolzinaRocno} << true
-                              << "03";
+                              << "87654321;000000000004000" << QStringList{dolzinaRocno} << true
+                              << "03"
+                              << "002";
     QTest::newRow("zero stays") << "POD87654321000000000000000001"
-                                << "87654321;0,00" << QStringList() << false << "01";
+                                << "87654321;0,00" << QStringList() << false << "01"
+                                << "";
     QTest::newRow("50 cents") << "POD87654321000000000000050001"
-                              << "87654321;0,50" << QStringList() << false << "01";
-    QTest::newRow("largest amount")
-        << "POD87654321999999999999999001"
-        << "87654321;9999999999999,99" << QStringList() << false << "01";
+                              << "87654321;0,50" << QStringList() << false << "01"
+                              << "";
+    QTest::newRow("largest amount") << "POD87654321999999999999999001"
+                                    << "87654321;9999999999999,99" << QStringList() << false << "01"
+                                    << "";
     QTest::newRow("beyond 32 bits") << "POD87654321000000300000000001"
-                                    << "87654321;3000000,00" << QStringList() << false << "01";
+                                    << "87654321;3000000,00" << QStringList() << false << "01"
+                                    << "";
     QTest::newRow("letter in the amount")
         << "POD8765432100000000000400A001"
-        << "87654321;00000000000400A001" << QStringList{stevke} << true << "01";
+        << "87654321;00000000000400A" << QStringList{stevke} << true << "01"
+        << "001";
     QTest::newRow("sign in the amount")
         << "POD87654321-00000000004000001"
-        << "87654321;-00000000004000001" << QStringList{stevke} << true << "01";
+        << "87654321;-00000000004000" << QStringList{stevke} << true << "01"
+        << "001";
     QTest::newRow("no amount at all") << "POD87654321001"
-                                      << "87654321;001" << QStringList{stevke} << true << "01";
+                                      << "87654321;" << QStringList{stevke} << true << "01"
+                                      << "001";
     QTest::newRow("three characters") << "POD"
-                                      << ";" << QStringList{dolzinaRocno} << true << "03";
+                                      << ";" << QStringList{dolzinaRocno} << true << "03"
+                                      << "";
     QTest::newRow("short tax number") << "POD1234"
-                                      << "1234;" << QStringList{dolzinaRocno} << true << "03";
+                                      << "1234;" << QStringList{dolzinaRocno} << true << "03"
+                                      << "";
 }
 
 void TestObdelava::datLines() {
@@ -637,6 +710,8 @@ void TestObdelava::datLines() {
     QCOMPARE(r.error, error);
     QTEST(s.pokojninski_nacrt, "nacrt");
     QCOMPARE(s.seznamFileExt, error ? QStringLiteral(".csv") : QStringLiteral(".dat"));
+    QCOMPARE(r.mreza.size(), 1);
+    QTEST(r.mreza.zaZneskom(0).toString(), "zaZneskom");
 }
 
 void TestObdelava::datPlanFromLastRow() {
@@ -666,8 +741,11 @@ void TestObdelava::datShortLinesRemoved() {
     Odzivi o;
     const RezultatObdelave r = obdelajDAT(s, parametri(), o.klici());
     QVERIFY(r.error);
-    QCOMPARE(s.seznam, (QStringList{glavaPodjetja, "11111111;1,00", "22222222;000000000004000002",
+    QCOMPARE(s.seznam, (QStringList{glavaPodjetja, "11111111;1,00", "22222222;000000000004000",
                                     "33333333;3,00"}));
+    QCOMPARE(r.mreza.zaZneskom(1), u"002");
+    QCOMPARE(r.mreza.zaZneskom(0), QStringView());
+    QCOMPARE(r.mreza.zaZneskom(2), QStringView());
     // Numbers are the final positions of the rows.
     QCOMPARE(s.napake, blok(2, {dolzinaRocno}) + blok(3, {dolzina}));
     QCOMPARE(o.napredek.last(), QStringLiteral("4/4"));
@@ -686,7 +764,8 @@ void TestObdelava::datErrorSwitchesToCsv() {
     QVERIFY(r.error);
     QCOMPARE(s.seznamFileExt, QStringLiteral(".csv"));
     QCOMPARE(r.mreza.size(), 1);
-    QCOMPARE(r.mreza[0].znesek(), u"000000000000100002");
+    QCOMPARE(r.mreza[0].znesek(), u"000000000000100");
+    QCOMPARE(r.mreza.zaZneskom(0), u"002");
 
     const QString popravek = dir.filePath(s.seznamFileName);
     QVERIFY(zapisiSeznam(popravek, {s.seznam.first(), QStringLiteral("11111111;1,00")},
