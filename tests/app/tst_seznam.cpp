@@ -773,8 +773,10 @@ void TstSeznam::typedListToReport() {
     okno->napake = QStringList{u"#1: "_qs, u"od prej"_qs, QString()};
 
     // Yes to the date (and to the second question), Yes to the report, No to sending.
-    sp.odgovori = drugiSeznam ? std::deque<bool>{true, true, true, false}
-                              : std::deque<bool>{true, true, false};
+    if (drugiSeznam)
+        sp.odgovori = {true, true, true, false};
+    else
+        sp.odgovori = {true, true, false};
     QByteArray vpisano;
     const Voznik::Korak korak = obdelaj(placnik);
     voznik->koraki = {
