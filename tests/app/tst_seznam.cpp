@@ -455,6 +455,8 @@ private Q_SLOTS:
     void commandLineList();
     void unansweredAmountQuestion_data();
     void unansweredAmountQuestion();
+    void checkDigitQuestion_data();
+    void checkDigitQuestion();
 };
 
 void TstSeznam::byteOrderMarks_data() {
@@ -1250,6 +1252,67 @@ void TstSeznam::unansweredAmountQuestion() {
     QCOMPARE(datotekeVTemp(), QStringList());
     QVERIFY(!okno->Report1->isEnabled());
     QVERIFY(!okno->Poslji1->isEnabled());
+}
+
+void TstSeznam::checkDigitQuestion_data() {
+    QTest::addColumn<QString>("ime");
+    QTest::addColumn<QByteArray>("vsebina");
+    QTest::addColumn<bool>("zavrni"); // No to the question, then the row corrected in the grid
+    QTest::addColumn<QByteArray>("shranjeno");
+
+    const QString glava = u"QXZ;12345678;15022018;01;F;0088123456789\r\n"_qs;
+    const QByteArray csv =
+        v1250(glava + u"POD;87654326;40,00;001\r\nPOD;87654321;25,50;001\r\n"_qs);
+    const QByteArray dat = v1250(u"QXZ123456781502201801F0088123456789\r\n"
+                                 u"POD87654326000000000004000001\r\n"
+                                 u"POD87654321000000000002550001\r\n"_qs);
+    const QByteArray takoKot =
+        v1250(glava + u"POD;87654326;40,00;01\r\nPOD;87654321;25,50;01\r\n"_qs);
+    const QByteArray popravljen =
+        v1250(glava + u"POD;87654326;40,00;03\r\nPOD;12345679;25,50;03\r\n"_qs);
+    QTest::newRow("CSV, Yes") << u"junij.csv"_qs << csv << false << takoKot;
+    QTest::newRow("CSV, No") << u"junij.csv"_qs << csv << true << popravljen;
+    // The grid writes CSV lines: the repeat processes them as CSV under the .dat name.
+    QTest::newRow("DAT, No") << u"junij.dat"_qs << dat << true << popravljen;
+}
+
+// A tax number that fails its check digit does not stop processing, but is named in one
+// question before anything else happens: Yes goes on with the list as it is, No opens the grid
+// with the cell marked, and the corrected list is processed again.
+void TstSeznam::checkDigitQuestion() {
+    QFETCH(QString, ime);
+    QFETCH(QByteArray, vsebina);
+    QFETCH(bool, zavrni);
+    novoOkno();
+    izberiAlfo();
+    sp.odgovori = {true, !zavrni};
+    voznik->koraki = {obdelaj()};
+    if (zavrni)
+        voznik->koraki.insert(voznik->koraki.end(),
+                              {popravi({u"87654326;40,00"_qs, u"!87654321;25,50"_qs},
+                                       {u"87654326;40,00"_qs, u"12345679;25,50"_qs}),
+                               ponovi()});
+    okno->uvoziSeznam(vhodna(ime, vsebina));
+
+    const QString vprasanje =
+        u"Davčna številka v teh vrsticah nima pravilne kontrolne števke, zato je verjetno "
+        u"napačno vpisana:\rvrstica 2: 87654321\r\rČe jih želite popraviti, izberite Ne: "
+        u"odpre se ročni vnos podatkov.\rŽelite vseeno nadaljevati?"_qs;
+    QStringList pricakovano{vprasanjeDatuma(), kUspeh, vprasanje};
+    if (zavrni)
+        pricakovano << kUspeh;
+    pricakovano << kPoglej << kPoslji;
+    QCOMPARE(sp.besedila(), pricakovano);
+    QCOMPARE(sp.zapisi[2].vrsta, VrstaVprasanja::Opozorilo);
+    QCOMPARE(voznik->videno.size(), zavrni ? 3 : 1);
+    QTEST(preberi(zacasna(ime)), "shranjeno");
+    // The row's message stays in the error list, which the report and the mail carry.
+    QCOMPARE(okno->napake,
+             (QStringList{u"#2: "_qs,
+                          u"Davčna številka nima pravilne kontrolne števke, zato je verjetno "
+                          u"napačno vpisana."_qs,
+                          QString()}));
+    QVERIFY(okno->Poslji1->isEnabled());
 }
 
 QTEST_MAIN(TstSeznam)
