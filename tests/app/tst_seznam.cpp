@@ -212,8 +212,8 @@ class TstSeznam : public QObject {
     std::unique_ptr<Voznik> voznik;
     Podjetje alfa = podjetje(QStringLiteral("Alfa d.o.o."), QStringLiteral("12345678"),
                              QStringLiteral("123456789"));
-    Podjetje beta = podjetje(QStringLiteral("Beta d.d."), QStringLiteral("87654326"),
-                             QStringLiteral("987654326"));
+    Podjetje beta = podjetje(QStringLiteral("Beta d.d."), QStringLiteral("87654321"),
+                             QStringLiteral("987654321"));
 
     // The program folder's database with the two companies, then the windows of the program.
     void novoOkno(int smtpPort = 25) {
@@ -1192,12 +1192,12 @@ void TstSeznam::commandLineList() {
     okno->show();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(zacasna(u"placila.csv"_qs)), 20000);
     QTRY_COMPARE(voznik->videno, (QList<QDialog *>{IzbiraFrm1, ObdelavaFrm1}));
-    QCOMPARE(okno->davcna, u"87654326"_qs);
+    QCOMPARE(okno->davcna, u"87654321"_qs);
     // Beta's list: the file's header differs in all but the date; each check answered Yes.
     QCOMPARE(sp.zapisi.size(), size_t(7));
     QCOMPARE(sp.besedila().mid(4), (QStringList{kUspeh, kPoglej, kPoslji}));
     QCOMPARE(preberi(zacasna(u"placila.csv"_qs)),
-             QByteArray("QXZ;87654326;15022018;01;P;0087987654326\r\n"
+             QByteArray("QXZ;87654321;15022018;01;P;0087987654321\r\n"
                         "POD;87654326;40,00;01\r\n"
                         "POD;11223332;25,50;01\r\n"
                         "POD;55667783;30,00;01\r\n"));

@@ -379,7 +379,6 @@ void TestObdelava::csvRows_data() {
                                          << "87654326;4O,00" << QStringList{niStevilo} << true;
     QTest::newRow("blank amount field") << "87654326;;Janez"
                                         << "87654326;Janez" << QStringList{niStevilo} << true;
-
     QTest::newRow("nine-digit tax number")
         << "876543260;40,00"
         << "876543260;40,00" << QStringList{davcnaNapaka} << true;

@@ -213,7 +213,7 @@ private Q_SLOTS:
             << QStringList{u"12345678|15.02.2018"_qs} << QList<bool>{true, false}
             << QStringList{q, kDrugic} << int(QDialog::Rejected) << QString();
         QTest::newRow("same date, another company")
-            << QStringList{u"87654326|15.02.2018"_qs} << QList<bool>{true} << QStringList{q, kUspeh}
+            << QStringList{u"87654321|15.02.2018"_qs} << QList<bool>{true} << QStringList{q, kUspeh}
             << int(QDialog::Accepted) << u"01"_qs;
         QTest::newRow("same company, another date")
             << QStringList{u"12345678|14.02.2018"_qs} << QList<bool>{true} << QStringList{q, kUspeh}

@@ -341,7 +341,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("znesekOznacen");
         QTest::newRow("7 digits") << u"1234567;40,00"_qs << u"1234567"_qs << u"40,00"_qs << true
                                   << false;
-        QTest::newRow("9 digits") << u"123456799;40,00"_qs << u"123456799"_qs << u"40,00"_qs << true
+        QTest::newRow("9 digits") << u"123456789;40,00"_qs << u"123456789"_qs << u"40,00"_qs << true
                                   << false;
         QTest::newRow("three cent digits")
             << u"12345679;40,000"_qs << u"12345679"_qs << u"40,000"_qs << false << true;
@@ -352,7 +352,7 @@ private Q_SLOTS:
         QTest::newRow("raw DAT digits") << u"12345679;000000000004000001"_qs << u"12345679"_qs
                                         << u"000000000004000001"_qs << false << true;
         QTest::newRow("no semicolon")
-            << u"123456799"_qs << u"123456799"_qs << QString() << true << true;
+            << u"123456789"_qs << u"123456789"_qs << QString() << true << true;
     }
     void oznacevanjePopravka() {
         QFETCH(QString, vrstica);
