@@ -69,7 +69,7 @@ ParametriObdelave parametri() {
 // Every question answered Yes, progress not shown.
 PovratniKlici klici() {
     PovratniKlici k;
-    k.vprasanje = [](VrstaVprasanja, const QString &) { return true; };
+    k.vprasanje = [](VrstaVprasanja, const QString &) { return Sporocila::Odgovor::Da; };
     k.sporocilo = [](const QString &) {};
     k.napredek = [](qsizetype, qsizetype, const QString &) {};
     return k;

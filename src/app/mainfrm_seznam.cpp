@@ -6,6 +6,7 @@
 #include "izbirafrm.h"
 #include "listformat.h"
 #include "makereport.h"
+#include "obdelava.h"
 #include "obdelavafrm.h"
 #include "podrobnostidatotek.h"
 #include "sporocila.h"
@@ -229,6 +230,15 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
     const qsizetype napakeOd = napake.size();
     if (ObdelavaFrm1->exec() != QDialog::Accepted)
         return true;
+
+    // Tax numbers that fail their check digit are likely typos: named before the list goes on,
+    // and No corrects them in the grid as an error would.
+    if (const QList<qsizetype> &kontrolne = ObdelavaFrm1->rezultat().napacneKontrolne;
+        !ObdelavaFrm1->error && !kontrolne.isEmpty() &&
+        !sporocila().vprasanje(VrstaVprasanja::Opozorilo, vprasanjeKontrolnih(seznam, kontrolne))) {
+        ObdelavaFrm1->error = true;
+        zaRocniPopravek(*this);
+    }
 
     if (ObdelavaFrm1->error) {
         if (!VnosFrm1) {

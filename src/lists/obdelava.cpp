@@ -2,7 +2,6 @@
 
 #include "koraki.h"
 #include "listformat.h"
-#include "stevila.h"
 #include "workingstate.h"
 
 #include <algorithm>
@@ -15,14 +14,13 @@ const QString napakaDolzine =
     QStringLiteral("Napaka pri znesku. Dolžina zapisa ni ustrezala kriterijem.");
 const QString napakaDolzineRocno = QStringLiteral(
     "Napaka pri znesku. Dolžina zapisa ni ustrezala kriterijem. Napaka se ročno odpravlja.");
-const QString napakaStevk =
-    QStringLiteral("Napaka pri znesku. Znesek ni zapisan s števkami. Napaka se ročno odpravlja.");
 
 // The callbacks in force: unset ones fall back to the program's message interface.
 struct Klici {
     explicit Klici(const PovratniKlici &k) : k(k) {}
-    bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) const {
-        return k.vprasanje ? k.vprasanje(vrsta, besedilo) : sporocila().vprasanje(vrsta, besedilo);
+    Sporocila::Odgovor vprasanje(VrstaVprasanja vrsta, const QString &besedilo) const {
+        return k.vprasanje ? k.vprasanje(vrsta, besedilo)
+                           : sporocila().vprasanjeOSpremembi(vrsta, besedilo);
     }
     void sporocilo(const QString &besedilo) const {
         if (k.sporocilo)
@@ -58,20 +56,33 @@ private:
     qsizetype m_vseh = -1;
 };
 
-// The messages of one row, all of them constants; a row draws at most two in either format.
+// The messages of one row, all of them constants; a row draws at most two in either format, one
+// on its tax number and one on its amount.
 struct Blok {
     qsizetype vrstica = 0;
     std::array<const QString *, 2> sporocila{};
     int stevilo = 0;
+    bool kontrolna = false; // the tax number fails its check digit
     void dodaj(const QString &s) { sporocila[static_cast<size_t>(stevilo++)] = &s; }
     bool prazen() const { return stevilo == 0; }
+    // The tax number judged: its message, and whether the row needs manual correction.
+    bool davcna(NapakaDavcne napaka) {
+        if (const QString *s = sporociloDavcne(napaka))
+            dodaj(*s);
+        kontrolna = napaka == NapakaDavcne::KontrolnaStevka;
+        return zahtevaPopravek(napaka);
+    }
 };
 
-void pripniBlok(QStringList &napake, qsizetype pozicija, const Blok &b) {
+// The block at the row's final position; a row whose check digit fails is also listed.
+void pripniBlok(QStringList &napake, qsizetype pozicija, const Blok &b,
+                QList<qsizetype> &napacneKontrolne) {
     napake.append(u'#' + QString::number(pozicija) + QStringLiteral(": "));
     for (int i = 0; i < b.stevilo; ++i)
         napake.append(*b.sporocila[static_cast<size_t>(i)]);
     napake.append(QString());
+    if (b.kontrolna)
+        napacneKontrolne.append(pozicija);
 }
 
 // A list needs a header record: at least one line with something else than blanks.
@@ -95,7 +106,7 @@ bool zavrniBrezGlave(const WorkingState &stanje, const Klici &k, RezultatObdelav
 // The header questions asked in turn. False: the user said No.
 bool preveriGlavo(const GlavaSeznama &g, const WorkingState &s, const Klici &k) {
     for (const QString &vprasanje : vprasanjaGlave(g, s))
-        if (!k.vprasanje(VrstaVprasanja::Opozorilo, vprasanje))
+        if (k.vprasanje(VrstaVprasanja::Opozorilo, vprasanje) != Sporocila::Odgovor::Da)
             return false;
     return true;
 }
@@ -144,9 +155,11 @@ void zapisiVrstico(QString &vrstica, const DavcnaVrstice &d, QStringView znesek)
     vrstica = std::move(nova);
 }
 
-// Rows with a zero amount go; the blocks of this run follow their rows to the new positions and
-// the block of a removed row goes with it, and so does what followed its amount.
-void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki, ZaZneskom &zaZneskom) {
+// Rows with a zero amount go; the blocks of this run follow their rows to the new positions (and
+// so do the list of rows whose check digit fails and what followed each amount), and the block of
+// a removed row goes with it.
+void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki, RezultatObdelave &r,
+                            ZaZneskom &zaZneskom) {
     std::vector<qsizetype> odstranjene;
     QStringList &seznam = s.seznam;
     const qsizetype vseh = seznam.size();
@@ -157,7 +170,7 @@ void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki, ZaZ
         const bool odstrani = seznam[i].contains(QLatin1StringView(";0,00"));
         if (b < bloki.size() && bloki[b].vrstica == i) {
             if (!odstrani)
-                pripniBlok(s.napake, i - odstranjenih, bloki[b]);
+                pripniBlok(s.napake, i - odstranjenih, bloki[b], r.napacneKontrolne);
             ++b;
         }
         if (odstrani) {
@@ -234,6 +247,29 @@ void ZaZneskom::odstrani(const std::vector<qsizetype> &odstranjene) {
     m_nizi = std::move(nizi);
 }
 
+void zaRocniPopravek(WorkingState &s) {
+    s.seznamFileExt = QStringLiteral(".csv");
+}
+
+QString vprasanjeKontrolnih(const QStringList &seznam, const QList<qsizetype> &vrstice) {
+    // A list of thousands of rows would not fit the screen; the grid marks every one of them.
+    constexpr qsizetype najvecNastetih = 10;
+    QString t = QStringLiteral("Davčna številka v teh vrsticah nima pravilne kontrolne števke, "
+                               "zato je verjetno napačno vpisana:\r");
+    for (qsizetype i = 0; i < qMin(vrstice.size(), najvecNastetih); ++i) {
+        const qsizetype v = vrstice.at(i);
+        const QString &vrstica = seznam.value(v);
+        t += QStringLiteral("vrstica ") + QString::number(v) + QStringLiteral(": ");
+        t += QStringView(vrstica).left(vrstica.indexOf(u';'));
+        t += u'\r';
+    }
+    if (vrstice.size() > najvecNastetih)
+        t += QStringLiteral("…\rVseh takšnih vrstic je ") + QString::number(vrstice.size()) +
+             QStringLiteral(".\r");
+    return t + QStringLiteral("\rČe jih želite popraviti, izberite Ne: odpre se ročni vnos "
+                              "podatkov.\rŽelite vseeno nadaljevati?");
+}
+
 MrezaVnosa vrsticeMreze(const QStringList &seznam, ZaZneskom zaZneskom) {
     return MrezaVnosa(seznam, std::move(zaZneskom));
 }
@@ -271,17 +307,15 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
         QString &vrstica = seznam[j];
 
         const DavcnaVrstice davcna = davcnaVrstice(vrstica);
-        if (!davcna.ustrezna()) {
+        if (blok.davcna(davcna.napaka()))
             r.error = true;
-            blok.dodaj(besedila::napakaDavcne);
-        }
 
         const QStringView znesek = znesekVrstice(davcna.ostanek);
         const PopravekZneska popravek = popraviZnesek(davcna.davcna(), znesek, vprasaj);
         if (popravek.doExit) {
             r.doExit = true;
             for (const Blok &b : bloki)
-                pripniBlok(s.napake, b.vrstica, b);
+                pripniBlok(s.napake, b.vrstica, b, r.napacneKontrolne);
             return r;
         }
         r.error = r.error || popravek.error;
@@ -299,7 +333,7 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
         napredek.porocaj(j + 1, vseh, j + 1 == vseh);
     }
 
-    odstraniNicelneVrstice(s, bloki, zaZneskom);
+    odstraniNicelneVrstice(s, bloki, r, zaZneskom);
     r.mreza = vrsticeMreze(seznam, std::move(zaZneskom));
     return r;
 }
@@ -338,6 +372,8 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
         Blok blok;
         const QStringView vv(v);
         const QStringView davcna = vv.mid(3, 8);
+        if (blok.davcna(preveriDavcno(davcna)))
+            r.error = true;
         const QStringView ostanek = vv.mid(11);
         const QStringView nacrt = ostanek.right(3);
         s.pokojninski_nacrt = nacrt == u"001" ? QStringLiteral("01") : QStringLiteral("03");
@@ -351,14 +387,13 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
             QStringView stevke = ostanek.chopped(3);
             if (ostanek.size() > 18)
                 stevke = stevke.right(15);
-            // Cents as up to 15 decimal digits.
-            if (const std::optional<quint64> stotini = preberiStevke(stevke, 999'999'999'999'999)) {
-                dodajEvre(vrstica, static_cast<qint64>(*stotini));
+            if (const std::optional<qint64> stotini = preberiStotine(stevke)) {
+                dodajEvre(vrstica, *stotini);
                 if (ostanek.size() != 18)
                     blok.dodaj(napakaDolzine);
             } else {
                 rocno = true;
-                blok.dodaj(napakaStevk); // not a number of cents
+                blok.dodaj(besedila::napakaStevila); // not a number of cents
             }
         } else {
             rocno = true;
@@ -374,7 +409,7 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
         seznam[w] = std::move(vrstica);
 
         if (!blok.prazen())
-            pripniBlok(s.napake, w, blok);
+            pripniBlok(s.napake, w, blok, r.napacneKontrolne);
         const qsizetype vrstic = n - (i - w); // lines left after the removals so far
         napredek.porocaj(w + 1, vrstic, i + 1 == n);
         ++w;
@@ -384,7 +419,7 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
 
     r.mreza = vrsticeMreze(seznam, std::move(zaZneskom));
     if (r.error)
-        s.seznamFileExt = QStringLiteral(".csv");
+        zaRocniPopravek(s);
     return r;
 }
 

@@ -27,9 +27,13 @@ struct ParametriObdelave {
     bool zaMrezo = false;
 };
 
+// A question of processing, with Yes and No, that only an answer may decide: Preklici (the box
+// left without one) stops the processing.
+using Vprasanje = std::function<Sporocila::Odgovor(VrstaVprasanja vrsta, const QString &besedilo)>;
+
 struct PovratniKlici {
-    // A question with Yes and No; true means Yes. Unset: sporocila().vprasanje.
-    std::function<bool(VrstaVprasanja vrsta, const QString &besedilo)> vprasanje;
+    // Unset: sporocila().vprasanjeOSpremembi.
+    Vprasanje vprasanje;
     // A plain message. Unset: sporocila().sporocilo.
     std::function<void(const QString &besedilo)> sporocilo;
     // Progress: bar position and maximum, and the text beside it ("3/12"). Called a bounded
@@ -100,10 +104,15 @@ private:
 };
 
 struct RezultatObdelave {
-    bool error = false;  // a row needs manual correction
-    bool doExit = false; // the user answered No, or the list was refused: nothing is to be saved
+    bool error = false; // a row needs manual correction
+    // The user answered No or left a question unanswered, or the list was refused: nothing is to
+    // be saved.
+    bool doExit = false;
     // Grid rows, one per payment line of the processed `seznam`; empty when doExit.
     MrezaVnosa mreza;
+    // The payment rows (positions in the processed `seznam`, ascending) whose tax number fails
+    // its check digit: likely typos, which do not stop the list.
+    QList<qsizetype> napacneKontrolne;
 };
 
 // Reads `seznam`, `davcna`, `pogodba`, `datum` ("dd.MM.yyyy") and `placnik` of the state; rewrites
@@ -117,6 +126,15 @@ RezultatObdelave obdelajDAT(WorkingState &stanje, const ParametriObdelave &param
 // Runs the processing that `seznamFileExt` selects; a list of another kind is refused.
 RezultatObdelave obdelajSeznam(WorkingState &stanje, const ParametriObdelave &parametri,
                                const PovratniKlici &klici = {});
+
+// A processed list goes to manual correction: the correction file that the grid writes holds CSV
+// lines, so its repeat is a CSV processing (a DAT list keeps its file name).
+void zaRocniPopravek(WorkingState &stanje);
+
+// The question after a processing whose rows `vrstice` of `seznam` have tax numbers that fail
+// their check digit: it names them (the first ones, when there are many) and asks whether to go
+// on; No is to open the grid on them.
+QString vprasanjeKontrolnih(const QStringList &seznam, const QList<qsizetype> &vrstice);
 
 // The cleaning of one CSV line.
 QString urediPodpicja(const QString &what);

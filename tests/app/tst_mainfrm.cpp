@@ -704,6 +704,54 @@ private Q_SLOTS:
         QTEST(int(odgovor), "odgovor");
     }
 
+    // A question about a change: only Yes and No answer it; Escape and the close button give
+    // neither, unlike on a plain question, where they answer No.
+    void questionAboutAChange_data() {
+        QTest::addColumn<int>("dejanje"); // the button pressed; 0: Escape, 1: the close button
+        QTest::addColumn<int>("odgovor");
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << int(Sporocila::Odgovor::Da);
+        QTest::newRow("No") << int(QMessageBox::No) << int(Sporocila::Odgovor::Ne);
+        QTest::newRow("Escape") << 0 << int(Sporocila::Odgovor::Preklici);
+        QTest::newRow("close button") << 1 << int(Sporocila::Odgovor::Preklici);
+    }
+    void questionAboutAChange() {
+        QFETCH(int, dejanje);
+        SporocilaOkna okna;
+        int ikona = -1, gumbi = -1;
+        QString besedilo;
+        QAbstractButton *privzeti = nullptr, *pricakovaniPrivzeti = nullptr;
+        const auto odgovori = [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            besedilo = box->text();
+            ikona = box->icon();
+            gumbi = int(box->standardButtons());
+            privzeti = box->defaultButton();
+            pricakovaniPrivzeti = box->button(QMessageBox::Yes);
+            if (dejanje == 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (dejanje == 1)
+                box->close();
+            else
+                box->button(QMessageBox::StandardButton(dejanje))->click();
+        };
+        QTimer::singleShot(0, odgovori);
+        const Sporocila::Odgovor odgovor = okna.vprasanjeOSpremembi(
+            VrstaVprasanja::Informacija, u"Znesek je brez stotinov!\rPopravim?"_qs);
+        QCOMPARE(besedilo, u"Znesek je brez stotinov!\nPopravim?"_qs);
+        QCOMPARE(ikona, int(QMessageBox::Information));
+        QCOMPARE(gumbi, int(QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(privzeti, pricakovaniPrivzeti);
+        QTEST(int(odgovor), "odgovor");
+
+        // The same keys on a plain question answer No.
+        if (dejanje > 1)
+            return;
+        QTimer::singleShot(0, odgovori);
+        QVERIFY(!okna.vprasanje(VrstaVprasanja::Potrditev, u"Pošljem?"_qs));
+        QCOMPARE(gumbi, int(QMessageBox::Yes | QMessageBox::No));
+    }
+
     void destructionDeletesIntermediateFiles() {
         novoOkno({}, false);
         okno->seznamFileName = u"placila.csv"_qs;

@@ -115,7 +115,7 @@ private Q_SLOTS:
         stanje->naziv = u"Čebelarstvo Žiri d.o.o."_qs;
         stanje->seznamFileName = u"placila.csv"_qs;
         stanje->seznamFileExt = u".csv"_qs;
-        stanje->seznam = QStringList{kGlava, u"POD;87654321;40,00;001"_qs};
+        stanje->seznam = QStringList{kGlava, u"POD;87654326;40,00;001"_qs};
 
         sp = ScriptedSporocila{};
         sp.privzetOdgovor = true;
@@ -290,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(stanje->index, QString::number(oddaja.toInt()));
         QCOMPARE(stanje->seznam,
                  (QStringList{u"QXZ;12345678;15022018;"_qs + oddaja + u";F;0088123456789"_qs,
-                              u"87654321;40,00"_qs}));
+                              u"87654326;40,00"_qs}));
         QCOMPARE(stanje->placnik, 0);
     }
 
@@ -427,14 +427,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("izid");
         QTest::addColumn<bool>("error");
         QTest::addColumn<QString>("sporocilo");
-        QTest::newRow("clean list") << QStringList{kGlava, u"POD;87654321;40,00;001"_qs} << true
+        QTest::newRow("clean list") << QStringList{kGlava, u"POD;87654326;40,00;001"_qs} << true
                                     << int(QDialog::Accepted) << false << kUspeh;
+        // Only warned of: the window program asks about it after the dialog.
+        QTest::newRow("wrong check digit") << QStringList{kGlava, u"POD;87654321;40,00;001"_qs}
+                                           << true << int(QDialog::Accepted) << false << kUspeh;
         QTest::newRow("needs manual correction")
-            << QStringList{kGlava, u"POD;123456789;40,00;001"_qs, u"POD;87654321;40,00;001"_qs}
+            << QStringList{kGlava, u"POD;123456789;40,00;001"_qs, u"POD;87654326;40,00;001"_qs}
             << true << int(QDialog::Accepted) << true << kRocno;
         QTest::newRow("No to a header check")
             << QStringList{u"QXZ;12345679;15022018;01;F;0088123456789"_qs,
-                           u"POD;87654321;40,00;001"_qs}
+                           u"POD;87654326;40,00;001"_qs}
             << false << int(QDialog::Rejected) << false << QString();
     }
     void outcomeOfProcessing() {
@@ -462,7 +465,7 @@ private Q_SLOTS:
     // Closing the dialog while a question of processing is open waits for processing to end.
     void noCloseWhileProcessing() {
         stanje->seznam = {u"QXZ;12345679;15022018;01;F;0088123456789"_qs,
-                          u"POD;87654321;40,00;001"_qs};
+                          u"POD;87654326;40,00;001"_qs};
         bool zaprtoMed = true;
         sp.obZapisu = [&](const ScriptedSporocila::Zapis &z) {
             if (!z.besedilo.startsWith(u"Davčna številka podjetja"_qs))
@@ -520,7 +523,7 @@ private Q_SLOTS:
         QFETCH(QString, glava);
         rocni = jeRocni;
         stanje->seznamFileName = u"rocni_vnos.csv"_qs;
-        stanje->seznam = {QString(), u"87654321;40,00;Ana Novak"_qs};
+        stanje->seznam = {QString(), u"87654326;40,00;Ana Novak"_qs};
         const int izid = pokazi([this] { potrdiInObdelaj(2); });
         QTEST(sp.besedila(), "sporocila");
         if (glava.isEmpty()) {
@@ -528,7 +531,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(izid, int(QDialog::Accepted));
-        QCOMPARE(stanje->seznam, (QStringList{glava, u"87654321;40,00"_qs}));
+        QCOMPARE(stanje->seznam, (QStringList{glava, u"87654326;40,00"_qs}));
         QCOMPARE(stanje->pokojninski_nacrt, u"03"_qs);
     }
 };

@@ -1,6 +1,7 @@
 #include "vnos.h"
 
 #include "listformat.h"
+#include "pravila.h"
 #include "stevila.h"
 
 #include <algorithm>
@@ -50,17 +51,12 @@ QString napakaZapisa(const QString &pot, const QString &razlog) {
 }
 
 bool davcnaOznacena(QStringView davcna) {
-    if (davcna.size() != 8)
-        return true;
-    for (QChar c : davcna)
-        if (c == u' ' || c == u',' || c == u';' || c == u':')
-            return true;
-    return false;
+    return preveriDavcno(davcna) != NapakaDavcne::Brez;
 }
 
 bool znesekOznacen(QStringView znesek) {
     const qsizetype vejica = znesek.indexOf(u',');
-    return vejica < 0 || znesek.size() - vejica - 1 != 2;
+    return vejica < 0 || znesek.size() - vejica - 1 != 2 || !jeZnesek(znesek);
 }
 
 bool vrsticaIzpade(QStringView davcna, QStringView znesek) {

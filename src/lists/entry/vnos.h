@@ -53,9 +53,11 @@ inline const QString vprasanjeSpremembe =
 // The plan code that every list confirmed in the grid gets.
 inline const QString nacrtVnosa = QStringLiteral("03");
 
-// A tax-number cell is marked unless it is exactly 8 characters without a blank, ",", ";" or ":".
+// A tax-number cell is marked unless it holds a tax number that processing takes without a word:
+// eight digits with a right check digit (preveriDavcno).
 bool davcnaOznacena(QStringView davcna);
-// An amount cell is marked unless its first "," is followed by exactly two characters.
+// An amount cell is marked unless its first "," is followed by exactly two characters and it is a
+// number (jeZnesek).
 bool znesekOznacen(QStringView znesek);
 // A confirmation drops a row whose two cells are both empty or hold fewer than 8 characters
 // together; every other row goes to processing as typed.

@@ -51,7 +51,8 @@ private Q_SLOTS:
     void davcnaOznacena_data() {
         QTest::addColumn<QString>("davcna");
         QTest::addColumn<bool>("oznacena");
-        QTest::newRow("8 digits") << u"12345678"_qs << false;
+        QTest::newRow("8 digits") << u"12345679"_qs << false;
+        QTest::newRow("wrong check digit") << u"12345678"_qs << true;
         QTest::newRow("7 digits") << u"1234567"_qs << true;
         QTest::newRow("9 digits") << u"123456789"_qs << true;
         QTest::newRow("empty") << QString() << true;
@@ -60,8 +61,9 @@ private Q_SLOTS:
         QTest::newRow("comma") << u"1234,678"_qs << true;
         QTest::newRow("semicolon") << u"1234;678"_qs << true;
         QTest::newRow("colon") << u"1234:678"_qs << true;
-        // Only length and separators are the grid's business; digits are processing's.
-        QTest::newRow("letters") << u"ABCDEFGH"_qs << false;
+        // What processing sends to manual correction or names as a likely typo is marked.
+        QTest::newRow("letters") << u"ABCDEFGH"_qs << true;
+        QTest::newRow("begins with 0") << u"02345676"_qs << true;
     }
     void davcnaOznacena() {
         QFETCH(QString, davcna);
@@ -80,7 +82,9 @@ private Q_SLOTS:
         QTest::newRow("point") << u"40.00"_qs << true;
         QTest::newRow("empty") << QString() << true;
         QTest::newRow("first comma counts") << u"4,0,0"_qs << true;
-        QTest::newRow("two characters after the first comma") << u"1,2,"_qs << false;
+        QTest::newRow("two characters after the first comma, no number") << u"1,2,"_qs << true;
+        QTest::newRow("thousands separator") << u"1.250,00"_qs << true;
+        QTest::newRow("letter O") << u"4O,00"_qs << true;
     }
     void znesekOznacen() {
         QFETCH(QString, znesek);
@@ -348,8 +352,12 @@ private Q_SLOTS:
         QTest::newRow("9 digits") << u"123456789;40,00"_qs << u"123456789"_qs << u"40,00"_qs << true
                                   << false;
         QTest::newRow("three cent digits")
-            << u"12345678;40,000"_qs << u"12345678"_qs << u"40,000"_qs << false << true;
-        QTest::newRow("raw DAT digits") << u"12345678;000000000004000001"_qs << u"12345678"_qs
+            << u"12345679;40,000"_qs << u"12345679"_qs << u"40,000"_qs << false << true;
+        QTest::newRow("amount with a letter")
+            << u"12345679;4O,00"_qs << u"12345679"_qs << u"4O,00"_qs << false << true;
+        QTest::newRow("wrong check digit")
+            << u"12345678;40,00"_qs << u"12345678"_qs << u"40,00"_qs << true << false;
+        QTest::newRow("raw DAT digits") << u"12345679;000000000004000001"_qs << u"12345679"_qs
                                         << u"000000000004000001"_qs << false << true;
         QTest::newRow("no semicolon")
             << u"123456789"_qs << u"123456789"_qs << QString() << true << true;
@@ -366,7 +374,7 @@ private Q_SLOTS:
         QCOMPARE(m.data(m.index(0, 2)).toString(), znesek);
         QCOMPARE(m.data(m.index(0, 1), ModelVnosa::VlogaOznacena).toBool(), davcnaOznacena);
         QCOMPARE(m.data(m.index(0, 2), ModelVnosa::VlogaOznacena).toBool(), znesekOznacen);
-        m.setData(m.index(0, 1), u"12345678"_qs);
+        m.setData(m.index(0, 1), u"12345679"_qs);
         m.setData(m.index(0, 2), u"40,00"_qs);
         QVERIFY(!m.data(m.index(0, 1), ModelVnosa::VlogaOznacena).toBool());
         QVERIFY(!m.data(m.index(0, 2), ModelVnosa::VlogaOznacena).toBool());

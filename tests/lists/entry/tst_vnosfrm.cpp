@@ -169,7 +169,7 @@ private Q_SLOTS:
     // What the grid draws: every row's cells, marked ones light red, the others not; an 8-digit
     // tax number and the headings whole within the given column widths.
     void mrezaKotJoNarise() {
-        odpriPopravek({u"87654321;40,00"_qs, u"1234567;25,50"_qs, u"11223344;30,00"_qs});
+        odpriPopravek({u"87654326;40,00"_qs, u"1234567;25,50"_qs, u"11223332;30,00"_qs});
         QTableView *g = okno->Grid1;
         const QImage slika = g->viewport()->grab().toImage();
         // The right end of a cell holds no text of a short value.
@@ -520,7 +520,7 @@ private Q_SLOTS:
     void tipkanje_data() {
         QTest::addColumn<QString>("davcna");
         QTest::addColumn<bool>("oznacena");
-        QTest::newRow("complete") << u"12345678"_qs << false;
+        QTest::newRow("complete") << u"12345679"_qs << false;
         QTest::newRow("incomplete") << u"1234"_qs << true;
         QTest::newRow("letters are refused") << u"12ab34"_qs << true;
     }
@@ -547,7 +547,7 @@ private Q_SLOTS:
     // The grid as the screen shows it: every cell's text, and the marked cells in light red, in
     // each row after the fixed row numbers.
     void celiceNaZaslonu() {
-        odpriPopravek({u"12345678;40,00"_qs, u"1234567;25,5"_qs, u"87654321;30,00"_qs});
+        odpriPopravek({u"12345679;40,00"_qs, u"1234567;25,5"_qs, u"87654326;30,00"_qs});
         const QImage slika = okno->Grid1->viewport()->grab().toImage();
         const auto ozadje = [&](int vrstica, int stolpec) {
             const QRect r = okno->Grid1->visualRect(celica(vrstica, stolpec));
