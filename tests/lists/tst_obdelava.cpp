@@ -783,59 +783,74 @@ void TestObdelava::datLines_data() {
     // A row left for correction by hand: its plan code, shown beside the amount in the grid.
     QTest::addColumn<QString>("zaZneskom");
     QTest::newRow("standard") << "POD87654326000000000004000001"
-                              << "87654326;40,00" << QStringList() << false << "01" << "";
+                              << "87654326;40,00" << QStringList() << false << "01"
+                              << "";
     QTest::newRow("plan 003") << "POD87654326000000000004000003"
-                              << "87654326;40,00" << QStringList() << false << "03" << "";
+                              << "87654326;40,00" << QStringList() << false << "03"
+                              << "";
     QTest::newRow("tag in lower case") << "pod87654326000000000004000001"
-                                       << "87654326;40,00" << QStringList() << false << "01" << "";
-    QTest::newRow("23 characters without tag")
-        << "87654326000000000001234"
-        << "87654326;12,34" << QStringList() << false << "01" << "";
+                                       << "87654326;40,00" << QStringList() << false << "01"
+                                       << "";
+    QTest::newRow("23 characters without tag") << "87654326000000000001234"
+                                               << "87654326;12,34" << QStringList() << false << "01"
+                                               << "";
     QTest::newRow("blanks between fields") << " POD 87654326 000000000001234 003 "
                                            << "87654326;12,34" << QStringList() << false << "03"
                                            << "";
     QTest::newRow("14 digits") << "POD8765432600000000004000001"
-                               << "87654326;40,00" << QStringList{dolzina} << false << "01" << "";
+                               << "87654326;40,00" << QStringList{dolzina} << false << "01"
+                               << "";
     QTest::newRow("16 digits cut to the last 15")
         << "POD876543269000000000004000001"
-        << "87654326;40,00" << QStringList{dolzina} << false << "01" << "";
+        << "87654326;40,00" << QStringList{dolzina} << false << "01"
+        << "";
     QTest::newRow("plan 002") << "POD87654326000000000004000002"
                               << "87654326;000000000004000" << QStringList{dolzinaRocno} << true
-                              << "03" << "002";
+                              << "03"
+                              << "002";
     QTest::newRow("zero stays") << "POD87654326000000000000000001"
-                                << "87654326;0,00" << QStringList() << false << "01" << "";
+                                << "87654326;0,00" << QStringList() << false << "01"
+                                << "";
     QTest::newRow("50 cents") << "POD87654326000000000000050001"
-                              << "87654326;0,50" << QStringList() << false << "01" << "";
-    QTest::newRow("largest amount")
-        << "POD87654326999999999999999001"
-        << "87654326;9999999999999,99" << QStringList() << false << "01" << "";
+                              << "87654326;0,50" << QStringList() << false << "01"
+                              << "";
+    QTest::newRow("largest amount") << "POD87654326999999999999999001"
+                                    << "87654326;9999999999999,99" << QStringList() << false << "01"
+                                    << "";
     QTest::newRow("beyond 32 bits") << "POD87654326000000300000000001"
                                     << "87654326;3000000,00" << QStringList() << false << "01"
                                     << "";
     QTest::newRow("letter in the amount")
         << "POD8765432600000000000400A001"
-        << "87654326;00000000000400A" << QStringList{niStevilo} << true << "01" << "001";
+        << "87654326;00000000000400A" << QStringList{niStevilo} << true << "01"
+        << "001";
     QTest::newRow("sign in the amount")
         << "POD87654326-00000000004000001"
-        << "87654326;-00000000004000" << QStringList{niStevilo} << true << "01" << "001";
+        << "87654326;-00000000004000" << QStringList{niStevilo} << true << "01"
+        << "001";
     QTest::newRow("no amount at all") << "POD87654326001"
                                       << "87654326;" << QStringList{niStevilo} << true << "01"
                                       << "001";
     QTest::newRow("three characters")
         << "POD"
-        << ";" << QStringList{davcnaNapaka, dolzinaRocno} << true << "03" << "";
+        << ";" << QStringList{davcnaNapaka, dolzinaRocno} << true << "03"
+        << "";
     QTest::newRow("short tax number")
         << "POD1234"
-        << "1234;" << QStringList{davcnaNapaka, dolzinaRocno} << true << "03" << "";
+        << "1234;" << QStringList{davcnaNapaka, dolzinaRocno} << true << "03"
+        << "";
     QTest::newRow("letter in the tax number")
         << "POD2955577A000000000004000001"
-        << "2955577A;40,00" << QStringList{znakDavcne} << true << "01" << "";
+        << "2955577A;40,00" << QStringList{znakDavcne} << true << "01"
+        << "";
     QTest::newRow("wrong check digit")
         << "POD87654321000000000004000001"
-        << "87654321;40,00" << QStringList{kontrolna} << false << "01" << "";
+        << "87654321;40,00" << QStringList{kontrolna} << false << "01"
+        << "";
     QTest::newRow("wrong check digit and 14 digits")
         << "POD8765432100000000004000001"
-        << "87654321;40,00" << QStringList{kontrolna, dolzina} << false << "01" << "";
+        << "87654321;40,00" << QStringList{kontrolna, dolzina} << false << "01"
+        << "";
 }
 
 void TestObdelava::datLines() {
