@@ -270,7 +270,6 @@ void TMainFrm1::FormCreate() {
 
     seznam.clear();
     napake.clear();
-    izpis.clear();
 
     izbira = true;
 
@@ -412,7 +411,6 @@ void TMainFrm1::FormDestroy() {
     zapriBazo();
     seznam.clear();
     napake.clear();
-    izpis.clear();
     ini.reset();
 }
 

@@ -8,6 +8,7 @@
 #include "makereport.h"
 #include "obdelava.h"
 #include "obdelavafrm.h"
+#include "pisecseznama.h"
 #include "podrobnostidatotek.h"
 #include "sporocila.h"
 #include "vnosfrm.h"
@@ -23,7 +24,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -37,6 +41,48 @@ const QString kVseDatoteke = QStringLiteral("Vse datoteke (*.csv *.dat)");
 QString zRazlogom(const QString &stavek, const QString &razlog) {
     return razlog.isEmpty() ? stavek : stavek + QStringLiteral("\r\r") + razlog;
 }
+
+// The corrected list and the report of one processing: processing writes both into files of
+// their own in the temporary folder as it goes; they take the places of the list's working copy
+// and "Report.htm" only once the list is finished, and go when it is not.
+class IzhodObdelave {
+public:
+    IzhodObdelave(const QString &mapa, const QString &ime, KodiranjeSeznama kodiranje)
+        : m_seznam(mapa + ime), m_telo(mapa + QStringLiteral("porocilo-XXXXXX")),
+          m_porocilo(mapa + imena::porocilo), m_pisecSeznama(m_seznam, kodiranje),
+          m_pisecPorocila(m_telo) {
+        m_seznam.open(QIODevice::WriteOnly);
+        m_telo.open();
+    }
+    // The writers of the files that could be made.
+    std::vector<PrejemnikVrstic *> prejemniki() {
+        std::vector<PrejemnikVrstic *> p;
+        if (m_seznam.isOpen())
+            p.push_back(&m_pisecSeznama);
+        if (m_telo.isOpen())
+            p.push_back(&m_pisecPorocila);
+        return p;
+    }
+    void zavrzi() {
+        m_seznam.cancelWriting();
+        m_telo.close();
+    }
+    bool zapisiSeznam() {
+        return m_seznam.isOpen() && m_pisecSeznama.zapisano() && m_seznam.commit();
+    }
+    bool zapisiPorocilo(const ReportGlava &glava) {
+        QSaveFile f(m_porocilo);
+        return m_telo.isOpen() && f.open(QIODevice::WriteOnly) &&
+               m_pisecPorocila.zakljuci(glava, f).zapisano && f.commit();
+    }
+
+private:
+    QSaveFile m_seznam;
+    QTemporaryFile m_telo; // the report's rows, until its head can go before them
+    QString m_porocilo;
+    PisecSeznama m_pisecSeznama;
+    PisecPorocila m_pisecPorocila;
+};
 
 // The steps after the processing dialog run without a window of their own.
 class CakalniKazalec {
@@ -196,7 +242,7 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
     const bool ponovitev = ObdelavaFrm1->error;
 
     // A file that cannot be opened ends the import before anything changes. Once it opens, the
-    // old lists go first, so that a long list is not read while the last one is still held.
+    // old list goes first, so that a long list is not read while the last one is still held.
     const auto neBere = [&](const QString &razlog) {
         ObdelavaFrm1->error = false; // the import ends here
         sporocila().napaka(zRazlogom(QStringLiteral("Datoteke \"%1\" ni mogoče prebrati.")
@@ -206,10 +252,13 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
     };
     if (const QString razlog = razlogNeberljivosti(fName); !razlog.isEmpty())
         return neBere(razlog);
-    izpis.clear(); // the last list's copy for its report; this list makes its own
-    const std::optional<KodiranjeSeznama> kodiranje = naloziSeznam(*this, fName, ponovitev);
-    if (!kodiranje)
+    ObdelavaFrm1->pozabiRezultat();
+    seznam.clear();
+    std::optional<VirSeznama> vir = preberiVir(fName);
+    if (!vir)
         return neBere(QString());
+    prevzemiImeSeznama(*this, fName, ponovitev);
+    const KodiranjeSeznama kodiranje = vir->kodiranje();
 
     Report1->setEnabled(false);
     Poslji1->setEnabled(false);
@@ -226,21 +275,27 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
     if (ponovitev)
         ObdelavaFrm1->ParametriOK1->setEnabled(true);
 
+    // Processing writes the corrected list and the report's rows as it goes.
+    IzhodObdelave izhod(tempPath, seznamFileName, kodiranje);
+    ObdelavaFrm1->vir = std::move(*vir);
+    ObdelavaFrm1->prejemniki = izhod.prejemniki();
     // The blocks this processing adds follow those of a first processing of the list.
     const qsizetype napakeOd = napake.size();
+    const auto pozabi = qScopeGuard([] { ObdelavaFrm1->pozabiRezultat(); });
     if (ObdelavaFrm1->exec() != QDialog::Accepted)
         return true;
 
     // Tax numbers that fail their check digit are likely typos: named before the list goes on,
     // and No corrects them in the grid as an error would.
-    if (const QList<qsizetype> &kontrolne = ObdelavaFrm1->rezultat().napacneKontrolne;
-        !ObdelavaFrm1->error && !kontrolne.isEmpty() &&
-        !sporocila().vprasanje(VrstaVprasanja::Opozorilo, vprasanjeKontrolnih(seznam, kontrolne))) {
+    if (const RezultatObdelave &r = ObdelavaFrm1->rezultat();
+        !ObdelavaFrm1->error && !r.napacneKontrolne.isEmpty() &&
+        !sporocila().vprasanje(VrstaVprasanja::Opozorilo, vprasanjeKontrolnih(r))) {
         ObdelavaFrm1->error = true;
         zaRocniPopravek(*this);
     }
 
     if (ObdelavaFrm1->error) {
+        izhod.zavrzi(); // the grid writes the correction file under the list's name
         if (!VnosFrm1) {
             ObdelavaFrm1->error = false;
             return true;
@@ -250,27 +305,24 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
         if (VnosFrm1->DelLine1)
             VnosFrm1->DelLine1->setEnabled(false);
         VnosFrm1->isManual = false;
-        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, *kodiranje, napakeOd);
-        ObdelavaFrm1->pozabiRezultat();
+        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, kodiranje, napakeOd);
         if (VnosFrm1->exec() == QDialog::Accepted)
             return false;            // the correction file awaits processing
         ObdelavaFrm1->error = false; // a cancelled grid ends the import: the next list is fresh
         return true;
     }
 
-    // The grid rows share the lines of seznam; dropped first, the tagging changes them in place.
-    ObdelavaFrm1->pozabiRezultat();
     bool porocilo = false;
     {
         const CakalniKazalec cakaj;
-        if (!zakljuciSeznam(*this, *kodiranje)) {
+        if (!izhod.zapisiSeznam()) {
             sporocila().napaka(QStringLiteral("Popravljenega seznama ni mogoče zapisati v \"%1\".")
                                    .arg(QDir::toNativeSeparators(tempPath + seznamFileName)));
             return true;
         }
         Poslji1->setEnabled(true);
         Report1->setEnabled(true);
-        porocilo = makeReport(*this);
+        porocilo = izhod.zapisiPorocilo(reportGlava(*this, QDate::currentDate()));
     }
     if (!porocilo) {
         // An older report must not pass for this list's, neither shown nor archived with it.

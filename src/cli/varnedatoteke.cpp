@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,15 +58,17 @@ private:
     QList<QByteArray> m_imena;
 };
 
-// A new empty file with a short random name that begins with a dot; -1 when none can be made.
-int ustvariZacasno(int mapa, QByteArray &ime) {
+// A new empty file with a short random name that begins with a dot, open for writing (and for
+// reading with `beri`); -1 when none can be made.
+int ustvariZacasno(int mapa, QByteArray &ime, bool beri = false) {
     static const char znaki[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int poskus = 0; poskus < 100; ++poskus) {
         QByteArray n = ".taborin-";
         for (int i = 0; i < 6; ++i)
             n += znaki[QRandomGenerator::global()->bounded(int(sizeof znaki) - 1)];
-        const int fd = ::openat(mapa, n.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const int fd =
+            ::openat(mapa, n.constData(),
+                     (beri ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
             ime = n;
             return fd;
@@ -247,7 +250,12 @@ std::optional<QByteArray> VhodnaDatoteka::preberi() {
     return bajti;
 }
 
-bool ustvariMapo(const QByteArray &pot) {
+NovaMapa::~NovaMapa() {
+    for (qsizetype i = m_narejene.size() - 1; i >= 0; --i)
+        ::rmdir(m_narejene.at(i).constData());
+}
+
+bool NovaMapa::ustvari(const QByteArray &pot) {
     struct stat st {};
     if (::stat(pot.constData(), &st) == 0)
         return S_ISDIR(st.st_mode);
@@ -256,74 +264,119 @@ bool ustvariMapo(const QByteArray &pot) {
         if (i < pot.size() && pot[i] != '/')
             continue;
         const QByteArray del = pot.left(i);
-        if (::mkdir(del.constData(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(del.constData(), 0777) == 0)
+            m_narejene.append(del);
+        else if (errno != EEXIST)
             return false;
     }
     return ::stat(pot.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::optional<NapakaCilja> preveriCilje(const QByteArray &mapa, const QList<QByteArray> &imena) {
-    const Deskriptor m(odpriMapo(mapa));
-    if (m.fd() < 0)
+struct SkupnoPisanje::Podatki {
+    // One target: where it goes, and the file with its new content.
+    struct Cilj {
+        Postavitev postavitev;
+        std::unique_ptr<Deskriptor> fd;
+        std::unique_ptr<QFile> datoteka;
+    };
+
+    explicit Podatki(QByteArray pot) : pot(std::move(pot)) {}
+
+    QByteArray pot;
+    std::unique_ptr<Deskriptor> mapa;
+    std::unique_ptr<Pospravi> pospravi;
+    std::vector<Cilj> cilji;
+    std::unique_ptr<Deskriptor> pomoznaFd;
+    std::unique_ptr<QFile> pomozna;
+};
+
+SkupnoPisanje::SkupnoPisanje(QByteArray mapa) : d(std::make_unique<Podatki>(std::move(mapa))) {}
+
+SkupnoPisanje::~SkupnoPisanje() {
+    // The files close before the temporary names go, and the folder last.
+    for (Podatki::Cilj &c : d->cilji)
+        c.datoteka.reset();
+    d->pomozna.reset();
+    d->pospravi.reset();
+}
+
+std::optional<NapakaCilja> SkupnoPisanje::odpri(const QList<QByteArray> &imena) {
+    d->mapa = std::make_unique<Deskriptor>(odpriMapo(d->pot));
+    if (d->mapa->fd() < 0)
         return NapakaCilja{NapakaCilja::Vrsta::Mapa, {}, sistemskoSporocilo(errno)};
+    d->pospravi = std::make_unique<Pospravi>(d->mapa->fd());
     for (const QByteArray &ime : imena) {
-        mode_t nacin = 0;
-        bool obstaja = false;
-        if (auto napaka = preveriCilj(m.fd(), ime, &nacin, &obstaja))
+        Podatki::Cilj c;
+        c.postavitev.ime = ime;
+        if (auto napaka =
+                preveriCilj(d->mapa->fd(), ime, &c.postavitev.nacin, &c.postavitev.obstaja))
             return napaka;
+        c.fd = std::make_unique<Deskriptor>(ustvariZacasno(d->mapa->fd(), c.postavitev.zacasno));
+        if (c.fd->fd() < 0)
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, sistemskoSporocilo(errno)};
+        d->pospravi->dodaj(c.postavitev.zacasno);
+        if (c.postavitev.obstaja && ::fchmod(c.fd->fd(), c.postavitev.nacin & 0777) != 0)
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, sistemskoSporocilo(errno)};
+        c.datoteka = std::make_unique<QFile>();
+        if (!c.datoteka->open(c.fd->fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, c.datoteka->errorString()};
+        d->cilji.push_back(std::move(c));
     }
     return std::nullopt;
 }
 
-std::optional<NapakaCilja> zapisiSkupaj(const QByteArray &mapa, const QList<Cilj> &cilji) {
-    const Deskriptor m(odpriMapo(mapa));
-    if (m.fd() < 0)
-        return NapakaCilja{NapakaCilja::Vrsta::Mapa, {}, sistemskoSporocilo(errno)};
-    Pospravi pospravi(m.fd());
-    QList<Postavitev> postavitve;
-    postavitve.reserve(cilji.size());
+QFile &SkupnoPisanje::datoteka(qsizetype i) {
+    return *d->cilji[size_t(i)].datoteka;
+}
 
-    // Every content complete in its temporary file before any target changes.
-    for (const Cilj &c : cilji) {
-        Postavitev p;
-        p.ime = c.ime;
-        if (auto napaka = preveriCilj(m.fd(), c.ime, &p.nacin, &p.obstaja))
-            return napaka;
-        Deskriptor fd(ustvariZacasno(m.fd(), p.zacasno));
-        if (fd.fd() < 0)
-            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, sistemskoSporocilo(errno)};
-        pospravi.dodaj(p.zacasno);
-        if (p.obstaja && ::fchmod(fd.fd(), p.nacin & 0777) != 0)
-            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, sistemskoSporocilo(errno)};
-        QFile izhod;
-        if (!izhod.open(fd.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, izhod.errorString()};
-        const bool napisano = c.pisi(izhod) && izhod.flush();
-        const QString opis = izhod.errorString();
-        izhod.close();
+std::optional<NapakaCilja> SkupnoPisanje::odpriPomozno(const QByteArray &ime) {
+    QByteArray zacasno;
+    d->pomoznaFd = std::make_unique<Deskriptor>(ustvariZacasno(d->mapa->fd(), zacasno, true));
+    if (d->pomoznaFd->fd() < 0)
+        return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, sistemskoSporocilo(errno)};
+    // Without a name it cannot be left behind, whatever ends the program.
+    ::unlinkat(d->mapa->fd(), zacasno.constData(), 0);
+    d->pomozna = std::make_unique<QFile>();
+    if (!d->pomozna->open(d->pomoznaFd->fd(), QIODevice::ReadWrite, QFileDevice::DontCloseHandle))
+        return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, d->pomozna->errorString()};
+    return std::nullopt;
+}
+
+QFile &SkupnoPisanje::pomozna() {
+    return *d->pomozna;
+}
+
+std::optional<NapakaCilja> SkupnoPisanje::zakljuci() {
+    const int mapa = d->mapa->fd();
+    // Every content complete and on disk before any name changes.
+    for (Podatki::Cilj &c : d->cilji) {
+        QFile &f = *c.datoteka;
+        const bool napisano = f.error() == QFileDevice::NoError && f.flush();
+        const QString opis = f.errorString();
+        f.close();
         if (!napisano)
-            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, opis};
-        if (::fsync(fd.fd()) != 0 || !fd.zapri())
-            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, sistemskoSporocilo(errno)};
-        postavitve.append(std::move(p));
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.postavitev.ime, opis};
+        if (::fsync(c.fd->fd()) != 0 || !c.fd->zapri())
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.postavitev.ime,
+                               sistemskoSporocilo(errno)};
     }
 
     // All or none: a target that cannot take its new content puts back the ones before it.
-    for (qsizetype i = 0; i < postavitve.size(); ++i) {
-        Postavitev &p = postavitve[i];
+    for (size_t i = 0; i < d->cilji.size(); ++i) {
+        Postavitev &p = d->cilji[i].postavitev;
         bool obstaja = false;
-        std::optional<NapakaCilja> napaka = preveriCilj(m.fd(), p.ime, nullptr, &obstaja);
+        std::optional<NapakaCilja> napaka = preveriCilj(mapa, p.ime, nullptr, &obstaja);
         if (!napaka && obstaja != p.obstaja)
             napaka = NapakaCilja{NapakaCilja::Vrsta::Zamenjava, p.ime,
                                  sistemskoSporocilo(obstaja ? EEXIST : ENOENT)};
-        if (!napaka && !postavi(m.fd(), p, pospravi))
+        if (!napaka && !postavi(mapa, p, *d->pospravi))
             napaka = NapakaCilja{NapakaCilja::Vrsta::Zamenjava, p.ime, sistemskoSporocilo(errno)};
         if (napaka) {
-            for (qsizetype j = i - 1; j >= 0; --j)
-                vrni(m.fd(), postavitve[j], pospravi);
+            for (size_t j = i; j-- > 0;)
+                vrni(mapa, d->cilji[j].postavitev, *d->pospravi);
             return napaka;
         }
     }
-    ::fsync(m.fd()); // the new names as durable as the contents
+    ::fsync(mapa); // the new names as durable as the contents
     return std::nullopt;
 }

@@ -5,15 +5,14 @@
 // result, and the files written together change together.
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 #include <sys/types.h>
-
-class QIODevice;
 
 // A file's place on disk: two paths name the same file exactly when these match (also through a
 // bind mount, a link or a file system that ignores letter case).
@@ -55,8 +54,21 @@ private:
     qint64 m_najvec = 0;
 };
 
-// Makes a folder and the folders above it that are missing; false when it cannot.
-bool ustvariMapo(const QByteArray &pot);
+// A folder made with the folders above it that were missing; those it made are removed again
+// when it goes (each only while it is empty), unless kept.
+class NovaMapa {
+public:
+    NovaMapa() = default;
+    ~NovaMapa();
+    NovaMapa(const NovaMapa &) = delete;
+    NovaMapa &operator=(const NovaMapa &) = delete;
+    // False when the folder cannot be made or is no folder.
+    bool ustvari(const QByteArray &pot);
+    void obdrzi() { m_narejene.clear(); }
+
+private:
+    QList<QByteArray> m_narejene; // from the top down
+};
 
 // What keeps a file from being written in its folder.
 struct NapakaCilja {
@@ -71,19 +83,30 @@ struct NapakaCilja {
     QString sistem; // the system's own message, when there is one
 };
 
-// Checks, without writing, whether every name in `mapa` may be replaced: absent, or a regular
-// file (not a link).
-std::optional<NapakaCilja> preveriCilje(const QByteArray &mapa, const QList<QByteArray> &imena);
+// Files of one folder written together. odpri() makes a temporary file in the folder for every
+// name (short names beginning ".taborin-"), after checking that the name may be replaced: absent,
+// or a regular file (not a link). The caller writes them as it works; zakljuci() puts them in
+// place of their names only when all are complete. Then each name holds its new content; after a
+// failure each keeps its old one (a missing one stays missing). A replaced file keeps its
+// permissions. No temporary file outlives the object, also when an exception (such as a failed
+// allocation) leaves it.
+class SkupnoPisanje {
+public:
+    explicit SkupnoPisanje(QByteArray mapa);
+    ~SkupnoPisanje();
+    SkupnoPisanje(const SkupnoPisanje &) = delete;
+    SkupnoPisanje &operator=(const SkupnoPisanje &) = delete;
 
-// One file to write: its name in the folder and what writes its content.
-struct Cilj {
-    QByteArray ime;
-    std::function<bool(QIODevice &)> pisi; // false when the content could not be written
+    std::optional<NapakaCilja> odpri(const QList<QByteArray> &imena);
+    // The file that takes the place of name i.
+    QFile &datoteka(qsizetype i);
+    // A file in the folder that no name leads to, open for reading and writing, for work that
+    // goes into the file of `ime`; gone with the object.
+    std::optional<NapakaCilja> odpriPomozno(const QByteArray &ime);
+    QFile &pomozna();
+    std::optional<NapakaCilja> zakljuci();
+
+private:
+    struct Podatki;
+    std::unique_ptr<Podatki> d;
 };
-
-// Writes every target to a temporary file in `mapa` (short names beginning ".taborin-"), and
-// only when all are complete puts them in place of the targets. Then each target holds its new
-// content; after a failure each keeps its old one (a missing target stays missing). A replaced
-// file keeps its permissions. No temporary file outlives the call, also when an exception
-// (such as a failed allocation) leaves it.
-std::optional<NapakaCilja> zapisiSkupaj(const QByteArray &mapa, const QList<Cilj> &cilji);
