@@ -20,6 +20,8 @@ QColor mesaj(const QColor &a, const QColor &b, double t) {
                             float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
+constexpr double kontrastSRezervo = 6.0;
+
 // Keeps a widget's text colour readable when its palette changes: the desktop's colour scheme,
 // or a parent's colours.
 class BarvaBesedila : public QObject {
@@ -37,7 +39,10 @@ public:
 
 private:
     void uveljavi(QWidget &oznaka) const {
-        const QColor berljivo = berljiva(m_barva, oznaka.palette().color(QPalette::Window));
+        // With room to spare: a style paints panels and tab pages a shade off the window's
+        // colour, and the text must read on those too.
+        const QColor berljivo =
+            berljiva(m_barva, oznaka.palette().color(QPalette::Window), kontrastSRezervo);
         // Setting the palette reports a change again; the same colour ends it.
         if (oznaka.palette().color(QPalette::WindowText) == berljivo)
             return;

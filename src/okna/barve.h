@@ -23,8 +23,8 @@ QColor berljiva(const QColor &barva, const QColor &ozadje, double najmanj = najm
 // page or of the program's emblem, whatever the desktop's colour scheme.
 void belaPodlaga(QWidget &povrsina);
 
-// Draws the text of `oznaka` (a label, a note) in `barva`, made readable on its background,
-// now and whenever the palette changes.
+// Draws the text of `oznaka` (a label, a note) in `barva`, made readable on its background, with
+// room for the shades a style paints panels in, now and whenever the palette changes.
 void obarvajBesedilo(QWidget &oznaka, const QColor &barva);
 
 } // namespace barve

@@ -74,8 +74,12 @@ void umesti(QWidget &okno, QSize zeljena, Velikost velikost) {
         return;
     const QMargins okvir = okvirOkna(okno);
     const QSize najvec = obmocje.size().shrunkBy(okvir);
-    // What the layout needs, unless that is more than the screen has.
-    const QSize najmanjsa = okno.minimumSizeHint().expandedTo(QSize(0, 0)).boundedTo(najvec);
+    // What the layout and the window itself ask for at least, unless that is more than the
+    // screen has.
+    const QSize najmanjsa = okno.minimumSizeHint()
+                                .expandedTo(okno.minimumSize())
+                                .expandedTo(QSize(0, 0))
+                                .boundedTo(najvec);
     const bool prvic = !okno.property(kUmesceno).toBool();
     if (velikost == Velikost::Spremenljiva && !prvic)
         zeljena = okno.size();
