@@ -2,15 +2,15 @@
 
 #include "arhivporocil.h"
 #include "imena.h"
+#include "krajsanje.h"
 #include "pogledporocila.h"
 #include "workingstate.h"
+#include "zaslon.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStringListModel>
@@ -38,6 +38,7 @@ TReportViewFrm1::TReportViewFrm1(WorkingState &stanje, QWidget *parent)
     List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setUniformItemSizes(true);
+    krajsajImena(*List1);
     Web1 = new PogledPorocila(Splitter1);
     Web1->setObjectName(QStringLiteral("Web1"));
     Splitter1->addWidget(List1);
@@ -100,7 +101,6 @@ void TReportViewFrm1::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
     if (e->spontaneous())
         return;
-    if (const QScreen *zaslon = QGuiApplication::primaryScreen())
-        move(zaslon->availableGeometry().center() - rect().center());
+    zaslon::umesti(*this, QSize(634, 507), zaslon::Velikost::Spremenljiva);
     napolniSeznam();
 }
