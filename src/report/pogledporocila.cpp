@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -147,10 +148,15 @@ PogledPorocila::PogledPorocila(QWidget *parent) : QWidget(parent) {
     stolpci->setSectionResizeMode(QHeaderView::Interactive);
     stolpci->setStretchLastSection(true);
     prilagodiStolpce();
-    // The new width as the header tells it: it may not have taken it yet.
-    connect(stolpci, &QHeaderView::sectionResized, this, [this](int stolpec, int, int sirina) {
+    // The rows' heights follow the message column's width once it has settled: a showing
+    // resizes it several times over.
+    m_visine = new QTimer(this);
+    m_visine->setSingleShot(true);
+    m_visine->setInterval(0);
+    connect(m_visine, &QTimer::timeout, this, &PogledPorocila::prilagodiVisine);
+    connect(stolpci, &QHeaderView::sectionResized, this, [this](int stolpec) {
         if (stolpec == PrebranoPorocilo::Napake)
-            prilagodiVisine(sirina);
+            m_visine->start();
     });
 
     zgradiIskalnik();
@@ -311,8 +317,9 @@ void PogledPorocila::prilagodiStolpce() {
                                            fm.horizontalAdvance(vsebina[c]) + robCelice(m_tabela)));
 }
 
-void PogledPorocila::prilagodiVisine(int sirina) {
+void PogledPorocila::prilagodiVisine() {
     const std::shared_ptr<const PrebranoPorocilo> &p = m_model->porocilo();
+    const int sirina = m_tabela->columnWidth(PrebranoPorocilo::Napake);
     if (!p || sirina == m_sirinaNapak)
         return;
     m_sirinaNapak = sirina;
@@ -385,7 +392,7 @@ void PogledPorocila::pokaziTabelo(std::shared_ptr<const PrebranoPorocilo> poroci
     m_model->nastavi(std::move(porocilo));
     prilagodiStolpce();
     m_sirinaNapak = -1;
-    prilagodiVisine(m_tabela->columnWidth(PrebranoPorocilo::Napake));
+    m_visine->start();
     m_tabela->scrollToTop();
     m_strani->setCurrentWidget(m_stranTabele);
     setFocusProxy(m_tabela);

@@ -15,6 +15,7 @@ class QPrinter;
 class QStackedWidget;
 class QTableView;
 class QTextBrowser;
+class QTimer;
 
 // Shows a report file and prints it. A report in our own layout is read back into rows and shown
 // in a table under its header block, which shows any size at once; any other HTML file is shown
@@ -79,9 +80,9 @@ private:
     // The number, tax number, amount and spacer columns as wide as what they hold; the messages
     // take the rest of the width.
     void prilagodiStolpce();
-    // A row whose message is longer than the column's `sirina` gets the lines it needs; the
-    // others keep one line, so a report of any size opens at once.
-    void prilagodiVisine(int sirina);
+    // A row whose message is longer than its column gets the lines it needs; the others keep
+    // one line, so a report of any size opens at once.
+    void prilagodiVisine();
     bool najdiVTabeli(const QString &besedilo, bool nazaj);
     bool najdiVBesedilu(const QString &besedilo, bool nazaj);
 
@@ -97,6 +98,7 @@ private:
     // Rows with a message, and the width their heights were made for.
     std::vector<int> m_vrsticeZNapako;
     int m_sirinaNapak = -1;
+    QTimer *m_visine = nullptr;
     bool m_imaPorocilo = false;
     QString m_ime;
     std::unique_ptr<QPrinter> m_tiskalnik;
