@@ -7,6 +7,7 @@
 #include "obdelavafrm.h"
 #include "podrobnostidatotek.h"
 #include "sporocila.h"
+#include "varnedatoteke.h"
 #include "vnosfrm.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -94,6 +96,18 @@ void TMainFrm1::uvoziDatoteko(const QString &pot) {
     // A list from a file is no typed list, whatever the grid held last.
     if (VnosFrm1)
         VnosFrm1->isManual = false;
+    // Its working copy takes its name in the temporary folder: a list that is that very file,
+    // by whatever path, would be overwritten by the corrected list and deleted at the end.
+    const QString kopija = tempPath + QFileInfo(pot).fileName();
+    const std::optional<Istovetnost> seznam = istovetnostPoti(QFile::encodeName(pot));
+    if (seznam && seznam == istovetnostPoti(QFile::encodeName(kopija))) {
+        sporocila().napaka(
+            QStringLiteral("Seznama \"%1\" ni mogoče uvoziti iz začasne mape programa, kamor "
+                           "program pod istim imenom zapiše popravljeni seznam. Premaknite ga v "
+                           "drugo mapo in ga uvozite od tam.")
+                .arg(QDir::toNativeSeparators(pot)));
+        return;
+    }
     uvoziSeznam(pot);
 }
 
@@ -170,12 +184,14 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
 
     // The grid rows share the lines of seznam; dropped first, the tagging changes them in place.
     ObdelavaFrm1->pozabiRezultat();
-    bool porocilo = false;
+    Izid<void> porocilo;
     {
         const CakalniKazalec cakaj;
-        if (!zakljuciSeznam(*this, *kodiranje)) {
-            sporocila().napaka(QStringLiteral("Popravljenega seznama ni mogoče zapisati v \"%1\".")
-                                   .arg(QDir::toNativeSeparators(tempPath + seznamFileName)));
+        if (const Izid<void> shranjen = zakljuciSeznam(*this, *kodiranje); !shranjen) {
+            sporocila().napaka(
+                zRazlogom(QStringLiteral("Popravljenega seznama ni mogoče zapisati v \"%1\".")
+                              .arg(QDir::toNativeSeparators(tempPath + seznamFileName)),
+                          shranjen.sporocilo()));
             return true;
         }
         Poslji1->setEnabled(true);
@@ -186,8 +202,9 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
         // An older report must not pass for this list's, neither shown nor archived with it.
         QFile::remove(tempPath + imena::porocilo);
         Report1->setEnabled(false);
-        sporocila().napaka(QStringLiteral("Poročila ni mogoče zapisati v \"%1\".")
-                               .arg(QDir::toNativeSeparators(tempPath + imena::porocilo)));
+        sporocila().napaka(zRazlogom(QStringLiteral("Poročila ni mogoče zapisati v \"%1\".")
+                                         .arg(QDir::toNativeSeparators(tempPath + imena::porocilo)),
+                                     porocilo.sporocilo()));
     }
 
     if (porocilo &&
