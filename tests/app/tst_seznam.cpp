@@ -12,12 +12,14 @@
 #include "obdelavafrm.h"
 #include "okna.h"
 #include "pogledporocila.h"
+#include "reportviewfrm.h"
 #include "smtptestserver.h"
 #include "sporocila.h"
 #include "vnosfrm.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -30,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QStringEncoder>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -215,6 +218,7 @@ class TstSeznam : public QObject {
         QVERIFY(QFile::copy(QStringLiteral(TABORIN_EMPTY_DB), pot));
         QVERIFY(QFile::setPermissions(pot, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         alfa.port = smtpPort;
+        beta.port = smtpPort;
         {
             BazaPodjetij b;
             QVERIFY(b.odpri(pot, NacinOdpiranja::Izkljucno));
@@ -452,6 +456,7 @@ private Q_SLOTS:
     void sharedTemporaryFolder();
     void listKeptInTheTemporaryFolder_data();
     void listKeptInTheTemporaryFolder();
+    void twoCompaniesSendListsOfOneName();
 };
 
 void TstSeznam::byteOrderMarks_data() {
@@ -1272,6 +1277,56 @@ void TstSeznam::listKeptInTheTemporaryFolder() {
     okno.reset();
     MainFrm1 = nullptr;
     QCOMPARE(preberi(seznam), v1250(kSeznam));
+}
+
+// Two companies send a list of the same name for the same payment date: both are the first
+// submission of their company, so their reports bear one archive name. The second is archived
+// beside the first, never over it, and the archive window tells them apart by the company each
+// report names.
+void TstSeznam::twoCompaniesSendListsOfOneName() {
+    SmtpTestServer::Options o;
+    o.mechs.clear();
+    SmtpTestServer streznik(o);
+    QVERIFY2(streznik.start(), qPrintable(streznik.errorText()));
+    novoOkno(streznik.port());
+    const auto poslji = [&](const Podjetje &p, const QString &seznam) {
+        izbira::kopiraj(p, *okno);
+        okno->firmaTxt = p.ime;
+        sp = ScriptedSporocila{};
+        sp.odgovori = {true, false, true};
+        voznik->koraki = {obdelaj(), {EmailFrm1, [] {
+                                          QTRY_VERIFY_WITH_TIMEOUT(EmailFrm1->OKBtn1->isEnabled(),
+                                                                   30000);
+                                          QCOMPARE(EmailFrm1->Status1->text(), u"Poslano."_qs);
+                                          EmailFrm1->OKBtn1->click();
+                                      }}};
+        okno->uvoziSeznam(vhodna(u"placila.csv"_qs, v1250(seznam)));
+        QCOMPARE(okno->index, u"1"_qs);
+    };
+    poslji(alfa, kSeznam);
+    poslji(beta, QStringLiteral("QXZ;87654321;15022018;01;F;0088987654321\r\n"
+                                "POD;12121212;10,00;001\r\n"));
+    QCOMPARE(streznik.messages().size(), 2);
+
+    const QString arhiv = program->filePath(u"Porocila"_qs);
+    QCOMPARE(QDir(arhiv).entryList(QDir::Files, QDir::Name),
+             (QStringList{u"15.02.2018 (01) - placila (2).htm"_qs,
+                          u"15.02.2018 (01) - placila.htm"_qs}));
+    TReportViewFrm1 okno2(*okno);
+    okno2.show();
+    QMap<QString, QString> podjetja;
+    for (int r = 0; r < okno2.seznam->rowCount(); ++r)
+        podjetja[okno2.seznam->index(r, TReportViewFrm1::Ime).data().toString()] =
+            okno2.seznam->index(r, TReportViewFrm1::Podjetje).data().toString();
+    QCOMPARE(podjetja,
+             (QMap<QString, QString>{{u"15.02.2018 (01) - placila.htm"_qs, alfa.ime},
+                                     {u"15.02.2018 (01) - placila (2).htm"_qs, beta.ime}}));
+    // Beta is the company selected last.
+    okno2.SamoPodjetje1->click();
+    QCOMPARE(okno2.seznam->rowCount(), 1);
+    QCOMPARE(okno2.seznam->index(0, TReportViewFrm1::Ime).data().toString(),
+             u"15.02.2018 (01) - placila (2).htm"_qs);
+    okno2.accept();
 }
 
 QTEST_MAIN(TstSeznam)
