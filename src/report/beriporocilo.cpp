@@ -64,8 +64,11 @@ public:
     // the line does not end in CR LF, or when the device fails.
     std::optional<QByteArrayView> naslednja() {
         for (;;) {
+            // An empty document has no data at all, and memchr must not be given none.
             const auto *lf =
-                static_cast<const char *>(std::memchr(m_p, '\n', size_t(m_konec - m_p)));
+                m_p == m_konec
+                    ? nullptr
+                    : static_cast<const char *>(std::memchr(m_p, '\n', size_t(m_konec - m_p)));
             if (lf) {
                 if (lf == m_p || lf[-1] != '\r')
                     return std::nullopt;

@@ -93,14 +93,12 @@ int straniPdf(const QByteArray &pdf) {
 
 // Runs `kaj` on the next modal dialog of type D once it is up.
 template <class D> void obDialogu(std::function<void(D *)> kaj) {
-    auto poskus = std::make_shared<std::function<void()>>();
-    *poskus = [kaj, poskus] {
+    QTimer::singleShot(10, [kaj] {
         if (auto *d = qobject_cast<D *>(QApplication::activeModalWidget()))
             kaj(d);
         else
-            QTimer::singleShot(10, *poskus);
-    };
-    QTimer::singleShot(10, *poskus);
+            obDialogu<D>(kaj);
+    });
 }
 
 } // namespace
