@@ -18,7 +18,7 @@ namespace {
 
 bool imePorocila(QByteArrayView ime) {
     return ime.size() > 4 && !ime.startsWith('.') &&
-           QByteArrayView(ime).last(4).compare(".htm", Qt::CaseInsensitive) == 0;
+           ime.last(4).compare(".htm", Qt::CaseInsensitive) == 0;
 }
 
 std::optional<GlavaPorocila> glavaDatoteke(const QByteArray &pot) {
