@@ -15,23 +15,12 @@ bool jeVImenu(QChar c) {
 bool enako(QStringView a, QLatin1StringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
-bool enako(QStringView a, QStringView b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 template <std::size_t N> bool med(QStringView ime, const QLatin1StringView (&imena)[N]) {
     return std::any_of(std::begin(imena), std::end(imena),
                        [&](QLatin1StringView i) { return enako(ime, i); });
 }
 
-// Elements that hold nothing and have no end tag.
-const QLatin1StringView prazni[] = {
-    QLatin1StringView("area"),  QLatin1StringView("base"),   QLatin1StringView("br"),
-    QLatin1StringView("col"),   QLatin1StringView("embed"),  QLatin1StringView("hr"),
-    QLatin1StringView("img"),   QLatin1StringView("input"),  QLatin1StringView("link"),
-    QLatin1StringView("meta"),  QLatin1StringView("param"),  QLatin1StringView("source"),
-    QLatin1StringView("track"), QLatin1StringView("wbr"),    QLatin1StringView("basefont"),
-    QLatin1StringView("frame"), QLatin1StringView("keygen"), QLatin1StringView("isindex")};
 // Elements whose content is text up to their own end tag, never markup.
 const QLatin1StringView surovi[] = {QLatin1StringView("script"), QLatin1StringView("style"),
                                     QLatin1StringView("textarea"), QLatin1StringView("title"),
@@ -58,7 +47,8 @@ struct Del {
     bool zaprt = false;  // a start tag written as "<x/>"
 };
 
-// Splits a document into text and tags. Lenient as a browser is: what cannot be a tag is text.
+// Splits a document into text and tags for its text. Lenient as a browser is: what cannot be a
+// tag is text, and script and style hold text, not markup.
 class Razclenjevalnik {
 public:
     explicit Razclenjevalnik(QStringView html) : m_s(html) {}
@@ -81,7 +71,7 @@ public:
                 const qsizetype konec = m_s.indexOf(u'>', m_i + 2);
                 m_i = konec < 0 ? n : konec + 1;
             }
-            return naslednji();
+            return {Del::Besedilo, {}}; // nothing, and on with the next piece
         }
         const bool koncni = c == u'/';
         const qsizetype zacetek = m_i + (koncni ? 2 : 1);
@@ -139,57 +129,186 @@ private:
     QStringView m_surovo; // the element whose raw content comes next
 };
 
-// The open elements as a browser would hold them, with the tables among them counted.
-class Sklad {
+// How deep the text engine nests a document, read as its own reader reads it, which is not as a
+// browser does: every '<' opens a tag (blanks may follow it), a name or a value may be quoted,
+// the rest of a tag up to '>' is passed over, and script and style hold markup like any element.
+// Where the engine's rules are not followed in full, the count errs upward: an element it would
+// close earlier stays open here, and a name that a character reference could spell is taken for
+// a table.
+class MeritevGnezdenja {
 public:
-    void odpri(QStringView ime) {
-        // Cells, rows, list items and paragraphs left open end where the next one begins.
-        if (enako(ime, QLatin1StringView("td")) || enako(ime, QLatin1StringView("th")))
-            zapriDokler({QLatin1StringView("td"), QLatin1StringView("th")});
-        else if (enako(ime, QLatin1StringView("tr")))
-            zapriDokler(
-                {QLatin1StringView("td"), QLatin1StringView("th"), QLatin1StringView("tr")});
-        else if (enako(ime, QLatin1StringView("li")))
-            zapriDokler({QLatin1StringView("li")});
-        else if (enako(ime, QLatin1StringView("dt")) || enako(ime, QLatin1StringView("dd")))
-            zapriDokler({QLatin1StringView("dt"), QLatin1StringView("dd")});
-        else if (enako(ime, QLatin1StringView("p")))
-            zapriDokler({QLatin1StringView("p")});
-        else if (enako(ime, QLatin1StringView("option")))
-            zapriDokler({QLatin1StringView("option")});
+    explicit MeritevGnezdenja(QStringView html) : m_s(html) {}
+
+    GnezdenjeHtml izmeri() {
+        while (m_i < m_s.size())
+            if (m_s[m_i++] == u'<')
+                oznaka();
+        return m_g;
+    }
+
+private:
+    bool je(QChar c) const { return m_i < m_s.size() && m_s[m_i] == c; }
+    void presledki() {
+        while (m_i < m_s.size() && m_s[m_i].isSpace() && m_s[m_i] != QChar::ParagraphSeparator)
+            ++m_i;
+    }
+    void doKonca() {
+        while (m_i < m_s.size() && m_s[m_i++] != u'>') {
+        }
+    }
+
+    // One word of a tag, maybe quoted. `negotovo` is set when a character reference in it could
+    // spell another word.
+    QString beseda(bool &negotovo) {
+        QString w;
+        const qsizetype n = m_s.size();
+        if (je(u'"')) {
+            for (++m_i; m_i < n;) {
+                const QChar c = m_s[m_i++];
+                if (c == u'"')
+                    break;
+                negotovo = negotovo || c == u'&';
+                w += c;
+            }
+        } else if (je(u'\'')) {
+            // A quote after a backslash does not end it.
+            for (++m_i; m_i < n;) {
+                const QChar c = m_s[m_i++];
+                if (c == u'\'' && m_s[m_i - 2] != u'\\')
+                    break;
+                w += c;
+            }
+        } else {
+            for (; m_i < n; ++m_i) {
+                const QChar c = m_s[m_i];
+                if (c == u'>' || (c == u'/' && m_i + 1 < n && m_s[m_i + 1] == u'>') || c == u'<' ||
+                    c == u'=' || c.isSpace())
+                    break;
+                negotovo = negotovo || c == u'&';
+                w += c;
+            }
+        }
+        return w;
+    }
+
+    void atributi() {
+        bool nepomembno = false;
+        while (m_i < m_s.size()) {
+            presledki();
+            if (je(u'>') || je(u'/') || beseda(nepomembno).isEmpty())
+                return;
+            presledki();
+            if (je(u'=')) {
+                ++m_i;
+                presledki();
+                beseda(nepomembno);
+            }
+        }
+    }
+
+    // After a '<'.
+    void oznaka() {
+        presledki();
+        if (je(u'!')) {
+            ++m_i;
+            if (m_s.sliced(m_i).startsWith(u"--")) {
+                const qsizetype konec = m_s.indexOf(u"-->", m_i + 2);
+                m_i = konec < 0 ? m_s.size() : konec + 3;
+            } else {
+                doKonca();
+            }
+            return;
+        }
+        bool negotovo = false;
+        if (je(u'/')) {
+            ++m_i;
+            const QString ime = beseda(negotovo).toLower().trimmed();
+            doKonca();
+            zapri(ime);
+            return;
+        }
+        QString ime = beseda(negotovo).toLower();
+        if (m_i < m_s.size() && m_s[m_i].isSpace())
+            atributi();
+        bool zaprt = false;
+        for (; m_i < m_s.size() && m_s[m_i] != u'>'; ++m_i)
+            zaprt = zaprt || m_s[m_i] == u'/';
+        ++m_i;
+        if (negotovo)
+            ime = QStringLiteral("table");
+        // An element without a name takes no children; nor do those that may have none.
+        if (ime.isEmpty() || zaprt || ime == u"br" || ime == u"hr" || ime == u"img" ||
+            ime == u"meta")
+            return;
+        odpri(ime);
+    }
+
+    bool odprt(std::initializer_list<const char16_t *> imena) const {
+        return std::any_of(m_imena.begin(), m_imena.end(), [&](const QString &o) {
+            return std::any_of(imena.begin(), imena.end(),
+                               [&](const char16_t *i) { return o == QStringView(i); });
+        });
+    }
+    // Closes elements until the innermost is one of `imena`, or none is open.
+    void zapriDo(std::initializer_list<const char16_t *> imena) {
+        while (!m_imena.empty() && std::none_of(imena.begin(), imena.end(), [&](const char16_t *i) {
+            return m_imena.back() == QStringView(i);
+        }))
+            odstrani();
+    }
+
+    void odpri(const QString &ime) {
+        // A cell or a row outside a table gets the table (and the row) it lacks.
+        if ((ime == u"td" || ime == u"th") && !odprt({u"tr"})) {
+            dodaj(QStringLiteral("table"));
+            dodaj(QStringLiteral("tr"));
+        } else if (ime == u"tr" && !odprt({u"table"})) {
+            dodaj(QStringLiteral("table"));
+        }
+        // Paragraphs and list items do not nest in themselves; some elements belong only in
+        // certain others.
+        if ((ime == u"p" || ime == u"li") && !m_imena.empty() && m_imena.back() == ime)
+            odstrani();
+        if (ime == u"td" || ime == u"th")
+            zapriDo({u"tr"});
+        else if (ime == u"tr")
+            zapriDo({u"table", u"thead", u"tbody", u"tfoot"});
+        else if (ime == u"thead" || ime == u"tbody" || ime == u"tfoot" || ime == u"caption")
+            zapriDo({u"table"});
+        else if (ime == u"dd" || ime == u"dt")
+            zapriDo({u"dl"});
+        dodaj(ime);
+    }
+
+    // An end tag closes its element and what is still open inside it; one with nothing open to
+    // close is passed over.
+    void zapri(const QString &ime) {
+        if (ime.isEmpty())
+            return;
+        const auto it = std::find(m_imena.rbegin(), m_imena.rend(), ime);
+        if (it == m_imena.rend())
+            return;
+        const size_t ostane = m_imena.size() - size_t(it - m_imena.rbegin()) - 1;
+        while (m_imena.size() > ostane)
+            odstrani();
+    }
+
+    void dodaj(const QString &ime) {
         m_imena.push_back(ime);
-        if (enako(ime, QLatin1StringView("table")))
+        if (ime == u"table")
             ++m_tabel;
         m_g.elementov = std::max(m_g.elementov, int(m_imena.size()));
         m_g.tabel = std::max(m_g.tabel, m_tabel);
     }
-    // An end tag closes its element and what is still open inside it; one with nothing open to
-    // close is passed over.
-    void zapri(QStringView ime) {
-        const auto it = std::find_if(m_imena.rbegin(), m_imena.rend(),
-                                     [&](QStringView odprt) { return enako(odprt, ime); });
-        if (it == m_imena.rend())
-            return;
-        const auto ostane = m_imena.size() - size_t(it - m_imena.rbegin()) - 1;
-        while (m_imena.size() > ostane)
-            odstrani();
-    }
-    const GnezdenjeHtml &gnezdenje() const { return m_g; }
-
-private:
-    void zapriDokler(std::initializer_list<QLatin1StringView> imena) {
-        while (!m_imena.empty() &&
-               std::any_of(imena.begin(), imena.end(),
-                           [&](QLatin1StringView i) { return enako(m_imena.back(), i); }))
-            odstrani();
-    }
     void odstrani() {
-        if (enako(m_imena.back(), QLatin1StringView("table")))
+        if (m_imena.back() == u"table")
             --m_tabel;
         m_imena.pop_back();
     }
 
-    std::vector<QStringView> m_imena;
+    QStringView m_s;
+    qsizetype m_i = 0;
+    std::vector<QString> m_imena;
     int m_tabel = 0;
     GnezdenjeHtml m_g;
 };
@@ -265,15 +384,7 @@ private:
 } // namespace
 
 GnezdenjeHtml gnezdenjeHtml(QStringView html) {
-    Razclenjevalnik r(html);
-    Sklad sklad;
-    for (Del d = r.naslednji(); d.vrsta != Del::Nic; d = r.naslednji()) {
-        if (d.vrsta == Del::Zacetek && !d.zaprt && !med(d.vsebina, prazni))
-            sklad.odpri(d.vsebina);
-        else if (d.vrsta == Del::Konec)
-            sklad.zapri(d.vsebina);
-    }
-    return sklad.gnezdenje();
+    return MeritevGnezdenja(html).izmeri();
 }
 
 bool prikazljivKotStran(qsizetype bajtov, QStringView html) {

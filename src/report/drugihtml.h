@@ -16,9 +16,11 @@ inline constexpr qsizetype najvecjiHtmlBajtov = 64 * 1024;
 inline constexpr int najvecjeGnezdenjeHtml = 64;
 inline constexpr int najvecjeGnezdenjeTabel = 4;
 
-// The deepest nesting of elements of a document and of tables among them, as a browser builds
-// them: void elements hold nothing, the contents of script and style are text, and cells, rows,
-// list items and paragraphs that are not closed end where the next one begins.
+// The deepest nesting of elements of a document and of tables among them, as the text engine
+// that would lay it out reads it: every '<' opens a tag, names and values may be quoted, markup
+// inside script and style counts, a cell or row outside a table adds the table it lacks, and
+// cells, rows and list items that are not closed end where the next one begins. Where the
+// engine's rules are not followed in full, the measure errs on the deep side.
 struct GnezdenjeHtml {
     int elementov = 0;
     int tabel = 0;

@@ -462,13 +462,25 @@ void TestBeriPorocilo::nesting_data() {
         << u"<div><table><tr><td><b>x</div><div>y</div>"_qs << 5 << 1;
     QTest::newRow("an end tag with nothing to close")
         << u"</table></table><div>x</div>"_qs << 1 << 0;
-    QTest::newRow("markup in a script is text")
-        << u"<script>var t = '<table><table><table>';</script>"_qs << 1 << 0;
+    // The text engine reads markup in a script as any other.
+    QTest::newRow("markup in a script counts")
+        << u"<script>var t = '<table><table><table>';</script>"_qs << 4 << 3;
     QTest::newRow("markup in a comment") << u"<!-- <table><table> --><div>x</div>"_qs << 1 << 0;
     QTest::newRow("a '>' in an attribute")
         << u"<div title=\"a>b\"><table></table></div>"_qs << 2 << 1;
     QTest::newRow("letter case") << u"<TABLE><Tr><TD><table></TABLE></table>"_qs << 4 << 2;
-    QTest::newRow("no markup") << u"1 < 2 and 3 > 2"_qs << 0 << 0;
+    QTest::newRow("every '<' opens a tag") << u"1 < 2 and 3 > 2"_qs << 1 << 0;
+    // Written so that a reader stricter than the text engine would not see the tables.
+    QTest::newRow("blanks after '<'") << u"< table>< table>"_qs << 2 << 2;
+    QTest::newRow("a quoted name") << u"<\"table\"><'TABLE'>"_qs << 2 << 2;
+    QTest::newRow("a quote inside a value ends nothing")
+        << u"<p a=b'c><table><table>'</p>"_qs << 3 << 2;
+    QTest::newRow("a name spelled with a reference")
+        << u"<&#116;able><t&#97;ble>"_qs << 2 << 2;
+    QTest::newRow("a cell outside a table brings one") << u"<td><td><td>x"_qs << 3 << 1;
+    QTest::newRow("a row outside a table brings one") << u"<tr><tr>x"_qs << 2 << 1;
+    QTest::newRow("an element without a name holds nothing") << u"<><>< ><div>"_qs << 1 << 0;
+    QTest::newRow("closed with '/'") << u"<table/><table />x"_qs << 0 << 0;
 }
 
 // How deep a document nests, as a browser builds it: the measure of what laying it out costs.

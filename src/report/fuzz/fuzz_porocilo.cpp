@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Another layout: measured and turned into text in one pass each, never longer than it.
     const QString dokument = dekodirajHtml(bajti);
     const GnezdenjeHtml g = gnezdenjeHtml(dokument);
-    preveri(g.tabel >= 0 && g.tabel <= g.elementov && g.elementov <= dokument.count(u'<'));
+    // At most three open elements for each '<': a cell outside a table adds table and row.
+    preveri(g.tabel >= 0 && g.tabel <= g.elementov && g.elementov <= 3 * dokument.count(u'<'));
     preveri(besediloHtml(dokument).size() <= dokument.size());
     (void)prikazljivKotStran(bajti.size(), dokument);
     return 0;
