@@ -154,6 +154,10 @@ private Q_SLOTS:
         QTemporaryDir okolje, sistemska, drugam;
         QVERIFY(okolje.isValid() && sistemska.isValid() && drugam.isValid());
         qputenv("TMPDIR", QFile::encodeName(sistemska.path()));
+        // Unset also when a check fails: later tests make their folders under TMPDIR.
+        const struct Pospravi {
+            ~Pospravi() { qunsetenv("TMPDIR"); }
+        } pospravi;
         const QString mapa = okolje.filePath(u"temp"_qs);
         const QByteArray m = QFile::encodeName(mapa);
         std::optional<QString> vrednost = mapa;
@@ -188,7 +192,6 @@ private Q_SLOTS:
         }
 
         const Izid<QString> z = zacasnaMapa(vrednost);
-        qunsetenv("TMPDIR");
         if (izid == u"temp") {
             QVERIFY2(z, qPrintable(z.sporocilo()));
             QCOMPARE(*z, mapa + u'/');
