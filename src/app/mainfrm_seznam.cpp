@@ -233,10 +233,13 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
 
     // Tax numbers that fail their check digit are likely typos: named before the list goes on,
     // and No corrects them in the grid as an error would.
+    // The grid then opens on the first of them.
+    qsizetype zacetnaVrstica = 0;
     if (const QList<qsizetype> &kontrolne = ObdelavaFrm1->rezultat().napacneKontrolne;
         !ObdelavaFrm1->error && !kontrolne.isEmpty() &&
         !sporocila().vprasanje(VrstaVprasanja::Opozorilo, vprasanjeKontrolnih(seznam, kontrolne))) {
         ObdelavaFrm1->error = true;
+        zacetnaVrstica = kontrolne.first() - 1; // list line 1 is the grid's first row
         zaRocniPopravek(*this);
     }
 
@@ -250,7 +253,8 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
         if (VnosFrm1->DelLine1)
             VnosFrm1->DelLine1->setEnabled(false);
         VnosFrm1->isManual = false;
-        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, *kodiranje, napakeOd);
+        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, *kodiranje, napakeOd,
+                                  zacetnaVrstica);
         ObdelavaFrm1->pozabiRezultat();
         if (VnosFrm1->exec() == QDialog::Accepted)
             return false;            // the correction file awaits processing

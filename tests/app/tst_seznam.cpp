@@ -294,14 +294,18 @@ class TstSeznam : public QObject {
     // The manual entry grid after processing stopped on a row: it holds the rows as processing
     // left them (`prejeto`, "!" before a marked cell), the user types over every cell that
     // differs from `popravki` and presses "V redu", and the grid writes the correction file.
-    Voznik::Korak popravi(const QStringList &prejeto, const QStringList &popravki) {
-        return {VnosFrm1, [prejeto, popravki] {
+    // `zacetek`: the row the grid opens on.
+    Voznik::Korak popravi(const QStringList &prejeto, const QStringList &popravki,
+                          int zacetek = 0) {
+        return {VnosFrm1, [prejeto, popravki, zacetek] {
                     TVnosFrm1 *g = VnosFrm1;
                     QVERIFY(!g->isManual);
                     QVERIFY(!g->AddLine1->isEnabled());
                     QVERIFY(!g->DelLine1->isEnabled());
                     QCOMPARE(vrsticeVMrezi(true), prejeto);
-                    QCOMPARE(g->PosLine1->text(), QStringLiteral("1/%1").arg(prejeto.size()));
+                    QCOMPARE(g->Grid1->currentIndex().row(), zacetek);
+                    QCOMPARE(g->PosLine1->text(),
+                             QStringLiteral("%1/%2").arg(zacetek + 1).arg(prejeto.size()));
                     aktiviraj(g);
                     for (qsizetype r = 0; r < popravki.size() && r < g->model().vrstic(); ++r)
                         for (int s : {int(ModelVnosa::Davcna), int(ModelVnosa::Znesek)}) {
@@ -1516,7 +1520,7 @@ void TstSeznam::checkDigitQuestion() {
     if (zavrni)
         voznik->koraki.insert(voznik->koraki.end(),
                               {popravi({u"87654326;40,00"_qs, u"!87654321;25,50"_qs},
-                                       {u"87654326;40,00"_qs, u"12345679;25,50"_qs}),
+                                       {u"87654326;40,00"_qs, u"12345679;25,50"_qs}, 1),
                                ponovi()});
     okno->uvoziSeznam(vhodna(ime, vsebina));
 

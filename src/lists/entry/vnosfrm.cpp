@@ -310,9 +310,10 @@ void TVnosFrm1::izprazni() {
     m_model->izprazni();
 }
 
-void TVnosFrm1::nastaviPopravek(MrezaVnosa vrstice, KodiranjeSeznama kodiranje,
-                                qsizetype napakeOd) {
+void TVnosFrm1::nastaviPopravek(MrezaVnosa vrstice, KodiranjeSeznama kodiranje, qsizetype napakeOd,
+                                qsizetype zacetnaVrstica) {
     m_kodiranje = kodiranje;
+    m_zacetnaVrstica = zacetnaVrstica;
     m_model->nastaviPopravek(std::move(vrstice), m_stanje.napake, napakeOd);
 }
 
@@ -339,6 +340,12 @@ void TVnosFrm1::showEvent(QShowEvent *event) {
     prilagodiStolpce();
     Grid1->setFocus(Qt::OtherFocusReason);
     Grid1Enter();
+    if (m_zacetnaVrstica > 0 && m_zacetnaVrstica < m_model->vrstic()) {
+        const QModelIndex zacetek = m_model->index(int(m_zacetnaVrstica), ModelVnosa::Davcna);
+        Grid1->setCurrentIndex(zacetek);
+        Grid1->scrollTo(zacetek);
+    }
+    m_zacetnaVrstica = 0;
     osveziPolozaj();
 }
 
