@@ -44,9 +44,9 @@ bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/taborin-bench-mreza
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/taborin-bench-okna
 
-# The Debian package, written into the build folder.
-package: build
-	@cmake --build $(BUILD) --target package
+# The Debian package (dpkg-buildpackage, debian/), written into the build folder.
+package: deps
+	@JOBS=$(JOBS) packaging/build-deb $(BUILD)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i

@@ -11,7 +11,10 @@
 #include "nastavitvefrm.h"
 #include "obdelavafrm.h"
 #include "okolje.h"
+#include "paket.h"
 #include "pogojifrm.h"
+#include "posodobitev.h"
+#include "predaja.h"
 #include "reportviewfrm.h"
 #include "slovenscina.h"
 #include "sporocilaokna.h"
@@ -22,6 +25,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <chrono>
 #include <cstdio>
@@ -43,26 +47,38 @@ int main(int argc, char *argv[]) {
         return 0;
     }
 
-    // One instance per desktop. A second one ends here: no window, its argument unused. A
-    // restart started by the program itself waits for the ending instance to let go.
+    // One instance per desktop. A second one hands its list (or, without one, just the request
+    // to come to the front) to the running one and ends here: no window, no register. A restart
+    // started by the program itself waits for the ending instance to let go.
     const bool ponovni = qEnvironmentVariableIsSet(ponovniZagonSpremenljivka);
     qunsetenv(ponovniZagonSpremenljivka);
-    const auto zaklep = EnaInstanca::zakleniZaUporabnika(qEnvironmentVariable("XDG_RUNTIME_DIR"),
-                                                         ponovni ? std::chrono::seconds(10)
-                                                                 : std::chrono::seconds(0));
-    if (zaklep && !*zaklep)
+    const Izid<QString> mapa = mapaZaklepa(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    const auto zaklep =
+        mapa ? EnaInstanca::zakleni(*mapa + imena::zaklep,
+                                    ponovni ? std::chrono::seconds(10) : std::chrono::seconds(0))
+             : Izid<std::unique_ptr<EnaInstanca>>::napaka(mapa.sporocilo());
+    if (zaklep && !*zaklep) {
+        const QCoreApplication drugi(argc, argv);
+        const QString seznam =
+            argc == 2 ? QFileInfo(QFile::decodeName(argv[1])).absoluteFilePath() : QString();
+        predaja::predaj(*mapa + imena::vticnica, seznam, std::chrono::seconds(5));
         return 0;
+    }
 
     // The program folder's TLS libraries, when both are there, before anything loads OpenSSL.
-    naloziTlsKnjiznice(
-        programskaDatoteka(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).pathName);
+    // A packaged program uses the system's, which the system's packages keep current.
+    if (!izPaketa)
+        naloziTlsKnjiznice(
+            programskaDatoteka(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), false)
+                .pathName);
 
     TaborinApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Taborin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TABORIN_VERSION));
-    // Every window carries the program icon; the desktop matches the windows to taborin.desktop.
+    // Every window carries the program icon; the desktop matches the windows to the desktop
+    // entry si.taborin.Taborin.desktop.
     QApplication::setWindowIcon(ikonaPrograma());
-    QGuiApplication::setDesktopFileName(QStringLiteral("taborin"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("si.taborin.Taborin"));
 
     namestiSlovenscino(&app);
     SporocilaOkna okna;
@@ -75,7 +91,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     DeploySettings::setCurrent(DeploySettings::load(
-        QDir(QCoreApplication::applicationDirPath()).filePath(imena::namestitev)));
+        DeploySettings::pot(QCoreApplication::applicationDirPath() + u'/', izPaketa)));
 
     // Every window once, in this order; each gets the working state and what else it needs
     // from here, never from the main window.
@@ -87,6 +103,11 @@ int main(int argc, char *argv[]) {
     WorkingState &stanje = *MainFrm1;
     UpdateFrm1 = new TUpdateFrm1(stanje, MainFrm1);
     UpdateFrm1->zapriProgram = [] { MainFrm1->close(); };
+    // A package's program is kept current by the package manager; any other removes what an
+    // update that was killed while it put files in place left behind.
+    UpdateFrm1->paket = izPaketa;
+    if (!izPaketa)
+        izbrisiNedokoncanePosodobitve(PosodobitevMape::iz(stanje));
     NastavitveFrm1 = new TNastavitveFrm1(stanje, MainFrm1);
     NastavitveFrm1->nastaviBazo(&MainFrm1->baza);
     NastavitveFrm1->posljiTestniMail = [](QDialog *lastnik) {
@@ -110,6 +131,11 @@ int main(int argc, char *argv[]) {
     // Closing the main window ends the run, whatever other window is still open.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(MainFrm1, &TMainFrm1::zaprto, &app, &QCoreApplication::quit);
+    // Lists opened while the program runs ("Open with Taborin") arrive here.
+    predaja::Sprejemnik sprejemnik;
+    sprejemnik.poslusaj(*mapa + imena::vticnica);
+    QObject::connect(&sprejemnik, &predaja::Sprejemnik::seznam, MainFrm1,
+                     [](const QString &pot) { brezNapak([&] { MainFrm1->sprejmiSeznam(pot); }); });
     MainFrm1->show();
     const int rc = QApplication::exec();
     delete MainFrm1;

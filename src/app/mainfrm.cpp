@@ -6,7 +6,9 @@
 #include "imena.h"
 #include "inifile.h"
 #include "izbirafrm.h"
+#include "listformat.h"
 #include "nastavitvefrm.h"
+#include "paket.h"
 #include "poslji.h"
 #include "proxy.h"
 #include "sporocila.h"
@@ -39,6 +41,9 @@ TMainFrm1 *MainFrm1 = nullptr;
 namespace {
 
 const QString kAgreement = QStringLiteral("Agreement");
+const QString kNeposlanSeznam =
+    QStringLiteral("Seznam še ni bil poslan. Če program zaprete, se popravljeni seznam izbriše.\r"
+                   "Želite program vseeno zapreti?");
 const QString kShow = QStringLiteral("show");
 
 // The program's emblem: a fortified camp on a hill, drawn so it needs no picture file.
@@ -170,6 +175,10 @@ void TMainFrm1::zgradiMeni() {
     Uvozi1 = ukaz(Datoteka1, QStringLiteral("Uvozi1"), QStringLiteral("&Uvozi"));
     Uvozi1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     Uvozi1->setStatusTip(QStringLiteral("Uvozi seznam v *.csv ali *.dat formatu"));
+    ZadnjiSeznami1 = Datoteka1->addMenu(QStringLiteral("&Zadnji seznami"));
+    ZadnjiSeznami1->setObjectName(QStringLiteral("ZadnjiSeznami1"));
+    ZadnjiSeznami1->menuAction()->setObjectName(QStringLiteral("ZadnjiSeznami1"));
+    connect(Datoteka1, &QMenu::aboutToShow, this, &TMainFrm1::napolniZadnjeSeznami);
     Datoteka1->addSeparator();
     RocniVnos1 =
         ukaz(Datoteka1, QStringLiteral("RocniVnos1"), QStringLiteral("Ročni vnos podatkov"));
@@ -246,7 +255,7 @@ void TMainFrm1::FormCreate() {
         return;
     }
 
-    m_program = programskaDatoteka(m_programFile);
+    m_program = programskaDatoteka(m_programFile, izPaketa);
     completeName = m_program.completeName;
     pathName = m_program.pathName;
     fileExt = m_program.fileExt;
@@ -311,8 +320,8 @@ void TMainFrm1::FormShow() {
     if (EmailFrm1)
         EmailFrm1->send_test = false;
 
-    // Without an update server this delivery has no update check.
-    if (!DeploySettings::current().ftp_addr.isEmpty())
+    // Without an update server, or in a package, this delivery has no update check at start.
+    if (UpdateFrm1 && UpdateFrm1->preverjaObZagonu())
         updateMenu1Click();
 
     if (reboot_required) {
@@ -396,6 +405,13 @@ void TMainFrm1::izbiraObZagonu() {
 }
 
 void TMainFrm1::closeEvent(QCloseEvent *event) {
+    // A processed list not sent yet is deleted at exit: only when the user says so. The
+    // program's own closing (update, terms refused) has set zapri already.
+    if (!zapri && Poslji1->isEnabled() &&
+        !sporocila().vprasanje(VrstaVprasanja::Opozorilo, kNeposlanSeznam)) {
+        event->ignore();
+        return;
+    }
     zapri = true;
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
@@ -451,5 +467,16 @@ void TMainFrm1::dropEvent(QDropEvent *event) {
 }
 
 void TMainFrm1::Poslji1Click() {
+    // The list goes out under the company it was processed for, never under another one chosen
+    // since (for instance when the settings were mended after a failed send).
+    const QString davcnaSeznama = preberiGlavoCSV(seznam.value(0)).davcna;
+    if (davcnaSeznama != davcna) {
+        sporocila().sporocilo(
+            QStringLiteral("Seznam je obdelan za podjetje z davčno številko %1, izbrano pa je "
+                           "podjetje z davčno številko %2.\rIzberite podjetje, za katero je "
+                           "seznam obdelan, ali seznam uvozite znova.")
+                .arg(davcnaSeznama, davcna));
+        return;
+    }
     posljiSeznam(*this, Poslji1);
 }

@@ -1,9 +1,12 @@
 #include "mainfrm.h"
 
+#include "aplikacija.h"
 #include "imena.h"
+#include "inifile.h"
 #include "izbirafrm.h"
 #include "listformat.h"
 #include "makereport.h"
+#include "obdelava.h"
 #include "obdelavafrm.h"
 #include "podrobnostidatotek.h"
 #include "sporocila.h"
@@ -17,7 +20,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
 
@@ -75,6 +80,10 @@ bool TMainFrm1::zaposleno() const {
 }
 
 void TMainFrm1::Uvozi1Click() {
+    if (ini) {
+        if (const QString mapa = zadnjiSeznami::mapa(*ini); !mapa.isEmpty() && QDir(mapa).exists())
+            OpenDlg1->setDirectory(mapa);
+    }
     if (OpenDlg1->exec() != QDialog::Accepted)
         return;
     const QStringList izbrane = OpenDlg1->selectedFiles();
@@ -90,6 +99,23 @@ void TMainFrm1::AcceptFiles(const QStringList &paths) {
     const QString pot = paths.first();
     if (IzbiraFrm1 && IzbiraFrm1->exec() == QDialog::Accepted)
         uvoziDatoteko(pot);
+}
+
+void TMainFrm1::sprejmiSeznam(const QString &pot) {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    if (pot.isEmpty())
+        return;
+    if (zaposleno()) {
+        sporocila().sporocilo(
+            QStringLiteral("Seznama \"%1\" ni mogoče uvoziti, ker je odprto drugo okno programa. "
+                           "Ko delo v njem končate, seznam odprite znova.")
+                .arg(QDir::toNativeSeparators(pot)));
+        return;
+    }
+    AcceptFiles({pot});
 }
 
 void TMainFrm1::uvoziDatoteko(const QString &pot) {
@@ -108,7 +134,59 @@ void TMainFrm1::uvoziDatoteko(const QString &pot) {
                 .arg(QDir::toNativeSeparators(pot)));
         return;
     }
+    if (QFileInfo(pot).isFile())
+        zapomniSeznam(QFileInfo(pot).absoluteFilePath());
     uvoziSeznam(pot);
+}
+
+void TMainFrm1::zapomniSeznam(const QString &pot) {
+    if (!ini)
+        return;
+    // A settings file that cannot be written costs the menu its entry, not the import.
+    try {
+        zadnjiSeznami::zapomni(*ini, pot);
+    } catch (const IniWriteError &) {
+    }
+}
+
+void TMainFrm1::napolniZadnjeSeznami() {
+    ZadnjiSeznami1->clear();
+    const QStringList seznami = ini ? zadnjiSeznami::preberi(*ini) : QStringList();
+    ZadnjiSeznami1->setEnabled(!seznami.isEmpty());
+    const QFontMetrics pisava(ZadnjiSeznami1->font());
+    for (qsizetype i = 0; i < seznami.size(); ++i) {
+        const QString &pot = seznami.at(i);
+        const QFileInfo f(pot);
+        // The name first, then its folder, shortened in the middle when it is long; an "&" in
+        // either is no access key.
+        QString mapa =
+            pisava.elidedText(QDir::toNativeSeparators(f.absolutePath()), Qt::ElideMiddle, 320);
+        QString ime = f.fileName();
+        ime.replace(u'&', QStringLiteral("&&"));
+        mapa.replace(u'&', QStringLiteral("&&"));
+        QAction *a =
+            ZadnjiSeznami1->addAction(QStringLiteral("&%1 %2  (%3)").arg(i + 1).arg(ime, mapa));
+        a->setStatusTip(QDir::toNativeSeparators(pot));
+        a->setToolTip(QDir::toNativeSeparators(pot));
+        connect(a, &QAction::triggered, this,
+                [this, pot] { brezNapak([&] { odpriZadnjiSeznam(pot); }); });
+    }
+}
+
+void TMainFrm1::odpriZadnjiSeznam(const QString &pot) {
+    if (!QFileInfo(pot).isFile()) {
+        sporocila().sporocilo(
+            QStringLiteral("Seznama \"%1\" ni več, zato je odstranjen iz zadnjih seznamov.")
+                .arg(QDir::toNativeSeparators(pot)));
+        if (ini) {
+            try {
+                zadnjiSeznami::pozabi(*ini, pot);
+            } catch (const IniWriteError &) {
+            }
+        }
+        return;
+    }
+    uvoziDatoteko(pot);
 }
 
 void TMainFrm1::uvoziSeznam(const QString &pot) {
@@ -161,8 +239,22 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
     if (ponovitev)
         ObdelavaFrm1->ParametriOK1->setEnabled(true);
 
+    // The blocks this processing adds follow those of a first processing of the list.
+    const qsizetype napakeOd = napake.size();
     if (ObdelavaFrm1->exec() != QDialog::Accepted)
         return true;
+
+    // Tax numbers that fail their check digit are likely typos: named before the list goes on,
+    // and No corrects them in the grid as an error would.
+    // The grid then opens on the first of them.
+    qsizetype zacetnaVrstica = 0;
+    if (const QList<qsizetype> &kontrolne = ObdelavaFrm1->rezultat().napacneKontrolne;
+        !ObdelavaFrm1->error && !kontrolne.isEmpty() &&
+        !sporocila().vprasanje(VrstaVprasanja::Opozorilo, vprasanjeKontrolnih(seznam, kontrolne))) {
+        ObdelavaFrm1->error = true;
+        zacetnaVrstica = kontrolne.first() - 1; // list line 1 is the grid's first row
+        zaRocniPopravek(*this);
+    }
 
     if (ObdelavaFrm1->error) {
         if (!VnosFrm1) {
@@ -174,7 +266,8 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
         if (VnosFrm1->DelLine1)
             VnosFrm1->DelLine1->setEnabled(false);
         VnosFrm1->isManual = false;
-        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, *kodiranje);
+        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, *kodiranje, napakeOd,
+                                  zacetnaVrstica);
         ObdelavaFrm1->pozabiRezultat();
         if (VnosFrm1->exec() == QDialog::Accepted)
             return false;            // the correction file awaits processing

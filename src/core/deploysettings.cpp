@@ -1,5 +1,6 @@
 #include "deploysettings.h"
 
+#include "imena.h"
 #include "inifile.h"
 
 #include <QDir>
@@ -37,6 +38,7 @@ DeploySettings DeploySettings::load(const QString &path) {
         {"ftp_user", &DeploySettings::ftp_user},
         {"ftp_pass", &DeploySettings::ftp_pass},
         {"ftp_path", &DeploySettings::ftp_path},
+        {"ftp_tls", &DeploySettings::ftp_tls},
         {"preset_smtp_host", &DeploySettings::preset_smtp_host},
         {"preset_smtp_former_host", &DeploySettings::preset_smtp_former_host},
         {"preset_smtp_user", &DeploySettings::preset_smtp_user},
@@ -61,6 +63,10 @@ DeploySettings DeploySettings::load(const QString &path) {
     if (!d.ca_file.isEmpty() && QDir::isRelativePath(d.ca_file))
         d.ca_file = QDir::cleanPath(QFileInfo(path).absoluteDir().filePath(d.ca_file));
     return d;
+}
+
+QString DeploySettings::pot(const QString &mapaPrograma, bool paket) {
+    return (paket ? QStringLiteral(TABORIN_SYSCONF_DIR "/") : mapaPrograma) + imena::namestitev;
 }
 
 const DeploySettings &DeploySettings::current() {

@@ -2,14 +2,15 @@
 
 #include <QString>
 
-// Values fixed for a delivery, read from Taborin.deploy.ini beside the program. Nothing here is
-// built into the code; an empty value means the delivery does without that endpoint.
+// Values fixed for a delivery, read from Taborin.deploy.ini (see pot()). Nothing here is built
+// into the code; an empty value means the delivery does without that endpoint.
 struct DeploySettings {
     QString default_recipient; // the insurer's submission mailbox
     QString ftp_addr;          // update server host[:port]; empty: no update check
     QString ftp_user;
     QString ftp_pass;
     QString ftp_path;
+    QString ftp_tls; // "required" (also when empty or unknown): FTP over TLS; "no": plain FTP
     QString preset_smtp_host;        // the preset mail account offered to companies
     QString preset_smtp_former_host; // the host the preset account used before
     QString preset_smtp_user;
@@ -22,6 +23,11 @@ struct DeploySettings {
 
     // Reads the file; a missing or unreadable file gives empty values.
     static DeploySettings load(const QString &path);
+
+    // The file of this delivery: beside the program (`mapaPrograma`, with a trailing '/'), or,
+    // for a program installed from a package (`paket`), Taborin.deploy.ini in the system's
+    // configuration folder, which the package manager keeps across upgrades.
+    static QString pot(const QString &mapaPrograma, bool paket);
 
     // The settings of this run: loaded by the program at start, replaced by tests.
     static const DeploySettings &current();

@@ -12,6 +12,7 @@ inline const QString arhiv = QStringLiteral("Porocila"); // archived reports
 inline const QString namestitev = QStringLiteral("Taborin.deploy.ini");
 // In the lock folder.
 inline const QString zaklep = QStringLiteral("Taborin.lock");
+inline const QString vticnica = QStringLiteral("Taborin.socket"); // lists handed to the running one
 // Intermediate files in the temporary folder.
 inline const QString porocilo = QStringLiteral("Report.htm");
 inline const QString verzije = QStringLiteral("ver.dat");

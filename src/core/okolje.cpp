@@ -127,8 +127,9 @@ Izid<QString> zacasnaMapa(const std::optional<QString> &temp) {
     return privatnaMapaV(sKoncnico(QDir::tempPath()));
 }
 
-ProgramskaDatoteka programskaDatoteka(const QString &programFile) {
+ProgramskaDatoteka programskaDatoteka(const QString &programFile, bool paket) {
     ProgramskaDatoteka p;
+    p.vPaketu = paket;
     const QFileInfo fi(programFile);
     p.completeName = fi.absoluteFilePath();
     p.imeDatoteke = fi.fileName();
@@ -139,7 +140,7 @@ ProgramskaDatoteka programskaDatoteka(const QString &programFile) {
     if (!p.fileExt.isEmpty())
         p.fileName.remove(p.fileName.indexOf(p.fileExt), p.fileExt.size());
 
-    if (QFileInfo(p.mapaPrograma).isWritable()) {
+    if (!paket && QFileInfo(p.mapaPrograma).isWritable()) {
         p.pathName = p.mapaPrograma;
     } else {
         p.pathName = podatkovnaMapa();
@@ -164,7 +165,7 @@ void izbrisiOstanke(const WorkingState &s, const ProgramskaDatoteka &program) {
         izbrisiLastnoDatoteko(s.tempPath + ime);
     izbrisiLastnoDatoteko(s.tempPath + program.imeDatoteke + QStringLiteral(".new"));
     izbrisiLastnoDatoteko(s.pathName + program.imeDatoteke + QStringLiteral(".old"));
-    if (program.mapaPrograma != s.pathName)
+    if (program.mapaPrograma != s.pathName && !program.vPaketu)
         izbrisiLastnoDatoteko(program.mapaPrograma + program.imeDatoteke + QStringLiteral(".old"));
 }
 

@@ -27,12 +27,15 @@ struct ProgramskaDatoteka {
     QString fileExt;      // extension with its point, or empty
     QString imeDatoteke;  // name with extension, as on disk
     QString mapaPrograma; // the folder the program file is in, with a trailing '/'
+    bool vPaketu = false; // installed by the package manager: nothing in mapaPrograma is ours
 };
 
 // pathName is the program's own folder when it is writable, else the per-user data folder
 // (~/.local/share/Taborin/), created when missing; the program folder's data.mdb is copied
-// there when that folder has none yet.
-ProgramskaDatoteka programskaDatoteka(const QString &programFile);
+// there when that folder has none yet. A program installed from a package (`paket`) always
+// works from the data folder: root may write the installed folder, but it belongs to the
+// package manager, which would replace or leave behind whatever was written there.
+ProgramskaDatoteka programskaDatoteka(const QString &programFile, bool paket);
 
 // Deletes what earlier runs may have left: the intermediate files in tempPath, and the program
 // file kept aside by an update. Only regular files of the current user go: TEMP may be a folder

@@ -1,6 +1,7 @@
 #include "obdelavafrm.h"
 
 #include "listformat.h"
+#include "oddaniseznami.h"
 #include "sporocila.h"
 #include "workingstate.h"
 
@@ -207,8 +208,8 @@ void TObdelavaFrm1::SpeedButton1Click() {
     }
     index = *steviloOddanih;
     m_stanje.datum = d;
-    if (index > 0 && !sporocila().vprasanje(VrstaVprasanja::Informacija,
-                                            QStringLiteral("Ste izbrali pravilen datum? "))) {
+    if (index > 0 &&
+        !sporocila().vprasanje(VrstaVprasanja::Informacija, vprasanjeOddanih(index, d, naziv))) {
         reject();
         return;
     }
@@ -262,7 +263,7 @@ void TObdelavaFrm1::ParametriOK1Click() {
             napredek(pozicija, maksimum, besedilo);
         };
         m_rezultat = {};
-        m_rezultat = obdelajSeznam(m_stanje, ParametriObdelave{datum, tip, index}, klici);
+        m_rezultat = obdelajSeznam(m_stanje, ParametriObdelave{datum, tip, index, true}, klici);
         error = m_rezultat.error;
         doExit = m_rezultat.doExit;
     }

@@ -11,7 +11,7 @@ template <class F> bool poisci(void *knjiznica, const char *ime, F &kazalec) {
 
 const CurlKnjiznica *nalozi() {
     // Kept for the life of the process: libcurl and GnuTLS are not made to be unloaded.
-    void *h = ::dlopen(TABORIN_CURL_SONAME, RTLD_NOW | RTLD_LOCAL);
+    void *h = ::dlopen(curlImeKnjiznice, RTLD_NOW | RTLD_LOCAL);
     if (!h)
         return nullptr;
     static CurlKnjiznica k{};
@@ -19,10 +19,17 @@ const CurlKnjiznica *nalozi() {
     const bool vse = poisci(h, "curl_global_init", global_init) &&
                      poisci(h, "curl_easy_init", k.easy_init) &&
                      poisci(h, "curl_easy_setopt", k.easy_setopt) &&
-                     poisci(h, "curl_easy_perform", k.easy_perform) &&
                      poisci(h, "curl_easy_getinfo", k.easy_getinfo) &&
                      poisci(h, "curl_easy_cleanup", k.easy_cleanup) &&
                      poisci(h, "curl_easy_strerror", k.easy_strerror) &&
+                     poisci(h, "curl_multi_init", k.multi_init) &&
+                     poisci(h, "curl_multi_add_handle", k.multi_add_handle) &&
+                     poisci(h, "curl_multi_remove_handle", k.multi_remove_handle) &&
+                     poisci(h, "curl_multi_perform", k.multi_perform) &&
+                     poisci(h, "curl_multi_poll", k.multi_poll) &&
+                     poisci(h, "curl_multi_wakeup", k.multi_wakeup) &&
+                     poisci(h, "curl_multi_info_read", k.multi_info_read) &&
+                     poisci(h, "curl_multi_cleanup", k.multi_cleanup) &&
                      poisci(h, "curl_slist_append", k.slist_append) &&
                      poisci(h, "curl_slist_free_all", k.slist_free_all);
     if (!vse || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)

@@ -9,13 +9,23 @@
 struct CurlKnjiznica {
     decltype(&curl_easy_init) easy_init;
     decltype(&curl_easy_setopt) easy_setopt;
-    decltype(&curl_easy_perform) easy_perform;
     decltype(&curl_easy_getinfo) easy_getinfo;
     decltype(&curl_easy_cleanup) easy_cleanup;
     decltype(&curl_easy_strerror) easy_strerror;
+    decltype(&curl_multi_init) multi_init;
+    decltype(&curl_multi_add_handle) multi_add_handle;
+    decltype(&curl_multi_remove_handle) multi_remove_handle;
+    decltype(&curl_multi_perform) multi_perform;
+    decltype(&curl_multi_poll) multi_poll;
+    decltype(&curl_multi_wakeup) multi_wakeup;
+    decltype(&curl_multi_info_read) multi_info_read;
+    decltype(&curl_multi_cleanup) multi_cleanup;
     decltype(&curl_slist_append) slist_append;
     decltype(&curl_slist_free_all) slist_free_all;
 };
+
+// The file name the library is loaded by.
+inline constexpr char curlImeKnjiznice[] = TABORIN_CURL_SONAME;
 
 // The library, loaded and initialised once per process; nullptr when it cannot be loaded.
 const CurlKnjiznica *curlKnjiznica();

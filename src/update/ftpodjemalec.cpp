@@ -1,6 +1,7 @@
 #include "ftpodjemalec.h"
 
 #include "curlknjiznica.h"
+#include "prekinitev.h"
 
 #include <QFile>
 #include <QStringList>
@@ -14,10 +15,13 @@
 struct FtpOdjemalec::Zasebno {
     Nastavitve n;
     Dogodki dog;
+    std::shared_ptr<Prekinitev> prekinitev;
     const CurlKnjiznica *api = nullptr;
     CURL *h = nullptr;
+    CURLM *m = nullptr;
     QByteArray osnova; // "ftp://host[:port]/folder/", encoded
-    QByteArray uporabnik, geslo, proxy;
+    QByteArray uporabnik, geslo, proxy, caFile, caPath;
+    char besediloNapake[CURL_ERROR_SIZE] = {};
 
     curl_socket_t kontrolna = CURL_SOCKET_BAD;
     bool povezan = false;
@@ -29,8 +33,11 @@ struct FtpOdjemalec::Zasebno {
     bool prenosZacet = false;
     qint64 zadnjePrejeto = -1;
 
-    // Where the data of the current download goes.
-    std::function<bool(const char *, size_t)> pisi;
+    // Where the data of the current download goes, and how much of it may come.
+    const Pisi *pisi = nullptr;
+    qint64 najvec = 0;
+    qint64 prejeto = 0;
+    bool prevec = false;
 
     void javi(FtpStanje s) const {
         if (dog.stanje)
@@ -40,7 +47,12 @@ struct FtpOdjemalec::Zasebno {
     static FtpNapaka napaka(FtpNapaka::Vrsta v, const char *opis) {
         return FtpNapaka{v, QString::fromUtf8(opis)};
     }
-    FtpNapaka napaka(CURLcode rc) const { return napaka(vrsta(rc), api->easy_strerror(rc)); }
+    FtpNapaka napaka(CURLcode rc) const {
+        // Shut-down sockets fail in many ways; all of them are the stop.
+        if (prekinitev->sprozena())
+            return napaka(FtpNapaka::Vrsta::Prekinjeno, "stopped");
+        return napaka(vrsta(rc), besediloNapake[0] ? besediloNapake : api->easy_strerror(rc));
+    }
 
     static FtpNapaka::Vrsta vrsta(CURLcode rc) {
         using V = FtpNapaka::Vrsta;
@@ -60,19 +72,29 @@ struct FtpOdjemalec::Zasebno {
         case CURLE_FTP_ACCEPT_FAILED:
         case CURLE_FTP_PRET_FAILED:
             return V::Streznik;
-        case CURLE_FTP_COULDNT_USE_REST:
-            return V::Nadaljevanje;
+        case CURLE_USE_SSL_FAILED:
+            return V::BrezTls;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_SHUTDOWN_FAILED:
+            return V::Tls;
         case CURLE_PARTIAL_FILE:
+            return V::Nepopolna;
+        case CURLE_ABORTED_BY_CALLBACK:
             return V::Prekinjeno;
-        case CURLE_BAD_DOWNLOAD_RESUME: // a local part longer than the file: no use going on
-        case CURLE_RANGE_ERROR:
         case CURLE_WRITE_ERROR:
         case CURLE_OUT_OF_MEMORY:
         case CURLE_FAILED_INIT:
         case CURLE_URL_MALFORMAT:
         case CURLE_UNSUPPORTED_PROTOCOL:
         case CURLE_NOT_BUILT_IN:
-        case CURLE_ABORTED_BY_CALLBACK:
+        case CURLE_BAD_FUNCTION_ARGUMENT:
             return V::Lokalno;
         default:
             return V::Povezava;
@@ -127,9 +149,7 @@ struct FtpOdjemalec::Zasebno {
             if (z->dog.napredek)
                 z->dog.napredek(qint64(prejeto));
         }
-        if (z->dog.utrip)
-            z->dog.utrip();
-        return 0;
+        return z->prekinitev->sprozena() ? 1 : 0;
     }
 
     static size_t pisiCb(char *podatki, size_t velikost, size_t stevilo, void *kazalec) {
@@ -137,7 +157,15 @@ struct FtpOdjemalec::Zasebno {
         const size_t n = velikost * stevilo;
         if (!z->pisi)
             return n; // replies to size queries are not wanted
-        return z->pisi(podatki, n) ? n : 0;
+        // Nothing past the limit is handed on: the transfer stops here.
+        if (qint64(n) > z->najvec - z->prejeto) {
+            z->prevec = true;
+            return 0;
+        }
+        if (!(*z->pisi)(QByteArrayView(podatki, qsizetype(n))))
+            return 0;
+        z->prejeto += qint64(n);
+        return n;
     }
 
     static curl_socket_t odpriVticnik(void *kazalec, curlsocktype, curl_sockaddr *naslov) {
@@ -148,13 +176,21 @@ struct FtpOdjemalec::Zasebno {
         // Not inherited by a program started later (the restart after an update).
         const curl_socket_t s =
             ::socket(naslov->family, naslov->socktype | SOCK_CLOEXEC, naslov->protocol);
-        if (kontrolna && s != CURL_SOCKET_BAD)
+        if (s == CURL_SOCKET_BAD)
+            return s;
+        // A stop may come at any moment; a socket opened after it is not used.
+        if (!z->prekinitev->dodajVticnik(s)) {
+            ::close(s);
+            return CURL_SOCKET_BAD;
+        }
+        if (kontrolna)
             z->kontrolna = s;
         return s;
     }
 
     static int zapriVticnik(void *kazalec, curl_socket_t s) {
         auto *z = static_cast<Zasebno *>(kazalec);
+        z->prekinitev->odstraniVticnik(s);
         if (s == z->kontrolna) {
             z->kontrolna = CURL_SOCKET_BAD;
             if (z->povezan) {
@@ -176,13 +212,13 @@ struct FtpOdjemalec::Zasebno {
             return {};
         api = curlKnjiznica();
         if (!api)
-            return napaka(FtpNapaka::Vrsta::Lokalno, "libcurl is not available");
+            return napaka(FtpNapaka::Vrsta::BrezKnjiznice, curlImeKnjiznice);
         QUrl url;
         url.setScheme(QStringLiteral("ftp"));
         url.setAuthority(n.streznik);
         if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() ||
             !url.path().isEmpty())
-            return napaka(FtpNapaka::Vrsta::Lokalno, "not a server name");
+            return napaka(FtpNapaka::Vrsta::Naslov, "not a server name");
         osnova = url.toEncoded() + '/';
         // A folder that starts at the root is written with an encoded '/' first.
         if (n.mapa.startsWith(u'/'))
@@ -191,8 +227,14 @@ struct FtpOdjemalec::Zasebno {
             osnova += QUrl::toPercentEncoding(del) + '/';
 
         h = api->easy_init();
-        if (!h)
+        m = h ? api->multi_init() : nullptr;
+        if (!m) {
+            if (h)
+                api->easy_cleanup(h);
+            h = nullptr;
             return napaka(FtpNapaka::Vrsta::Lokalno, "libcurl cannot start");
+        }
+        prekinitev->nastaviBujenje([a = api, mm = m] { a->multi_wakeup(mm); });
         uporabnik = n.uporabnik.toUtf8();
         geslo = n.geslo.toUtf8();
         nastavi(CURLOPT_PROTOCOLS_STR, "ftp");
@@ -202,6 +244,9 @@ struct FtpOdjemalec::Zasebno {
         nastavi(CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
         nastavi(CURLOPT_TRANSFERTEXT, 0L);
         nastavi(CURLOPT_NOSIGNAL, 1L);
+        // A stop does not wait for a name lookup still running.
+        nastavi(CURLOPT_QUICK_EXIT, 1L);
+        nastaviKazalec(CURLOPT_ERRORBUFFER, besediloNapake);
         const long meja = std::max(1, n.mejaCakanja);
         nastavi(CURLOPT_CONNECTTIMEOUT, meja);
         nastavi(CURLOPT_SERVER_RESPONSE_TIMEOUT, meja);
@@ -209,6 +254,23 @@ struct FtpOdjemalec::Zasebno {
         nastavi(CURLOPT_LOW_SPEED_TIME, meja);
         // Active mode: a PORT/EPRT on the address of the control connection.
         nastavi(CURLOPT_FTPPORT, n.pasivno ? nullptr : "-");
+        if (n.tls) {
+            // Explicit TLS before the login, the data connections protected as well.
+            nastavi(CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+            nastavi(CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+            nastavi(CURLOPT_SSL_VERIFYPEER, 1L);
+            nastavi(CURLOPT_SSL_VERIFYHOST, 2L);
+            if (!n.caFile.isEmpty()) {
+                // The extra CAs come beside the system's, which libcurl reads from its folder.
+                const char *privzeta = nullptr;
+                api->easy_getinfo(h, CURLINFO_CAPATH, &privzeta);
+                caPath = privzeta ? QByteArray(privzeta) : QByteArray();
+                caFile = QFile::encodeName(n.caFile);
+                nastavi(CURLOPT_CAINFO, caFile.constData());
+                if (!caPath.isEmpty())
+                    nastavi(CURLOPT_CAPATH, caPath.constData());
+            }
+        }
         // The proxy is ours to decide: an empty one also keeps libcurl from the environment's.
         if (!n.proxyHost.isEmpty()) {
             proxy = (n.proxyHost + u':' + QString::number(n.proxyPort)).toUtf8();
@@ -235,13 +297,49 @@ struct FtpOdjemalec::Zasebno {
 
     QByteArray naslov(const QString &ime) const { return osnova + QUrl::toPercentEncoding(ime); }
 
+    // Runs the request on the transfer loop until it ends or is stopped. The loop sleeps in
+    // libcurl's poll, which a stop wakes at once.
+    CURLcode tece() {
+        if (prekinitev->sprozena())
+            return CURLE_ABORTED_BY_CALLBACK;
+        besediloNapake[0] = '\0';
+        if (api->multi_add_handle(m, h) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        CURLcode rc = CURLE_OK;
+        for (;;) {
+            int tecejo = 0;
+            if (api->multi_perform(m, &tecejo) != CURLM_OK) {
+                rc = CURLE_FAILED_INIT;
+                break;
+            }
+            bool konec = false;
+            int ostalo = 0;
+            while (const CURLMsg *s = api->multi_info_read(m, &ostalo)) {
+                if (s->msg == CURLMSG_DONE && s->easy_handle == h) {
+                    rc = s->data.result;
+                    konec = true;
+                }
+            }
+            if (konec)
+                break;
+            if (prekinitev->sprozena()) {
+                rc = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            api->multi_poll(m, nullptr, 0, 1000, nullptr);
+        }
+        // Taken off while it runs, the request ends at once and its connection is dropped.
+        api->multi_remove_handle(m, h);
+        return rc;
+    }
+
     // One request. A request on a closed connection connects anew, as libcurl does.
     FtpIzid izvedi(const QByteArray &url) {
         nastavi(CURLOPT_URL, url.constData());
         if (!povezan)
             javi(FtpStanje::Iskanje);
         prenosTece = prenosZacet = false;
-        const CURLcode rc = api->easy_perform(h);
+        const CURLcode rc = tece();
         if (prenosTece || (prenosZacet && rc != CURLE_OK))
             javi(FtpStanje::PrenosPrekinjen);
         const bool zacet = prenosZacet;
@@ -252,12 +350,22 @@ struct FtpOdjemalec::Zasebno {
             dog.konecPrenosa();
         return {};
     }
+
+    void pocisti() {
+        prekinitev->nastaviBujenje({});
+        api->easy_cleanup(h);
+        api->multi_cleanup(m); // QUIT, then the control connection closes
+        h = nullptr;
+        m = nullptr;
+    }
 };
 
-FtpOdjemalec::FtpOdjemalec(Nastavitve nastavitve, Dogodki dogodki)
+FtpOdjemalec::FtpOdjemalec(Nastavitve nastavitve, Dogodki dogodki,
+                           std::shared_ptr<Prekinitev> prekinitev)
     : d(std::make_unique<Zasebno>()) {
     d->n = std::move(nastavitve);
     d->dog = std::move(dogodki);
+    d->prekinitev = std::move(prekinitev);
 }
 
 FtpOdjemalec::~FtpOdjemalec() {
@@ -298,7 +406,6 @@ std::optional<qint64> FtpOdjemalec::velikost(const QString &ime) {
     if (FtpIzid i = d->pripravi(); !i)
         return std::nullopt;
     d->nastavi(CURLOPT_NOBODY, 1L);
-    d->pisi = nullptr;
     if (!d->izvedi(d->naslov(ime)))
         return std::nullopt;
     curl_off_t v = -1;
@@ -307,45 +414,38 @@ std::optional<qint64> FtpOdjemalec::velikost(const QString &ime) {
     return qint64(v);
 }
 
-FtpIzid FtpOdjemalec::prenesi(const QString &ime, const QString &cilj, bool nadaljuj) {
+FtpIzid FtpOdjemalec::prenesi(const QString &ime, const Pisi &pisi, qint64 najvec) {
     if (FtpIzid i = d->pripravi(); !i)
         return i;
-    QFile f(cilj);
-    const QIODevice::OpenMode nacin =
-        nadaljuj ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly;
-    if (!f.open(nacin))
-        return FtpNapaka{FtpNapaka::Vrsta::Lokalno, f.errorString()};
-    const qint64 zacetek = nadaljuj ? f.size() : 0;
-    d->pisi = [&f](const char *p, size_t n) { return f.write(p, qint64(n)) == qint64(n); };
+    d->pisi = &pisi;
+    d->najvec = najvec;
+    d->prejeto = 0;
+    d->prevec = false;
     d->nastavi(CURLOPT_NOBODY, 0L);
-    d->api->easy_setopt(d->h, CURLOPT_RESUME_FROM_LARGE, curl_off_t(zacetek));
     d->prenasam = true;
     FtpIzid izid = d->izvedi(d->naslov(ime));
     d->prenasam = false;
-    d->api->easy_setopt(d->h, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
     d->pisi = nullptr;
-    if (!f.flush() && izid)
-        izid = FtpNapaka{FtpNapaka::Vrsta::Lokalno, f.errorString()};
+    // Past the limit: stopped here, or (when the server announced the size) by libcurl, which
+    // takes no more than that and reports the rest as a broken transfer.
+    if (!izid) {
+        const FtpNapaka::Vrsta vrsta = izid.napaka().vrsta;
+        if (vrsta != FtpNapaka::Vrsta::Prekinjeno &&
+            (d->prevec || (vrsta == FtpNapaka::Vrsta::Nepopolna && d->prejeto == najvec)))
+            izid = FtpNapaka{FtpNapaka::Vrsta::Prevelika, izid.napaka().opis};
+    }
     return izid;
 }
 
 FtpOdjemalec::Vsebina FtpOdjemalec::prenesiVPomnilnik(const QString &ime, qsizetype najvec) {
     Vsebina v;
-    if (FtpIzid i = d->pripravi(); !i) {
-        v.izid = i;
-        return v;
-    }
-    d->pisi = [&v, najvec](const char *p, size_t n) {
-        if (v.podatki.size() + qsizetype(n) > najvec)
-            return false;
-        v.podatki.append(p, qsizetype(n));
-        return true;
-    };
-    d->nastavi(CURLOPT_NOBODY, 0L);
-    d->prenasam = true;
-    v.izid = d->izvedi(d->naslov(ime));
-    d->prenasam = false;
-    d->pisi = nullptr;
+    v.izid = prenesi(
+        ime,
+        [&v](QByteArrayView kos) {
+            v.podatki.append(kos);
+            return true;
+        },
+        najvec);
     return v;
 }
 
@@ -354,8 +454,7 @@ void FtpOdjemalec::prekini() {
         return;
     if (d->povezan)
         d->javi(FtpStanje::Zapiranje);
-    d->api->easy_cleanup(d->h); // QUIT, then the control connection closes
-    d->h = nullptr;
+    d->pocisti();
     if (d->povezan) {
         d->povezan = false;
         d->javi(FtpStanje::Zaprto);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+class Prekinitev;
 
 // What the FTP client reports about its connection and transfers.
 enum class FtpStanje {
@@ -21,12 +24,17 @@ enum class FtpStanje {
 
 struct FtpNapaka {
     enum class Vrsta {
-        Povezava,     // the server cannot be reached, or the connection broke
-        Streznik,     // the server answered with an error (a refused login, a folder it refuses)
-        NiDatoteke,   // the server has no such file
-        Nadaljevanje, // the server cannot continue a transfer (it refuses REST)
-        Prekinjeno,   // the file arrived shorter than the server announced it
-        Lokalno,      // a local file cannot be written, or there is no FTP library
+        Povezava,      // the server cannot be reached, or the connection broke
+        Streznik,      // the server answered with an error (a refused login, a folder it refuses)
+        NiDatoteke,    // the server has no such file
+        BrezTls,       // TLS is required and the server does not offer it
+        Tls,           // the TLS connection failed: the certificate or the handshake
+        Nepopolna,     // the file arrived shorter than the server announced it
+        Prevelika,     // more bytes than the limit of the transfer: it was stopped at once
+        Prekinjeno,    // stopped from outside
+        Lokalno,       // a received chunk could not be kept, or libcurl failed itself
+        Naslov,        // the server's name is not one
+        BrezKnjiznice, // libcurl cannot be loaded
     };
     Vrsta vrsta;
     QString opis; // the library's own words, for diagnostics; never holds the password
@@ -47,8 +55,9 @@ private:
 };
 
 // An FTP client over libcurl for the update: one control connection, kept from `povezi` to
-// `prekini`, binary transfers, IPv4. Every call blocks until it is done; the events arrive
-// meanwhile on the calling thread.
+// `prekini`, binary transfers, IPv4, optionally explicit FTP over TLS. Every call returns when
+// it is done; the events arrive meanwhile on the calling thread, which should not be the one
+// that paints windows. A `Prekinitev` ends any call at once from another thread.
 class FtpOdjemalec {
 public:
     struct Nastavitve {
@@ -57,10 +66,14 @@ public:
         QString geslo;
         QString mapa; // folder on the server; empty: the account's starting folder
         bool pasivno = true;
+        // AUTH TLS before the login and protected data connections; a server without TLS is
+        // refused. The certificate must be valid for the host name, issued by a CA of the
+        // system or of `caFile`.
+        bool tls = true;
+        QString caFile;
         QString proxyHost; // an HTTP proxy the connections tunnel through; empty: direct
         int proxyPort = 0;
-        // Seconds to wait for a connection, for each reply and on a stalled transfer. The update
-        // window has no close box: a server that falls silent must not hold it for good.
+        // Seconds to wait for a connection, for each reply and on a stalled transfer.
         int mejaCakanja = 60;
     };
     struct Dogodki {
@@ -68,10 +81,9 @@ public:
         std::function<void()> zacetekPrenosa;
         std::function<void(qint64 prejeto)> napredek; // bytes of this transfer so far
         std::function<void()> konecPrenosa;
-        std::function<void()> utrip; // often while a call waits, at least about once a second
     };
 
-    FtpOdjemalec(Nastavitve nastavitve, Dogodki dogodki);
+    FtpOdjemalec(Nastavitve nastavitve, Dogodki dogodki, std::shared_ptr<Prekinitev> prekinitev);
     ~FtpOdjemalec(); // disconnects
     FtpOdjemalec(const FtpOdjemalec &) = delete;
     FtpOdjemalec &operator=(const FtpOdjemalec &) = delete;
@@ -84,11 +96,13 @@ public:
     // The size the server reports for a file in the folder; nothing when it does not tell.
     std::optional<qint64> velikost(const QString &ime);
 
-    // Fetches a file of the folder into `cilj`. With `nadaljuj` an existing `cilj` is
-    // continued from its end (REST); otherwise it is replaced.
-    FtpIzid prenesi(const QString &ime, const QString &cilj, bool nadaljuj = false);
+    // Fetches a file of the folder, handing each chunk to `pisi` (false: the chunk could not be
+    // kept, and the transfer stops). A file longer than `najvec` bytes is stopped before the
+    // chunk that passes the limit is handed on.
+    using Pisi = std::function<bool(QByteArrayView kos)>;
+    FtpIzid prenesi(const QString &ime, const Pisi &pisi, qint64 najvec);
 
-    // Fetches a small file into memory; one larger than `najvec` bytes fails.
+    // Fetches a small file into memory; one larger than `najvec` bytes fails (Prevelika).
     struct Vsebina {
         FtpIzid izid;
         QByteArray podatki;

@@ -4,6 +4,11 @@
 
 #include <sodium.h>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 std::optional<QByteArray> base64(const QByteArray &besedilo, qsizetype dolzina) {
@@ -12,6 +17,10 @@ std::optional<QByteArray> base64(const QByteArray &besedilo, qsizetype dolzina) 
     if (!r || r.decoded.size() != dolzina)
         return std::nullopt;
     return r.decoded;
+}
+
+const unsigned char *bajti(const QByteArray &b) {
+    return reinterpret_cast<const unsigned char *>(b.constData());
 }
 
 } // namespace
@@ -24,24 +33,36 @@ std::optional<QByteArray> podpisIzBesedila(const QByteArray &besedilo) {
     return base64(besedilo, crypto_sign_BYTES);
 }
 
-bool podpisVelja(const QString &pot, const QByteArray &podpis, const QByteArray &kljuc) {
+bool podpisVelja(const QByteArray &vsebina, const QByteArray &podpis, const QByteArray &kljuc) {
     if (podpis.size() != crypto_sign_BYTES || kljuc.size() != crypto_sign_PUBLICKEYBYTES ||
         sodium_init() < 0)
         return false;
-    QFile f(pot);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 velikost = f.size();
-    const auto *kp = reinterpret_cast<const unsigned char *>(kljuc.constData());
-    const auto *pp = reinterpret_cast<const unsigned char *>(podpis.constData());
-    if (velikost == 0)
-        return crypto_sign_verify_detached(pp, nullptr, 0, kp) == 0;
-    // Mapped rather than read: a program file is several megabytes.
-    const uchar *vsebina = f.map(0, velikost);
-    if (!vsebina)
-        return false;
-    const bool velja = crypto_sign_verify_detached(
-                           pp, vsebina, static_cast<unsigned long long>(velikost), kp) == 0;
-    f.unmap(const_cast<uchar *>(vsebina));
-    return velja;
+    return crypto_sign_verify_detached(bajti(podpis), bajti(vsebina),
+                                       static_cast<unsigned long long>(vsebina.size()),
+                                       bajti(kljuc)) == 0;
+}
+
+std::optional<QByteArray> sha256Datoteke(const QString &pot) {
+    if (sodium_init() < 0)
+        return std::nullopt;
+    const int fd = ::open(QFile::encodeName(pot).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    crypto_hash_sha256_state stanje;
+    crypto_hash_sha256_init(&stanje);
+    unsigned char kos[1 << 16];
+    ssize_t n = 0;
+    while ((n = ::read(fd, kos, sizeof kos)) != 0) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        crypto_hash_sha256_update(&stanje, kos, static_cast<unsigned long long>(n));
+    }
+    ::close(fd);
+    QByteArray povzetek(crypto_hash_sha256_BYTES, '\0');
+    crypto_hash_sha256_final(&stanje, reinterpret_cast<unsigned char *>(povzetek.data()));
+    return povzetek.toHex();
 }

@@ -52,7 +52,6 @@ Prikaz prikazZacetka(qint32 fileSize) {
     p.maksimum = maksimumTraka(fileSize);
     p.pozicija = 0;
     p.napredek = QStringLiteral("0%");
-    p.medPrenosom = true;
     return p;
 }
 
@@ -64,7 +63,6 @@ Prikaz prikazNapredka(qint64 prejeto, qint32 fileSize) {
         p.napredek = QString::number(zaokrozi(prejeto, qint64(10) * fileSize)) + u'%';
     else
         p.napredek = QString::number(k) + u'/' + QString::number(fileSize);
-    p.medPrenosom = true;
     return p;
 }
 

@@ -12,9 +12,6 @@ struct Prikaz {
     std::optional<QString> napredek; // ProgressTxt1
     std::optional<int> maksimum;     // Progress1's maximum, at least 1
     std::optional<int> pozicija;     // Progress1's position, never past the maximum
-    // A transfer runs and lets the window paint every so often: the change need not be painted
-    // at once. Any other change is painted at once, as nothing else paints before the check ends.
-    bool medPrenosom = false;
 };
 
 // Status1's text for a report of the FTP client.

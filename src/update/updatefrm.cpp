@@ -5,12 +5,10 @@
 #include "inifile.h"
 #include "okolje.h"
 #include "posodobitev.h"
+#include "preverjanjevozadju.h"
 #include "sporocila.h"
 #include "workingstate.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -24,7 +22,7 @@ TUpdateFrm1 *UpdateFrm1 = nullptr;
 
 TUpdateFrm1::TUpdateFrm1(WorkingState &stanje, QWidget *parent)
     : QDialog(parent), zazeniProgram(ponovniZagon), m_stanje(stanje),
-      m_posodobitev(std::make_unique<Posodobitev>(stanje)) {
+      m_preverjanje(new PreverjanjeVOzadju(this)) {
     setObjectName(QStringLiteral("UpdateFrm1"));
     setWindowTitle(QStringLiteral("Posodabljanje"));
     // A dialog frame without system menu or close box: only the button closes it.
@@ -32,6 +30,9 @@ TUpdateFrm1::TUpdateFrm1(WorkingState &stanje, QWidget *parent)
 
     Status1 = new QLabel(this);
     Status1->setObjectName(QStringLiteral("Status1"));
+    // A refusal says why in a sentence or two.
+    Status1->setWordWrap(true);
+    Status1->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Progress1 = new QProgressBar(this);
     Progress1->setObjectName(QStringLiteral("Progress1"));
     Progress1->setTextVisible(false);
@@ -50,17 +51,23 @@ TUpdateFrm1::TUpdateFrm1(WorkingState &stanje, QWidget *parent)
     gumbi->addWidget(OKBtn1);
     gumbi->addStretch();
     auto *postavitev = new QVBoxLayout(this);
-    postavitev->addWidget(Status1);
+    postavitev->addWidget(Status1, 1);
     postavitev->addWidget(Progress1);
     postavitev->addWidget(ProgressTxt1);
     postavitev->addLayout(gumbi);
-    setFixedSize(360, 150);
+    // As wide as the texts of a check need; as high as a reason of several lines needs.
+    setFixedWidth(360);
+    setMinimumHeight(150);
 
-    m_posodobitev->obPrikazu = [this](const Prikaz &p) { prikazi(p); };
-    m_posodobitev->obUtripu = [this] { utrip(); };
+    connect(m_preverjanje, &PreverjanjeVOzadju::prikaz, this, &TUpdateFrm1::prikazi);
+    connect(m_preverjanje, &PreverjanjeVOzadju::koncano, this, &TUpdateFrm1::poPreverjanju);
 }
 
 TUpdateFrm1::~TUpdateFrm1() = default;
+
+bool TUpdateFrm1::preverjaObZagonu() const {
+    return !paket && !DeploySettings::current().ftp_addr.isEmpty();
+}
 
 void TUpdateFrm1::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
@@ -85,20 +92,43 @@ void TUpdateFrm1::FormActivate() {
     preveriPosodobitev();
 }
 
-void TUpdateFrm1::preveriPosodobitev() {
-    const DeploySettings &d = DeploySettings::current();
-    m_tece = true;
-    const IzidPosodobitve izid = m_posodobitev->preveriPosodobitev(
-        {d.ftp_addr, d.ftp_user, d.ftp_pass, d.ftp_path, d.publisher_key}, m_pasivno);
-    m_tece = false;
-    appVer = m_posodobitev->appVer;
-    dllVer = m_posodobitev->dllVer;
+void TUpdateFrm1::koncajZBesedilom(const QString &besedilo) {
+    Status1->setText(besedilo);
+    adjustSize();
+}
 
-    switch (izid) {
+void TUpdateFrm1::preveriPosodobitev() {
+    if (paket) {
+        koncajZBesedilom(QStringLiteral("Posodobitve tega programa prihajajo s posodobitvami "
+                                        "paketov sistema."));
+        Q_EMIT preverjanjeKoncano();
+        return;
+    }
+    const DeploySettings &d = DeploySettings::current();
+    if (d.ftp_addr.isEmpty()) {
+        koncajZBesedilom(QStringLiteral("Strežnik za posodobitve ni nastavljen."));
+        Q_EMIT preverjanjeKoncano();
+        return;
+    }
+    m_tece = true;
+    m_preverjanje->zacni(PosodobitevMape::iz(m_stanje), PosodobitevNastavitve::iz(d), m_pasivno);
+}
+
+void TUpdateFrm1::poPreverjanju(const RezultatPosodobitve &r) {
+    m_tece = false;
+    appVer = r.appVer;
+    dllVer = r.dllVer;
+    if (r.knjizniceZamenjane)
+        m_stanje.reboot_required = true;
+
+    switch (r.izid) {
     case IzidPosodobitve::NiNoveVerzije:
+        if (!r.obvestilo.isEmpty())
+            sporocila().sporocilo(r.obvestilo);
         accept();
         break;
     case IzidPosodobitve::ProgramZamenjan:
+        m_stanje.reboot_required = false; // the restart that follows covers the libraries too
         sporocila().obvestilo(QStringLiteral("Program se je uspešno posodobil! Po pritisku na "
                                              "tipko se bo program ponovno zagnal."));
         ponovnoZazeni();
@@ -118,71 +148,55 @@ void TUpdateFrm1::preveriPosodobitev() {
                 zapriProgram();
         }
         break;
-    case IzidPosodobitve::TihaNapaka:
-        break; // the window stays with its last texts until the user closes it
+    case IzidPosodobitve::Zavrnjeno:
+        koncajZBesedilom(r.razlog); // the window waits with the reason until the user closes it
+        break;
+    case IzidPosodobitve::Prekinjeno:
+        break;
     }
     Q_EMIT preverjanjeKoncano();
 }
 
 void TUpdateFrm1::ponovnoZazeni() {
-    // Without a new process this one goes on, on the old program still in memory.
-    if (!zazeniProgram || !zazeniProgram(m_stanje.completeName))
+    if (zazeniProgram && zazeniProgram(m_stanje.completeName)) {
+        m_stanje.zapri = true;
+        accept();
+        if (zapriProgram)
+            zapriProgram();
         return;
-    m_stanje.zapri = true;
-    accept();
-    if (zapriProgram)
-        zapriProgram();
+    }
+    // This process goes on, on the old program still in memory: the folder gets that one back,
+    // so that the next start runs a program known to start.
+    const Izid<void> vrnjen = vrniPrejsnjiProgram(m_stanje.completeName);
+    ProgressTxt1->clear();
+    koncajZBesedilom(vrnjen ? QStringLiteral("Novega programa ni bilo mogoče zagnati, zato je "
+                                             "spet nameščen prejšnji program.")
+                            : QStringLiteral("Novega programa ni bilo mogoče zagnati, prejšnjega "
+                                             "pa ni bilo mogoče vrniti na mesto.\n") +
+                                  vrnjen.sporocilo());
 }
 
 void TUpdateFrm1::zapiralneAkcije() {
-    // The check has closed its connection already; the version file goes.
-    QFile::remove(m_stanje.tempPath + imena::verzije);
+    izbrisiLastno(m_stanje.tempPath + imena::verzije);
 }
 
 void TUpdateFrm1::done(int r) {
-    if (m_tece)
-        return; // nothing closes the window while a check runs
+    if (m_tece) {
+        // The check ends at once and cleans away what it fetched; nothing half-written stays.
+        m_preverjanje->ustavi();
+        m_tece = false;
+    }
     zapiralneAkcije();
     QDialog::done(r);
 }
 
-void TUpdateFrm1::closeEvent(QCloseEvent *event) {
-    if (m_tece) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 void TUpdateFrm1::prikazi(const Prikaz &p) {
-    if (p.status) {
+    if (p.status)
         Status1->setText(*p.status);
-        Status1->repaint();
-    }
-    // Every chunk of a transfer reports; utrip() paints those at its own pace.
-    const auto narisi = [&p](QWidget *w) {
-        if (p.medPrenosom)
-            w->update();
-        else
-            w->repaint();
-    };
-    if (p.napredek) {
+    if (p.napredek)
         ProgressTxt1->setText(*p.napredek);
-        narisi(ProgressTxt1);
-    }
     if (p.maksimum)
         Progress1->setMaximum(*p.maksimum);
     if (p.pozicija)
         Progress1->setValue(*p.pozicija);
-    if (p.maksimum || p.pozicija)
-        narisi(Progress1);
-}
-
-void TUpdateFrm1::utrip() {
-    // The transfer runs on this thread: let the window paint now and then, but take no input,
-    // so nothing can act on the window while the check runs.
-    if (m_zadnjiUtrip.isValid() && m_zadnjiUtrip.elapsed() < 50)
-        return;
-    m_zadnjiUtrip.start();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

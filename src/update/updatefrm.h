@@ -1,21 +1,21 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
-#include <memory>
 
-class Posodobitev;
+class PreverjanjeVOzadju;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class WorkingState;
 struct Prikaz;
+struct RezultatPosodobitve;
 
 // The update window "Posodabljanje": each showing checks the update server once and puts in
-// place what it offers (Posodobitev does the work; this window shows it and asks).
+// place what it offers. The check runs on a thread of its own (PreverjanjeVOzadju), so the
+// window paints and its button answers all the while; closing the window stops the check.
 class TUpdateFrm1 : public QDialog {
     Q_OBJECT
 public:
@@ -35,8 +35,18 @@ public:
     std::function<void()> zapriProgram;
     // Starts the program file anew after an update; false when it could not be started.
     std::function<bool(const QString &programFile)> zazeniProgram;
+    // The program was installed by the system's package manager, which keeps it current: the
+    // window only says so. The shell sets it.
+    bool paket = false;
 
-    // Closing, in any way: refused while a check runs, else the closing actions run first.
+    // Whether the start of the program checks for updates: a delivery with an update server,
+    // not installed from a package.
+    bool preverjaObZagonu() const;
+
+    // The check itself.
+    PreverjanjeVOzadju &preverjanje() const { return *m_preverjanje; }
+
+    // Closing, in any way: a check that runs is stopped, then the closing actions run.
     void done(int r) override;
 
 Q_SIGNALS:
@@ -45,23 +55,23 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void FormActivate();
     void preveriPosodobitev();
+    void poPreverjanju(const RezultatPosodobitve &r);
     void ponovnoZazeni();
-    // What closing the window does: the connection is closed, the version file deleted.
+    // What closing the window does: the version file is deleted.
     void zapiralneAkcije();
     void prikazi(const Prikaz &p);
-    void utrip();
+    // A check that ends with a text for the user: it stays until the button is pressed.
+    void koncajZBesedilom(const QString &besedilo);
 
     WorkingState &m_stanje;
-    std::unique_ptr<Posodobitev> m_posodobitev;
+    PreverjanjeVOzadju *m_preverjanje;
     bool m_pasivno = true;
     bool m_tece = false;
     bool m_aktivirano = false;
-    QElapsedTimer m_zadnjiUtrip;
 };
 
 extern TUpdateFrm1 *UpdateFrm1;

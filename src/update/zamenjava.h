@@ -2,7 +2,9 @@
 
 #include "izid.h"
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -12,11 +14,12 @@
 // Putting fetched files in place so that the folder always holds a complete, working set: the
 // old files or the new ones, never a mixture and never a missing file.
 
-// A new file written beside the file it will replace, under a unique hidden name, so that it
-// can be renamed over it atomically. The destructor removes it unless it was put in place.
+// A new file written beside the file it will replace, under a unique hidden name
+// ".<name>.XXXXXX", so that it can be renamed over it atomically. It is created new, readable
+// and writable by its owner only, so nobody else can have opened it or put anything into it.
+// The destructor removes it unless it was put in place.
 class NovaDatoteka {
 public:
-    // Creates ".<name>.XXXXXX" (mode 0600) in the folder of `cilj`.
     static Izid<NovaDatoteka> ustvari(const QString &cilj);
     NovaDatoteka(NovaDatoteka &&druga) noexcept;
     NovaDatoteka &operator=(NovaDatoteka &&) = delete;
@@ -24,14 +27,21 @@ public:
     ~NovaDatoteka();
 
     const QString &pot() const { return m_pot; }
-    // Fills it with the content of `vir`.
-    Izid<void> kopirajIz(const QString &vir) const;
-    // Gives it its permission bits and writes it out to the disk.
-    Izid<void> dokoncaj(mode_t dovoljenja) const;
+    // Appends to it.
+    Izid<void> pisi(QByteArrayView kos) const;
+    // Gives it its permission bits, writes it out to the disk and closes it for writing (a
+    // program can be started from it only then).
+    Izid<void> dokoncaj(mode_t dovoljenja);
+    // Renames it over `cilj`, without keeping the old file.
+    Izid<void> postavi(const QString &cilj);
+    // It was put in place by other means: no longer removed.
+    void predana() { m_pot.clear(); }
 
 private:
-    explicit NovaDatoteka(QString pot) : m_pot(std::move(pot)) {}
+    friend Izid<void> zapisiNovo(const QString &pot, QByteArrayView vsebina);
+    NovaDatoteka(QString pot, int fd) : m_pot(std::move(pot)), m_fd(fd) {}
     QString m_pot;
+    int m_fd = -1;
 };
 
 // The permission bits of an existing file, or `privzeta` when there is none.
@@ -48,5 +58,22 @@ struct Zamenjava {
 using Preimenuj = std::function<int(const char *od, const char *na)>;
 
 // Puts every new file in place, or none: when one step fails, what was already replaced is
-// restored and the new files stay where they were.
-Izid<void> zamenjaj(const std::vector<Zamenjava> &zamenjave, const Preimenuj &preimenuj);
+// restored and the new files stay where they were. Once all are in place, `potrdi` (when given)
+// looks at them where they stand; when it refuses, the old files come back and the new ones
+// are gone.
+Izid<void> zamenjaj(const std::vector<Zamenjava> &zamenjave, const Preimenuj &preimenuj,
+                    const std::function<Izid<void>()> &potrdi = {});
+
+// Puts the old file kept by an update (`varnostna`) back in place of the new one.
+Izid<void> vrniPrejsnjo(const QString &cilj, const QString &varnostna);
+
+// Writes a file that must not exist yet: created new, mode 0600, never through a link. An earlier
+// file of ours by that name is removed first; anything else standing there makes it fail.
+Izid<void> zapisiNovo(const QString &pot, QByteArrayView vsebina);
+
+// Removes a regular file of the current user; a link, a folder or another user's file stays.
+void izbrisiLastno(const QString &pot);
+
+// Removes what an update that was killed may have left in `mapa`: new files ".<name>.XXXXXX"
+// for the given names. Only regular files of the current user go.
+void izbrisiNedokoncane(const QString &mapa, const QStringList &imena);

@@ -91,7 +91,8 @@ private Q_SLOTS:
         Namestitev a, b;
         QProcess *prvi = zazeni(a);
         QTRY_VERIFY_WITH_TIMEOUT(a.tece(), 20000);
-        // Another copy of the program, with a list file to open: it must not start at all.
+        // Another copy of the program, with a list file to open: it hands the list to the running
+        // one (app_predaja) and must not start itself.
         QProcess *drugi = zazeni(b, {a.mapa.filePath(QStringLiteral("seznam.csv"))});
         QVERIFY(drugi->waitForFinished(20000));
         QCOMPARE(drugi->exitStatus(), QProcess::NormalExit);

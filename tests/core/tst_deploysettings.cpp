@@ -68,7 +68,7 @@ private Q_SLOTS:
                                    "ftp_path=5\npreset_smtp_host=6\npreset_smtp_former_host=7\n"
                                    "preset_smtp_user=8\npreset_smtp_password=9\n"
                                    "instructions_url=10\npublisher_key=11\nca_file=/12\n"
-                                   "terms_file=13\n"));
+                                   "terms_file=13\nftp_tls=14\n"));
         const DeploySettings d = DeploySettings::load(pot);
         const QStringList prebrano{d.default_recipient,
                                    d.ftp_addr,
@@ -82,9 +82,10 @@ private Q_SLOTS:
                                    d.instructions_url,
                                    d.publisher_key,
                                    d.ca_file,
-                                   d.terms_file};
+                                   d.terms_file,
+                                   d.ftp_tls};
         QStringList pricakovano;
-        for (int i = 1; i <= 13; ++i)
+        for (int i = 1; i <= 14; ++i)
             pricakovano << QString::number(i);
         pricakovano[11] = u"/12"_qs;
         QCOMPARE(prebrano, pricakovano);
@@ -128,6 +129,21 @@ private Q_SLOTS:
         pricakovano.replace(QStringLiteral("@"), program);
         QCOMPARE(d.ca_file, QDir::cleanPath(pricakovano));
         QCOMPARE(d.default_recipient, QStringLiteral("a@b.si"));
+    }
+
+    // The portable program reads the file beside itself; a packaged one never does, whatever
+    // lies in its folder: its file is the configuration file the package manager keeps.
+    void whereTheFileIs_data() {
+        QTest::addColumn<bool>("paket");
+        QTest::addColumn<QString>("pot");
+        QTest::newRow("portable") << false << u"/opt/taborin/Taborin.deploy.ini"_qs;
+        QTest::newRow("package") << true
+                                 << QStringLiteral(TABORIN_SYSCONF_DIR "/Taborin.deploy.ini");
+    }
+    void whereTheFileIs() {
+        QFETCH(bool, paket);
+        QFETCH(QString, pot);
+        QCOMPARE(DeploySettings::pot(u"/opt/taborin/"_qs, paket), pot);
     }
 
     void missingFileGivesEmptyValues() {

@@ -223,12 +223,12 @@ private Q_SLOTS:
     void programNames() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const ProgramskaDatoteka p = programskaDatoteka(dir.filePath(u"Drugo.ime.bin"_qs));
+        const ProgramskaDatoteka p = programskaDatoteka(dir.filePath(u"Drugo.ime.bin"_qs), false);
         QCOMPARE(p.pathName, dir.path() + u'/');
         QCOMPARE(p.fileExt, u".bin"_qs);
         QCOMPARE(p.fileName, u"Drugo.ime"_qs);
         QCOMPARE(p.completeName, dir.filePath(u"Drugo.ime.bin"_qs));
-        const ProgramskaDatoteka brez = programskaDatoteka(dir.filePath(u"Taborin"_qs));
+        const ProgramskaDatoteka brez = programskaDatoteka(dir.filePath(u"Taborin"_qs), false);
         QCOMPARE(brez.fileExt, QString());
         QCOMPARE(brez.fileName, u"Taborin"_qs);
     }
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(dir.isValid() && dom.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(dom.path()));
         ::chmod(QFile::encodeName(dir.path()).constData(), 0555);
-        const ProgramskaDatoteka p = programskaDatoteka(dir.filePath(u"Taborin"_qs));
+        const ProgramskaDatoteka p = programskaDatoteka(dir.filePath(u"Taborin"_qs), false);
         ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
         qunsetenv("XDG_DATA_HOME");
         QCOMPARE(p.pathName, dom.path() + u"/Taborin/"_qs);
@@ -253,7 +253,7 @@ private Q_SLOTS:
         WorkingState s;
         s.tempPath = temp.path() + u'/';
         s.pathName = program.path() + u'/';
-        const ProgramskaDatoteka p = programskaDatoteka(program.filePath(u"Taborin"_qs));
+        const ProgramskaDatoteka p = programskaDatoteka(program.filePath(u"Taborin"_qs), false);
         const QStringList ostanki{u"ver.dat"_qs,          u"rocni_vnos.csv"_qs,
                                   u"rocni_vnos_F.csv"_qs, u"rocni_vnos_P.csv"_qs,
                                   u"Report.htm"_qs,       u"Taborin.new"_qs};
@@ -268,6 +268,25 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(s.pathName + u"Taborin.old"_qs));
         QVERIFY(QFile::exists(s.tempPath + u"seznam.csv"_qs));
         QVERIFY(QFile::exists(s.pathName + u"Taborin.ini"_qs));
+    }
+
+    // The folder of a packaged program belongs to the package manager, even where this user
+    // (root) may write it: the start-up cleaning looks only into the data folder.
+    void packagedProgramFolderIsLeftAlone() {
+        QTemporaryDir temp, program, dom;
+        QVERIFY(temp.isValid() && program.isValid() && dom.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dom.path()));
+        const ProgramskaDatoteka p = programskaDatoteka(program.filePath(u"Taborin"_qs), true);
+        qunsetenv("XDG_DATA_HOME");
+        WorkingState s;
+        s.tempPath = temp.path() + u'/';
+        s.pathName = p.pathName;
+        QCOMPARE(s.pathName, dom.path() + u"/Taborin/"_qs);
+        ustvari(program.filePath(u"Taborin.old"_qs));
+        ustvari(s.pathName + u"Taborin.old"_qs);
+        izbrisiOstanke(s, p);
+        QVERIFY(QFile::exists(program.filePath(u"Taborin.old"_qs)));
+        QVERIFY(!QFile::exists(s.pathName + u"Taborin.old"_qs));
     }
 
     void onlyOwnFilesAreDeleted_data() {
@@ -316,7 +335,7 @@ private Q_SLOTS:
         if (obKoncu)
             izbrisiVmesneDatoteke(s);
         else
-            izbrisiOstanke(s, programskaDatoteka(program.filePath(u"Taborin"_qs)));
+            izbrisiOstanke(s, programskaDatoteka(program.filePath(u"Taborin"_qs), false));
         struct stat st {};
         QCOMPARE(::lstat(QFile::encodeName(pot).constData(), &st), 0);
         if (vrsta == u"link")

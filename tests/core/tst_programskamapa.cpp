@@ -22,6 +22,7 @@ private Q_SLOTS:
 };
 
 void TstProgramskaMapa::registerFollowsIntoDataFolder_data() {
+    QTest::addColumn<bool>("paket"); // installed from the distribution package
     QTest::addColumn<bool>("mapaZapisljiva");
     QTest::addColumn<QByteArray>("vMapiPrograma"); // data.mdb beside the program; empty: none
     QTest::addColumn<QByteArray>("vMapiPodatkov"); // data.mdb already in the data folder
@@ -29,19 +30,28 @@ void TstProgramskaMapa::registerFollowsIntoDataFolder_data() {
     const QByteArray prazna("SQLite format 3\0 the shipped empty register", 43);
     const QByteArray obstojeca = QByteArray(300000, 'r') + "an existing register";
     QTest::newRow("read-only folder: the shipped register is copied")
-        << false << prazna << QByteArray() << prazna;
+        << false << false << prazna << QByteArray() << prazna;
     QTest::newRow("read-only folder: an existing register is copied whole")
-        << false << obstojeca << QByteArray() << obstojeca;
+        << false << false << obstojeca << QByteArray() << obstojeca;
     QTest::newRow("read-only folder: the user's own copy is kept")
-        << false << prazna << QByteArray("the user's companies")
+        << false << false << prazna << QByteArray("the user's companies")
         << QByteArray("the user's companies");
     QTest::newRow("read-only folder without a register")
-        << false << QByteArray() << QByteArray() << QByteArray();
+        << false << false << QByteArray() << QByteArray() << QByteArray();
     QTest::newRow("writable folder: nothing is copied")
-        << true << prazna << QByteArray() << QByteArray();
+        << false << true << prazna << QByteArray() << QByteArray();
+    // As root runs it: the folder of the installed program can be written, yet it is not the
+    // program's to write.
+    QTest::newRow("package, writable folder: the shipped register is copied")
+        << true << true << prazna << QByteArray() << prazna;
+    QTest::newRow("package, writable folder: the user's own copy is kept")
+        << true << true << prazna << QByteArray("the user's companies")
+        << QByteArray("the user's companies");
+    QTest::newRow("package, read-only folder") << true << false << prazna << QByteArray() << prazna;
 }
 
 void TstProgramskaMapa::registerFollowsIntoDataFolder() {
+    QFETCH(bool, paket);
     QFETCH(bool, mapaZapisljiva);
     QFETCH(QByteArray, vMapiPrograma);
     QFETCH(QByteArray, vMapiPodatkov);
@@ -73,6 +83,7 @@ void TstProgramskaMapa::registerFollowsIntoDataFolder() {
                                                                         QFileDevice::WriteOwner |
                                                                         QFileDevice::ReadOther));
     QVERIFY(QFile::setPermissions(program, mapaZapisljiva ? vsi : beri));
+    const QStringList vProgramu = QDir(program).entryList(QDir::AllEntries | QDir::Hidden);
 
     QProcess proces;
     testi::kotNeprivilegiran(proces);
@@ -80,13 +91,15 @@ void TstProgramskaMapa::registerFollowsIntoDataFolder() {
     okolje.insert(QStringLiteral("XDG_DATA_HOME"), dom);
     proces.setProcessEnvironment(okolje);
     proces.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--mapa"), program + QStringLiteral("/Taborin")});
+                 {paket ? QStringLiteral("--paket") : QStringLiteral("--mapa"),
+                  program + QStringLiteral("/Taborin")});
     QVERIFY(proces.waitForFinished(30000));
     QFile::setPermissions(program, vsi); // so the folder can be removed
     QCOMPARE(proces.exitCode(), 0);
     const QString pathName = QString::fromUtf8(proces.readAllStandardOutput()).trimmed();
 
-    QCOMPARE(pathName, mapaZapisljiva ? program + u'/' : podatki);
+    QCOMPARE(pathName, mapaZapisljiva && !paket ? program + u'/' : podatki);
+    QCOMPARE(QDir(program).entryList(QDir::AllEntries | QDir::Hidden), vProgramu);
     QCOMPARE(testi::preberi(podatki + imena::baza), pricakovano);
     // Nothing else is left in the data folder, such as a temporary copy.
     const QStringList ostalo = QDir(podatki).entryList(QDir::Files | QDir::Hidden);
@@ -100,11 +113,13 @@ void TstProgramskaMapa::registerFollowsIntoDataFolder() {
     }
 }
 
-// `--mapa PROGRAM`: prints the program folder chosen for the program file PROGRAM.
+// `--mapa PROGRAM` (`--paket PROGRAM` for a packaged program): prints the program folder chosen
+// for the program file PROGRAM.
 int main(int argc, char *argv[]) {
-    if (argc == 3 && qstrcmp(argv[1], "--mapa") == 0) {
+    if (argc == 3 && (qstrcmp(argv[1], "--mapa") == 0 || qstrcmp(argv[1], "--paket") == 0)) {
         QCoreApplication app(argc, argv);
-        const ProgramskaDatoteka p = programskaDatoteka(QString::fromLocal8Bit(argv[2]));
+        const ProgramskaDatoteka p =
+            programskaDatoteka(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[1], "--paket") == 0);
         std::printf("%s\n", p.pathName.toUtf8().constData());
         return 0;
     }

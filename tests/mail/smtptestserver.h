@@ -1,5 +1,7 @@
 #pragma once
 
+#include "certifikati.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
@@ -9,24 +11,6 @@
 
 #include <memory>
 #include <optional>
-
-// A certificate authority and one server certificate made with the openssl tool, for TLS
-// servers in tests. Files live in a temporary folder owned by this object.
-class TestCertificates {
-public:
-    // Makes the CA and a server certificate valid for the given names (DNS names or IP
-    // addresses). Returns null when openssl fails; `error` then tells why.
-    static std::unique_ptr<TestCertificates> make(const QStringList &serverNames,
-                                                  QString *error = nullptr);
-
-    QString caFile() const;   // PEM certificate of the CA, to add to the trusted ones
-    QString certFile() const; // PEM server certificate
-    QString keyFile() const;  // PEM server key
-
-private:
-    TestCertificates() = default;
-    QTemporaryDir m_dir;
-};
 
 // The test SMTP server (smtpserver.py on aiosmtpd) on 127.0.0.1, a free port. Stopped by the
 // destructor.

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void sendingNameOfHandEnteredList();
     void datPostaneCsv();
     void arhivInBrisanje();
+    void razlogNeuspeha_data();
+    void razlogNeuspeha();
 };
 
 void TestMailVsebina::quotedPrintable_data() {
@@ -527,6 +529,88 @@ void TestMailVsebina::arhivInBrisanje() {
              QStringLiteral("Seznam je bil uspešno poslan, vendar poročila ni bilo mogoče shraniti "
                             "v arhiv poročil.\rMapa arhiva: ") +
                  QDir::toNativeSeparators(s.pathName + "Porocila") + u'\r' + brezMape.sporocilo());
+}
+
+// Why a send failed, in Slovenian, with the server's reply or the system's words; the password
+// never shows, not even in base64 as a server may echo it.
+void TestMailVsebina::razlogNeuspeha_data() {
+    QTest::addColumn<int>("napaka"); // SmtpError
+    QTest::addColumn<int>("koda");
+    QTest::addColumn<QString>("odgovor");
+    QTest::addColumn<QString>("podrobnost");
+    QTest::addColumn<QString>("uporabnik");
+    QTest::addColumn<QString>("razlog");
+    const QString geslo = QStringLiteral("Skrivn0st!");
+    const QString b64 = QString::fromLatin1(("\0ana\0" + geslo.toUtf8()).toBase64());
+    QTest::newRow("login refused")
+        << int(SmtpError::AuthFailed) << 535 << "5.7.8 Authentication credentials invalid"
+        << "every login mechanism was refused"
+        << "ana"
+        << "Strežnik je zavrnil prijavo; preverite uporabniško ime in geslo.\r"
+           "Odgovor strežnika: 535 5.7.8 Authentication credentials invalid";
+    QTest::newRow("password echoed")
+        << int(SmtpError::AuthFailed) << 535 << "5.7.8 Bad password " + geslo + " for ana"
+        << ""
+        << "ana"
+        << "Strežnik je zavrnil prijavo; preverite uporabniško ime in "
+           "geslo.\rOdgovor strežnika: 535 5.7.8 Bad password **** "
+           "for ana";
+    QTest::newRow("password echoed in base64")
+        << int(SmtpError::AuthFailed) << 535 << "5.7.8 Bad login " + b64 << ""
+        << "ana"
+        << "Strežnik je zavrnil prijavo; preverite uporabniško ime in geslo.\r"
+           "Odgovor strežnika: 535 5.7.8 Bad login ****";
+    QTest::newRow("host not found")
+        << int(SmtpError::HostNotFound) << 0 << ""
+        << "Host not found"
+        << ""
+        << "Strežnika za odhodno pošto \"smtp.podjetje.test\" ni mogoče najti.\r"
+           "Sistemsko sporočilo: Host not found";
+    QTest::newRow("connect time-out") << int(SmtpError::ConnectTimeout) << 0 << ""
+                                      << "no connection within 5000 ms"
+                                      << ""
+                                      << "Strežnik smtp.podjetje.test se na vratih 587 ni odzval v "
+                                         "5 s.";
+    QTest::newRow("no login without a user name")
+        << int(SmtpError::NoAuthMechanism) << 0 << ""
+        << "no usable login among: PLAIN"
+        << ""
+        << "Strežnik ne ponuja prijave brez uporabniškega imena; označite \"zahtevaj prijavo\" "
+           "in vpišite uporabniško ime in geslo.";
+    QTest::newRow("no login offered") << int(SmtpError::NoAuthMechanism) << 0 << ""
+                                      << "the server offers no login"
+                                      << "ana"
+                                      << "Strežnik ne ponuja nobenega od podprtih načinov prijave.";
+    QTest::newRow("STARTTLS refused")
+        << int(SmtpError::StartTlsRefused) << 454 << "4.7.0 TLS not available"
+        << ""
+        << ""
+        << "Strežnik je zavrnil zaščito STARTTLS.\rOdgovor strežnika: 454 4.7.0 TLS not "
+           "available";
+    QTest::newRow("recipient refused")
+        << int(SmtpError::RecipientRefused) << 550 << ""
+        << ""
+        << ""
+        << "Strežnik je zavrnil prejemnika prijava@zavarovalnica.test.\rOdgovor strežnika: 550";
+}
+
+void TestMailVsebina::razlogNeuspeha() {
+    QFETCH(int, napaka);
+    QFETCH(int, koda);
+    QFETCH(QString, odgovor);
+    QFETCH(QString, podrobnost);
+    QFETCH(QString, uporabnik);
+    QFETCH(QString, razlog);
+    SmtpSettings n;
+    n.host = QStringLiteral("smtp.podjetje.test");
+    n.port = 587;
+    n.connectTimeoutMs = 5000;
+    n.username = uporabnik;
+    n.password = QStringLiteral("Skrivn0st!");
+    const SmtpResult izid{false, SmtpError(napaka), koda, podrobnost, odgovor};
+    QCOMPARE(::razlogNeuspeha(izid, n, QStringLiteral("placila@podjetje.test"),
+                              QStringLiteral("prijava@zavarovalnica.test")),
+             razlog);
 }
 
 QTEST_GUILESS_MAIN(TestMailVsebina)

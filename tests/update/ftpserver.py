@@ -4,7 +4,8 @@
 Prints "PORT <n>" once it listens and stops when its standard input ends. Every command
 received is appended to the log as one JSON object per line ({"cmd": ..., "arg": ...}; the
 password is never written). Options take away SIZE, REST or the extended data-connection
-commands, and can cut a file short while SIZE still reports its full length.
+commands, cut a file short or make it longer while SIZE still reports its own length, and
+turn on explicit TLS (AUTH TLS), required for the control and the data connections.
 """
 
 import argparse
@@ -32,30 +33,43 @@ def main():
     ap.add_argument("--no-extended", action="store_true", help="neither EPSV nor EPRT")
     ap.add_argument("--truncate", action="append", default=[], metavar="NAME=BYTES",
                     help="RETR of NAME sends only its first BYTES bytes")
+    ap.add_argument("--grow", action="append", default=[], metavar="NAME=BYTES",
+                    help="RETR of NAME sends BYTES more bytes after the file")
+    ap.add_argument("--cert", help="PEM certificate: TLS required")
+    ap.add_argument("--key", help="PEM key of the certificate")
     args = ap.parse_args()
 
-    cuts = {}
     scratch = tempfile.mkdtemp(prefix="ftpcut-")
+    cuts = {}
     for item in args.truncate:
         name, n = item.rsplit("=", 1)
-        cuts[name] = int(n)
+        cuts[name] = ("cut", int(n))
+    for item in args.grow:
+        name, n = item.rsplit("=", 1)
+        cuts[name] = ("grow", int(n))
 
     class CuttingFS(AbstractedFS):
         def open(self, filename, mode):
             name = os.path.basename(filename)
             if name in cuts and "r" in mode:
+                how, n = cuts[name]
                 with open(filename, "rb") as f:
-                    data = f.read(cuts[name])
-                short = os.path.join(scratch, name)
-                with open(short, "wb") as f:
+                    data = f.read(n) if how == "cut" else f.read() + b"\0" * n
+                changed = os.path.join(scratch, name)
+                with open(changed, "wb") as f:
                     f.write(data)
-                return open(short, mode)
+                return open(changed, mode)
             return super().open(filename, mode)
 
     log = open(args.log, "a", buffering=1, encoding="utf-8")
 
-    class Handler(FTPHandler):
-        proto_cmds = FTPHandler.proto_cmds.copy()
+    base = FTPHandler
+    if args.cert:
+        from pyftpdlib.handlers import TLS_FTPHandler
+        base = TLS_FTPHandler
+
+    class Handler(base):
+        proto_cmds = base.proto_cmds.copy()
         use_sendfile = False
 
         def pre_process_command(self, line, cmd, arg):
@@ -69,6 +83,21 @@ def main():
                      ("EPSV", args.no_extended), ("EPRT", args.no_extended)):
         if off:
             Handler.proto_cmds.pop(cmd, None)
+
+    if args.cert:
+        from pyftpdlib.handlers import TLS_DTPHandler
+
+        class DTPHandler(TLS_DTPHandler):
+            def readable(self):
+                # libcurl starts TLS on a data connection before it sends the transfer command;
+                # pyftpdlib would take those bytes on a channel not yet receiving for a close.
+                return self._ssl_accepting or super().readable()
+
+        Handler.dtp_handler = DTPHandler
+        Handler.certfile = args.cert
+        Handler.keyfile = args.key
+        Handler.tls_control_required = True
+        Handler.tls_data_required = True
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elr")

@@ -60,6 +60,10 @@ bool FtpTestServer::start() {
         args << QStringLiteral("--no-extended");
     for (const QString &t : o.truncate)
         args << QStringLiteral("--truncate") << t;
+    for (const QString &t : o.grow)
+        args << QStringLiteral("--grow") << t;
+    if (!o.certFile.isEmpty())
+        args << QStringLiteral("--cert") << o.certFile << QStringLiteral("--key") << o.keyFile;
 
     return prevzemi(testi::zazeniStreznik(m_process, args), m_port, m_error);
 }

@@ -17,6 +17,11 @@ public:
         bool noRest = false;
         bool noExtended = false; // neither EPSV nor EPRT
         QStringList truncate;    // "NAME=BYTES": RETR of NAME sends only the first BYTES
+        QStringList grow;        // "NAME=BYTES": RETR of NAME sends BYTES more after the file
+        // Explicit FTP over TLS, required on the control and data connections (AUTH TLS, PROT
+        // P): the server's certificate and key in PEM. Empty: plain FTP only.
+        QString certFile;
+        QString keyFile;
     };
 
     explicit FtpTestServer(Options options);

@@ -8,8 +8,11 @@
 #include "testnikljuc.h"
 #include "workingstate.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -53,21 +56,58 @@ struct UpdateOkolje {
     // A database in the program folder, so none is fetched.
     void baza() const { testi::ustvari(vProgramu(QStringLiteral("data.mdb")), "baza"); }
 
-    // A file on the server, with its signature unless told otherwise.
-    void objavi(const QString &ime, const QByteArray &vsebina, bool podpisi = true) const {
-        if (!server->put(ime, vsebina) ||
-            (podpisi && !server->put(ime + QStringLiteral(".sig"), kljuc.podpis(vsebina))))
-            qFatal("cannot publish %s", qPrintable(ime));
+    // The signed version list as a publisher writes it. Every file put on the server through
+    // objavi() is named in it with its digest, also when it comes after the list.
+    struct Seznam {
+        QString program, knjiznice;
+        quint64 zaporedje = 1;
+        QDate veljaDo = QDateTime::currentDateTimeUtc().date().addDays(30);
+    };
+    std::optional<Seznam> seznam;
+    QMap<QString, QByteArray> vSeznamu;
+
+    static QByteArray sha256(const QByteArray &vsebina) {
+        return QCryptographicHash::hash(vsebina, QCryptographicHash::Sha256).toHex();
     }
-    void verzije(const QString &program, const QString &knjiznice) const {
-        objavi(QStringLiteral("ver.dat"),
-               (program + QStringLiteral("\r\n") + knjiznice + QStringLiteral("\r\n")).toLatin1(),
-               false);
+    QByteArray besediloSeznama() const {
+        QByteArray b = seznam->program.toLatin1() + "\r\n" + seznam->knjiznice.toLatin1() + "\r\n" +
+                       QByteArray::number(seznam->zaporedje) + "\r\n" +
+                       seznam->veljaDo.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + "\r\n";
+        for (auto i = vSeznamu.cbegin(); i != vSeznamu.cend(); ++i)
+            b += sha256(i.value()) + ' ' + i.key().toUtf8() + "\r\n";
+        return b;
+    }
+    // Puts the list and its signature on the server anew.
+    void objaviSeznam() const {
+        if (!seznam)
+            return;
+        const QByteArray b = besediloSeznama();
+        if (!server->put(QStringLiteral("ver.dat"), b) ||
+            !server->put(QStringLiteral("ver.dat.sig"), kljuc.podpis(b)))
+            qFatal("cannot publish ver.dat");
+    }
+
+    // A file on the server, named in the version list unless told otherwise.
+    void objavi(const QString &ime, const QByteArray &vsebina, bool vSeznam = true) {
+        if (!server->put(ime, vsebina))
+            qFatal("cannot publish %s", qPrintable(ime));
+        if (vSeznam)
+            vSeznamu.insert(ime, vsebina);
+        objaviSeznam();
+    }
+    void verzije(const QString &program, const QString &knjiznice, quint64 zaporedje = 1) {
+        seznam = Seznam{program, knjiznice, zaporedje};
+        objaviSeznam();
     }
 
     PosodobitevNastavitve nastavitve() const {
-        return {server->address(), server->options().user, server->options().password, QString(),
-                kljuc.javni()};
+        PosodobitevNastavitve n;
+        n.ftp_addr = server->address();
+        n.ftp_user = server->options().user;
+        n.ftp_pass = server->options().password;
+        n.publisher_key = kljuc.javni();
+        n.tls = !server->options().certFile.isEmpty();
+        return n;
     }
 
     // The files fetched, in order.

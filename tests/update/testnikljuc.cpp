@@ -1,9 +1,16 @@
 #include "testnikljuc.h"
 
+#include "datoteke.h"
+
 #include <QHash>
 #include <QRandomGenerator>
 
 #include <sodium.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include <elf.h>
 
 TestniKljuc::TestniKljuc()
     : m_javni(crypto_sign_PUBLICKEYBYTES, '\0'), m_zasebni(crypto_sign_SECRETKEYBYTES, '\0') {
@@ -26,13 +33,41 @@ QByteArray TestniKljuc::podpis(const QByteArray &vsebina) const {
     return sig.toBase64() + "\n";
 }
 
-QByteArray programZVerzijo(const QString &verzija, qsizetype velikost) {
-    QByteArray v(velikost, '\0');
+namespace {
+
+// Writes `besedilo` and zeros over the field of the stand-in that starts with `zacetek`.
+void prepisi(QByteArray &program, const QByteArray &zacetek, qsizetype polje,
+             const QByteArray &besedilo) {
+    const qsizetype i = program.indexOf(zacetek);
+    if (i < 0 || besedilo.size() >= polje)
+        qFatal("the stand-in program has no field %s", zacetek.constData());
+    program.replace(i, polje, besedilo + QByteArray(polje - besedilo.size(), '\0'));
+}
+
+} // namespace
+
+QByteArray programZVerzijo(const QString &verzija, qsizetype velikost, OdzivPrograma odziv) {
+    QByteArray p = testi::preberi(QStringLiteral(TABORIN_NADOMESTNI_PROGRAM));
+    if (p.isEmpty())
+        qFatal("cannot read the stand-in program");
+    prepisi(p, "TABORIN_FILE_VERSION=0.0.0.0", 64, "TABORIN_FILE_VERSION=" + verzija.toLatin1());
+    const char *nacin = odziv == OdzivPrograma::Napacen      ? "wrong"
+                        : odziv == OdzivPrograma::Neuspesen  ? "fail"
+                        : odziv == OdzivPrograma::NeOdgovori ? "hang"
+                                                             : "ok";
+    prepisi(p, "TABORIN_STANDIN=ok", 32, QByteArray("TABORIN_STANDIN=") + nacin);
+    // Bytes after the end of an ELF file are never loaded.
     QRandomGenerator g(uint(qHash(verzija)));
-    for (char &c : v)
-        c = char(g.bounded(256));
-    const QByteArray oznaka =
-        QByteArray(1, '\0') + "TABORIN_FILE_VERSION=" + verzija.toLatin1() + QByteArray(1, '\0');
-    v.replace(velikost / 2, oznaka.size(), oznaka);
-    return v;
+    while (p.size() < velikost)
+        p.append(char(g.bounded(256)));
+    return p;
+}
+
+QByteArray zaDrugoNapravo(QByteArray program) {
+    Elf64_Half stroj = 0;
+    std::memcpy(&stroj, program.constData() + offsetof(Elf64_Ehdr, e_machine), sizeof stroj);
+    stroj = stroj == EM_AARCH64 ? EM_X86_64 : EM_AARCH64;
+    program.replace(offsetof(Elf64_Ehdr, e_machine), sizeof stroj,
+                    QByteArray(reinterpret_cast<const char *>(&stroj), sizeof stroj));
+    return program;
 }

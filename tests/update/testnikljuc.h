@@ -16,5 +16,18 @@ private:
     QByteArray m_javni, m_zasebni;
 };
 
-// A stand-in program file: some bytes around the version marker every Taborin binary carries.
-QByteArray programZVerzijo(const QString &verzija, qsizetype velikost = 200000);
+// How a stand-in program answers --version.
+enum class OdzivPrograma {
+    Pravilen,   // "Taborin <its version>"
+    Napacen,    // with another version
+    Neuspesen,  // exit status 1
+    NeOdgovori, // never
+};
+
+// A stand-in program file: a small executable of this machine carrying the version marker every
+// Taborin binary carries, padded with bytes that differ by version to `velikost` bytes.
+QByteArray programZVerzijo(const QString &verzija, qsizetype velikost = 200000,
+                           OdzivPrograma odziv = OdzivPrograma::Pravilen);
+
+// The same program built for another machine: its ELF header names another one.
+QByteArray zaDrugoNapravo(QByteArray program);

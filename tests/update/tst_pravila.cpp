@@ -1,11 +1,14 @@
 #include "datoteke.h"
+#include "deploysettings.h"
 #include "inifile.h"
 #include "podpis.h"
 #include "posodobitev.h"
 #include "prikaz.h"
+#include "seznamverzij.h"
 #include "testnikljuc.h"
 #include "tlsknjiznice.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,7 +90,6 @@ private Q_SLOTS:
         QCOMPARE(*p.napredek, besedilo);
         QVERIFY(!p.status);
         QVERIFY(!p.maksimum);
-        QVERIFY(p.medPrenosom);
     }
 
     // The bar at the start and at the end of a transfer: it fills up to the size, and a file of
@@ -110,13 +112,10 @@ private Q_SLOTS:
         QCOMPARE(*z.pozicija, 0);
         QCOMPARE(*z.napredek, QStringLiteral("0%"));
         QVERIFY(!z.status);
-        QVERIFY(z.medPrenosom);
         const Prikaz k = prikazKonca(fileSize);
         QVERIFY(k.pozicija);
         QCOMPARE(*k.pozicija, konec);
         QVERIFY(!k.maksimum && !k.napredek && !k.status);
-        // Reported once the transfer has returned: nothing lets the window paint it later.
-        QVERIFY(!k.medPrenosom);
     }
 
     void besedilaStanja_data() {
@@ -229,37 +228,140 @@ private Q_SLOTS:
 
     void podpisVelja_data() {
         QTest::addColumn<QByteArray>("podpisano");
-        QTest::addColumn<QByteArray>("datoteka");
+        QTest::addColumn<QByteArray>("vsebina");
         QTest::addColumn<bool>("drugKljuc");
         QTest::addColumn<bool>("velja");
-        const QByteArray program = programZVerzijo(QStringLiteral("1.0.0.1"));
-        QByteArray spremenjen = program;
-        spremenjen[1000] = char(spremenjen[1000] ^ 1);
-        QTest::newRow("the signed file") << program << program << false << true;
-        QTest::newRow("empty file") << QByteArray() << QByteArray() << false << true;
-        QTest::newRow("one bit changed") << program << spremenjen << false << false;
-        QTest::newRow("cut short") << program << program.left(program.size() - 1) << false << false;
-        QTest::newRow("longer") << program << (program + '\0') << false << false;
-        QTest::newRow("another publisher") << program << program << true << false;
+        const QByteArray seznam =
+            "1.0.0.1\r\n\r\n3\r\n2030-01-01\r\n" + QByteArray(64, 'a') + " Taborin\r\n";
+        QByteArray spremenjen = seznam;
+        spremenjen[30] = char(spremenjen[30] ^ 1);
+        QTest::newRow("the signed bytes") << seznam << seznam << false << true;
+        QTest::newRow("empty") << QByteArray() << QByteArray() << false << true;
+        QTest::newRow("one bit changed") << seznam << spremenjen << false << false;
+        QTest::newRow("cut short") << seznam << seznam.left(seznam.size() - 1) << false << false;
+        QTest::newRow("longer") << seznam << (seznam + '\0') << false << false;
+        QTest::newRow("another publisher") << seznam << seznam << true << false;
     }
     void podpisVelja() {
         QFETCH(QByteArray, podpisano);
-        QFETCH(QByteArray, datoteka);
+        QFETCH(QByteArray, vsebina);
         QFETCH(bool, drugKljuc);
         QFETCH(bool, velja);
         const TestniKljuc kljuc, drug;
-        const QString pot = mapa.filePath(QStringLiteral("podpisana"));
-        ustvari(pot, datoteka);
         const QByteArray podpis = *::podpisIzBesedila(kljuc.podpis(podpisano));
         const QByteArray javni = *::javniKljuc(drugKljuc ? drug.javni() : kljuc.javni());
-        QCOMPARE(::podpisVelja(pot, podpis, javni), velja);
+        QCOMPARE(::podpisVelja(vsebina, podpis, javni), velja);
     }
 
-    void podpisBrezDatoteke() {
-        const TestniKljuc kljuc;
-        QVERIFY(!::podpisVelja(mapa.filePath(QStringLiteral("ni je")),
-                               *::podpisIzBesedila(kljuc.podpis({})),
-                               *::javniKljuc(kljuc.javni())));
+    // The digest of the bytes of a file, as the version list names them; a link is not
+    // followed and a missing file has none.
+    void sha256Datoteke() {
+        const QString pot = mapa.filePath(QStringLiteral("program"));
+        const QByteArray vsebina = programZVerzijo(QStringLiteral("1.0.0.1"), 300000);
+        ustvari(pot, vsebina);
+        QCOMPARE(
+            ::sha256Datoteke(pot),
+            std::optional(QCryptographicHash::hash(vsebina, QCryptographicHash::Sha256).toHex()));
+        ustvari(mapa.filePath(QStringLiteral("prazna")), QByteArray());
+        QCOMPARE(::sha256Datoteke(mapa.filePath(QStringLiteral("prazna"))),
+                 std::optional(QByteArray(
+                     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855")));
+        const QString povezava = mapa.filePath(QStringLiteral("povezava"));
+        QVERIFY(QFile::link(pot, povezava));
+        QVERIFY(!::sha256Datoteke(povezava));
+        QVERIFY(!::sha256Datoteke(mapa.filePath(QStringLiteral("ni je"))));
+    }
+
+    // The signed version list: four lines the program reads, then a digest and a name per file.
+    void seznamVerzij_data() {
+        QTest::addColumn<QByteArray>("vsebina");
+        QTest::addColumn<bool>("velja");
+        const QByteArray a(64, 'a'), b = QByteArray("0123456789abcdef").repeated(4);
+        const QByteArray glava = "1.0.0.1\r\n3.0.19.0\r\n12\r\n2030-02-28\r\n";
+        QTest::newRow("CR LF") << (glava + a + " Taborin\r\n" + b + " libssl.so.3\r\n") << true;
+        QTest::newRow("LF") << QByteArray(glava + a + " Taborin\n").replace("\r\n", "\n") << true;
+        QTest::newRow("no files") << glava << true;
+        QTest::newRow("a name with a blank") << (glava + a + " data base.mdb\r\n") << true;
+        QTest::newRow("three lines") << QByteArray("1.0.0.1\r\n\r\n12\r\n") << false;
+        QTest::newRow("two lines, as older lists") << QByteArray("1.0.0.1\r\n\r\n") << false;
+        QTest::newRow("sequence with a sign") << QByteArray(glava).replace("12", "+12") << false;
+        QTest::newRow("sequence too long")
+            << QByteArray(glava).replace("12", QByteArray(19, '9')) << false;
+        QTest::newRow("no sequence")
+            << QByteArray(glava).replace("\r\n12\r\n", "\r\n\r\n") << false;
+        QTest::newRow("date in the program's own form")
+            << QByteArray(glava).replace("2030-02-28", "28.02.2030") << false;
+        QTest::newRow("no such day")
+            << QByteArray(glava).replace("2030-02-28", "2030-02-30") << false;
+        QTest::newRow("digest in capitals") << (glava + a.toUpper() + " Taborin\r\n") << false;
+        QTest::newRow("digest too short") << (glava + a.left(63) + " Taborin\r\n") << false;
+        QTest::newRow("two blanks") << (glava + a + "  Taborin\r\n") << false;
+        QTest::newRow("no name") << (glava + a + " \r\n") << false;
+        QTest::newRow("a name with a folder") << (glava + a + " ../Taborin\r\n") << false;
+        QTest::newRow("a name twice") << (glava + a + " Taborin\r\n" + b + " Taborin\r\n") << false;
+    }
+    void seznamVerzij() {
+        QFETCH(QByteArray, vsebina);
+        QFETCH(bool, velja);
+        const Izid<SeznamVerzij> s = SeznamVerzij::iz(vsebina);
+        QCOMPARE(s.uspeh(), velja);
+        if (!velja)
+            return;
+        QCOMPARE(s->vrstice.value(0), QStringLiteral("1.0.0.1"));
+        QCOMPARE(s->zaporedje, quint64(12));
+        QCOMPARE(s->veljaDo, QDate(2030, 2, 28));
+        if (vsebina.contains(" Taborin"))
+            QCOMPARE(s->povzetki.value(QStringLiteral("Taborin")), QByteArray(64, 'a'));
+        if (vsebina.contains("libssl"))
+            QCOMPARE(s->povzetki.value(QStringLiteral("libssl.so.3")),
+                     QByteArray("0123456789abcdef").repeated(4));
+        if (vsebina.contains("data base"))
+            QVERIFY(s->povzetki.contains(QStringLiteral("data base.mdb")));
+    }
+
+    // The memory of the highest sequence accepted: written whole and private, read back; a link
+    // in its place is neither read nor written through.
+    void spominPosodobitev() {
+        const QString pot = mapa.filePath(imeSpomina);
+        QCOMPARE(SpominPosodobitev::beri(pot).zaporedje, quint64(0));
+        QVERIFY((SpominPosodobitev{41, QStringLiteral("/mapa 1.0.0.1")}.zapisi(pot)));
+        QVERIFY((SpominPosodobitev{42, QStringLiteral("/mapa 1.0.0.2")}.zapisi(pot)));
+        const SpominPosodobitev s = SpominPosodobitev::beri(pot);
+        QCOMPARE(s.zaporedje, quint64(42));
+        QCOMPARE(s.obvestilo, QStringLiteral("/mapa 1.0.0.2"));
+        QCOMPARE(QFile::permissions(pot), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(QDir(mapa.path())
+                     .entryList({QStringLiteral(".Taborin.update*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+
+        const QString tarca = mapa.filePath(QStringLiteral("tarca"));
+        ustvari(tarca, "sequence=99\n");
+        QVERIFY(QFile::remove(pot));
+        QVERIFY(QFile::link(tarca, pot));
+        QCOMPARE(SpominPosodobitev::beri(pot).zaporedje, quint64(0));
+        QVERIFY((SpominPosodobitev{43, {}}.zapisi(pot)));
+        QCOMPARE(testi::preberi(tarca), QByteArray("sequence=99\n"));
+        QVERIFY(!QFileInfo(pot).isSymLink());
+        QCOMPARE(SpominPosodobitev::beri(pot).zaporedje, quint64(43));
+    }
+
+    // ftp_tls: only an explicit "no" gives plain FTP.
+    void ftpTls_data() {
+        QTest::addColumn<QString>("vrednost");
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("required") << "required" << true;
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("no") << "no" << false;
+        QTest::newRow("NO") << "NO" << false;
+        QTest::newRow("a typing error") << "n0" << true;
+    }
+    void ftpTls() {
+        QFETCH(QString, vrednost);
+        QFETCH(bool, tls);
+        DeploySettings d;
+        d.ftp_tls = vrednost;
+        QCOMPARE(PosodobitevNastavitve::iz(d).tls, tls);
     }
 
     void verzijaLibcrypto_data() {

@@ -225,10 +225,10 @@ private Q_SLOTS:
             QRegularExpression(QStringLiteral("publisher_key = (\\S+)"))
                 .match(QString::fromLatin1(objava.readAllStandardOutput()));
         QVERIFY(kljuc.hasMatch());
-        QCOMPARE(preberi(QDir(server.root()).filePath(QStringLiteral("ver.dat"))),
-                 QByteArray(TABORIN_VISJA_VERZIJA "\r\n\r\n"));
+        QVERIFY(preberi(QDir(server.root()).filePath(QStringLiteral("ver.dat")))
+                    .startsWith(TABORIN_VISJA_VERZIJA "\r\n\r\n1\r\n"));
 
-        namesti("[deploy]\nftp_addr = " + server.address().toLatin1() +
+        namesti("[deploy]\nftp_tls = no\nftp_addr = " + server.address().toLatin1() +
                 "\nftp_user = " + server.options().user.toLatin1() +
                 "\nftp_pass = " + server.options().password.toLatin1() +
                 "\npublisher_key = " + kljuc.captured(1).toLatin1() + "\n");
@@ -272,11 +272,36 @@ private Q_SLOTS:
         QVERIFY2(zaklep, qPrintable(zaklep.sporocilo()));
         QVERIFY(!*zaklep); // held by the new program
         QVERIFY(!QFileInfo::exists(program() + QStringLiteral(".old")));
-        QCOMPARE(server.commands().filter(QStringLiteral("RETR ver.dat")).size(), 2);
+        QCOMPARE(
+            server.commands().filter(QRegularExpression(QStringLiteral("^RETR ver.dat$"))).size(),
+            2);
         QCOMPARE(
             server.commands().filter(QRegularExpression(QStringLiteral("^RETR Taborin$"))).size(),
             1);
         QCOMPARE(ini.readInteger(QStringLiteral("Agreement"), QStringLiteral("show"), -1), 1);
+    }
+
+    // What an update killed while it put files in place left beside the program is gone after
+    // the next start; hidden files of other names stay.
+    void leftoversOfAKilledUpdateGo() {
+        namesti("[deploy]\n");
+        const QStringList nase{".Taborin.a1B2c3", ".libssl.so.3.Zz9Yy8", ".data.mdb.000aaa",
+                               ".Taborin.update.q1w2e3"};
+        const QStringList druge{".Taborin.predolgo", ".skrita"};
+        for (const QString &ime : nase + druge)
+            testi::ustvari(v(QStringLiteral("program/") + ime));
+        QProcess *p = zazeni();
+        const auto okno = [&] {
+            for (const auto &[pid, kaj] : zapisi())
+                if (pid == p->processId() && kaj.startsWith(QStringLiteral("okno ")))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(okno(), 60000);
+        for (const QString &ime : nase)
+            QVERIFY2(!QFileInfo::exists(v(QStringLiteral("program/") + ime)), qPrintable(ime));
+        for (const QString &ime : druge)
+            QVERIFY2(QFileInfo::exists(v(QStringLiteral("program/") + ime)), qPrintable(ime));
     }
 
     // No to the connection warning at start: the program ends before any company is chosen.

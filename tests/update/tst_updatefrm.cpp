@@ -1,13 +1,16 @@
 #include "datoteke.h"
 #include "deploysettings.h"
 #include "okolje.h"
+#include "preverjanjevozadju.h"
 #include "sporocila.h"
 #include "updatefrm.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -58,6 +61,8 @@ struct Okno {
         d.ftp_pass = n.ftp_pass;
         d.ftp_path = n.ftp_path;
         d.publisher_key = n.publisher_key;
+        d.ftp_tls = n.tls ? QStringLiteral("required") : QStringLiteral("no");
+        d.ca_file = n.ca_file;
         DeploySettings::setCurrent(d);
     }
 
@@ -263,22 +268,33 @@ private Q_SLOTS:
         Okno w;
         QVERIFY2(w.pripravi(), qPrintable(w.o.napaka));
         w.zagonUspe = zagon;
-        w.o.objavi(QStringLiteral("Taborin"), programZVerzijo(QStringLiteral("1.0.0.1")));
+        const QByteArray star = testi::preberi(w.o.stanje.completeName);
+        const QByteArray nov = programZVerzijo(QStringLiteral("1.0.0.1"));
+        w.o.objavi(QStringLiteral("Taborin"), nov);
         w.o.verzije(QStringLiteral("1.0.0.1"), QString());
         Stanje s;
         const int r = w.pokazi(&s);
         QCOMPARE(w.sporocila.besedila(), QStringList{kUspeh});
         QVERIFY(!w.sporocila.zapisi.front().jeVprasanje);
         QCOMPARE(w.zagnani, QStringList{w.o.stanje.completeName});
-        QCOMPARE(w.frm->ProgressTxt1->text(), QStringLiteral("posodobitev OK"));
         QCOMPARE(w.frm->Progress1->maximum(), 200);
         QCOMPARE(w.frm->Progress1->value(), 200);
         QVERIFY(!w.o.stanje.reboot_required);
         QCOMPARE(r, int(QDialog::Accepted));
-        // Without a new process this one goes on; with one it ends.
+        // With a new process this one ends. Without one it goes on, on the old program still in
+        // memory, and the old program goes back in place: the next start runs one that starts.
         QCOMPARE(s.odprto, !zagon);
         QCOMPARE(w.o.stanje.zapri, zagon);
         QCOMPARE(w.zaprtihProgramov, zagon ? 1 : 0);
+        QCOMPARE(testi::preberi(w.o.stanje.completeName), zagon ? nov : star);
+        QCOMPARE(QFileInfo::exists(w.o.stanje.completeName + QStringLiteral(".old")), zagon);
+        if (zagon) {
+            QCOMPARE(w.frm->ProgressTxt1->text(), QStringLiteral("posodobitev OK"));
+        } else {
+            QCOMPARE(s.status, QStringLiteral("Novega programa ni bilo mogoče zagnati, zato je "
+                                              "spet nameščen prejšnji program."));
+            QCOMPARE(s.napredek, QString());
+        }
     }
 
     void librariesReplacedAskForARestart() {
@@ -295,22 +311,146 @@ private Q_SLOTS:
         QVERIFY(w.zagnani.isEmpty());
     }
 
-    void otherFailuresWaitSilently() {
+    // A check that refuses what the server offers says why and waits; nothing installed
+    // changes and no question is asked.
+    void aRefusalSaysWhy_data() {
+        QTest::addColumn<QString>("kaj");
+        QTest::addColumn<QString>("razlog");
+        QTest::newRow("a version list signed by another key")
+            << "other key"
+            << "Seznam verzij na strežniku za posodobitve ni podpisan s ključem izdajatelja, zato "
+               "ni nameščeno nič.";
+        QTest::newRow("a file changed after its check")
+            << "changed"
+            << "Datoteka Taborin se je po preverjanju spremenila, zato ni nameščeno nič.";
+        QTest::newRow("TLS required, a server without it")
+            << "no TLS"
+            << "Strežnik za posodobitve ne omogoča šifrirane povezave (FTP prek TLS), ki jo "
+               "zahtevajo nastavitve namestitve (ftp_tls), zato posodobitve ni mogoče preveriti.";
+    }
+    void aRefusalSaysWhy() {
+        QFETCH(QString, kaj);
+        QFETCH(QString, razlog);
         Okno w;
         QVERIFY2(w.pripravi(), qPrintable(w.o.napaka));
+        const QByteArray star = testi::preberi(w.o.stanje.completeName);
         w.o.objavi(QStringLiteral("Taborin"), programZVerzijo(QStringLiteral("1.0.0.1")));
-        w.o.server->put(QStringLiteral("Taborin.sig"), w.o.kljuc.podpis("something else"));
         w.o.verzije(QStringLiteral("1.0.0.1"), QString());
+        if (kaj == QStringLiteral("other key"))
+            QVERIFY(w.o.server->put(QStringLiteral("ver.dat.sig"),
+                                    TestniKljuc().podpis(w.o.besediloSeznama())));
+        if (kaj == QStringLiteral("changed"))
+            w.frm->preverjanje().pripraviPosodobitev = [](Posodobitev &p) {
+                p.predZamenjavo = [](const QStringList &poti) {
+                    for (const QString &pot : poti)
+                        testi::ustvari(pot, "podtaknjeno");
+                };
+            };
+        if (kaj == QStringLiteral("no TLS")) {
+            PosodobitevNastavitve n = w.o.nastavitve();
+            n.tls = true;
+            Okno::nastavi(n);
+        }
         Stanje s;
         QCOMPARE(w.pokazi(&s), int(QDialog::Accepted));
         QVERIFY(s.odprto);
+        QCOMPARE(s.status, razlog);
         QCOMPARE(s.gumb, QStringLiteral("V redu"));
-        QCOMPARE(s.napredek, QStringLiteral("posodabljanje..."));
-        QVERIFY(s.verDat);
+        QVERIFY(w.frm->Status1->height() >=
+                w.frm->Status1->heightForWidth(w.frm->Status1->width()));
         QVERIFY(w.sporocila.zapisi.empty());
         QVERIFY(!w.o.stanje.zapri);
         QVERIFY(w.zagnani.isEmpty());
+        QCOMPARE(testi::preberi(w.o.stanje.completeName), star);
         QVERIFY(!QFileInfo::exists(w.o.vZacasni(QStringLiteral("ver.dat"))));
+    }
+
+    // The check runs off the event loop: while a server takes the connection and never
+    // answers, the window keeps painting and its button closes it at once. Nothing is left.
+    void aSilentServerNeverFreezesTheWindow() {
+        Okno w;
+        QVERIFY2(w.pripravi(), qPrintable(w.o.napaka));
+        QTcpServer tih;
+        QVERIFY(tih.listen(QHostAddress::LocalHost));
+        PosodobitevNastavitve n = w.o.nastavitve();
+        n.ftp_addr = QStringLiteral("127.0.0.1:") + QString::number(tih.serverPort());
+        Okno::nastavi(n);
+
+        struct Risanja : QObject {
+            int n = 0;
+            bool eventFilter(QObject *, QEvent *e) override {
+                if (e->type() == QEvent::Paint)
+                    ++n;
+                return false;
+            }
+        } risanja;
+        w.frm->Status1->installEventFilter(&risanja);
+        int utripov = 0;
+        QTimer utrip;
+        QObject::connect(&utrip, &QTimer::timeout, [&] { ++utripov; });
+        utrip.start(50);
+        QString status;
+        int risanjPrej = 0;
+        QElapsedTimer zapiranje;
+        QTimer::singleShot(1500, w.frm.get(), [&] {
+            status = w.frm->Status1->text();
+            risanjPrej = risanja.n;
+            zapiranje.start();
+            w.frm->OKBtn1->click();
+        });
+        const int r = w.frm->exec();
+        const qint64 zaprto = zapiranje.elapsed();
+        QCOMPARE(r, int(QDialog::Accepted));
+        QVERIFY2(zaprto < 1000, qPrintable(QString::number(zaprto)));
+        QVERIFY2(utripov >= 20, qPrintable(QString::number(utripov)));
+        QCOMPARE(status, QStringLiteral("Povezovanje..."));
+        QVERIFY(risanjPrej > 0);
+        QVERIFY(!w.frm->preverjanje().tece());
+        QVERIFY(w.sporocila.zapisi.empty());
+        QVERIFY(!w.o.stanje.zapri);
+        QVERIFY(!QFileInfo::exists(w.o.vZacasni(QStringLiteral("ver.dat"))));
+        QCOMPARE(QDir(w.o.stanje.pathName).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"Taborin", "data.mdb"}));
+    }
+
+    // Without an update server, or in a package, the window only says so; the start of the
+    // program then shows no window at all.
+    void nothingToCheck_data() {
+        QTest::addColumn<bool>("paket");
+        QTest::addColumn<bool>("streznik");
+        QTest::addColumn<QString>("besedilo");
+        const QString paketi =
+            QStringLiteral("Posodobitve tega programa prihajajo s posodobitvami paketov sistema.");
+        QTest::newRow("no update server")
+            << false << false << "Strežnik za posodobitve ni nastavljen.";
+        QTest::newRow("a package") << true << false << paketi;
+        QTest::newRow("a package, with an update server") << true << true << paketi;
+    }
+    void nothingToCheck() {
+        QFETCH(bool, paket);
+        QFETCH(bool, streznik);
+        QFETCH(QString, besedilo);
+        Okno w;
+        QVERIFY2(w.pripravi(), qPrintable(w.o.napaka));
+        w.o.verzije(QStringLiteral("1.0.0.1"), QString());
+        if (!streznik)
+            DeploySettings::setCurrent({});
+        w.frm->paket = paket;
+        QVERIFY(!w.frm->preverjaObZagonu());
+        Stanje s;
+        QCOMPARE(w.pokazi(&s), int(QDialog::Accepted));
+        QVERIFY(s.odprto);
+        QCOMPARE(s.status, besedilo);
+        QCOMPARE(s.gumb, QStringLiteral("V redu"));
+        QCOMPARE(w.o.server->commands(), QStringList());
+        QVERIFY(!QFileInfo::exists(w.o.vProgramu(imeSpomina)));
+        QVERIFY(w.sporocila.zapisi.empty());
+    }
+
+    void aDeliveryWithAServerChecksAtStart() {
+        Okno w;
+        QVERIFY2(w.pripravi(), qPrintable(w.o.napaka));
+        QVERIFY(w.frm->preverjaObZagonu());
     }
 };
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testi::preberi;
 using testi::ustvari;
@@ -62,21 +63,47 @@ private Q_SLOTS:
             ime = n->pot();
             QCOMPARE(QFileInfo(ime).absolutePath(), QFileInfo(mapa->path()).absoluteFilePath());
             QVERIFY(QFileInfo(ime).fileName().startsWith(QStringLiteral(".Taborin.")));
-            QVERIFY(QFileInfo::exists(ime));
-            ustvari(pot(QStringLiteral("vir")), "vsebina");
-            QVERIFY(n->kopirajIz(pot(QStringLiteral("vir"))));
+            // Nobody else may open it while it is written.
+            QCOMPARE(dovoljenja(ime), mode_t(0600));
+            QVERIFY(n->pisi("vse"));
+            QVERIFY(n->pisi("bina"));
             QVERIFY(n->dokoncaj(0750));
             QCOMPARE(preberi(ime), QByteArray("vsebina"));
             QCOMPARE(dovoljenja(ime), mode_t(0750));
+            // Closed for writing: nothing more goes in.
+            QVERIFY(!n->pisi("x"));
         }
         // Not put in place: gone with its owner.
         QVERIFY(!QFileInfo::exists(ime));
     }
 
-    void copyFromAMissingFileFails() {
-        Izid<NovaDatoteka> n = NovaDatoteka::ustvari(pot(QStringLiteral("Taborin")));
+    void postaviReplacesTheTarget() {
+        const QString cilj = pot(QStringLiteral("Taborin.update"));
+        ustvari(cilj, "staro");
+        Izid<NovaDatoteka> n = NovaDatoteka::ustvari(cilj);
         QVERIFY(n);
-        QVERIFY(!n->kopirajIz(pot(QStringLiteral("ni je"))));
+        QVERIFY(n->pisi("novo"));
+        QVERIFY(n->dokoncaj(0600));
+        QVERIFY(n->postavi(cilj));
+        QCOMPARE(preberi(cilj), QByteArray("novo"));
+        QCOMPARE(vsebinaMape(QDir::Hidden), QStringList{QStringLiteral("Taborin.update")});
+    }
+
+    // A new file is never written through what stands under its name: an earlier file of ours
+    // goes first, a link stays and its target is untouched.
+    void zapisiNovo() {
+        const QString cilj = pot(QStringLiteral("ver.dat"));
+        QVERIFY(::zapisiNovo(cilj, "prvi"));
+        QVERIFY(::zapisiNovo(cilj, "drugi"));
+        QCOMPARE(preberi(cilj), QByteArray("drugi"));
+        QCOMPARE(dovoljenja(cilj), mode_t(0600));
+        QVERIFY(QFile::remove(cilj));
+        const QString tarca = pot(QStringLiteral("tarca"));
+        ustvari(tarca, "tuje");
+        QVERIFY(QFile::link(tarca, cilj));
+        QVERIFY(!::zapisiNovo(cilj, "tretji"));
+        QCOMPARE(preberi(tarca), QByteArray("tuje"));
+        QVERIFY(QFileInfo(cilj).isSymLink());
     }
 
     void noFolderNoFile() { QVERIFY(!NovaDatoteka::ustvari(pot(QStringLiteral("ni/mape")))); }
@@ -168,6 +195,92 @@ private Q_SLOTS:
         // The new files that were not put in place go with their owners.
         nove.clear();
         QCOMPARE(vsebinaMape(QDir::Hidden), prej);
+    }
+
+    // The files in place are looked at once more; when the look refuses them, the old files
+    // come back and the new ones are gone.
+    void aRefusalAfterTheSwapBringsTheOldBack() {
+        const QString ssl = pot(QStringLiteral("libssl.so.3"));
+        const QString crypto = pot(QStringLiteral("libcrypto.so.3"));
+        ustvari(ssl, "star ssl");
+        std::vector<NovaDatoteka> nove;
+        std::vector<Zamenjava> zamenjave;
+        for (const QString &c : {ssl, crypto}) {
+            Izid<NovaDatoteka> n = NovaDatoteka::ustvari(c);
+            QVERIFY(n);
+            QVERIFY(n->pisi("nov"));
+            QVERIFY(n->dokoncaj(0644));
+            zamenjave.push_back({n->pot(), c, c + QStringLiteral(".old"), false});
+            nove.push_back(std::move(*n));
+        }
+        QStringList videno;
+        const Izid<void> izid = zamenjaj(zamenjave, NeuspesnoPreimenovanje{}, [&]() -> Izid<void> {
+            videno << QString::fromLatin1(preberi(ssl)) << QString::fromLatin1(preberi(crypto));
+            return Izid<void>::napaka(QStringLiteral("spremenjena"));
+        });
+        QCOMPARE(videno, (QStringList{"nov", "nov"}));
+        QCOMPARE(izid.sporocilo(), QStringLiteral("spremenjena"));
+        QCOMPARE(preberi(ssl), QByteArray("star ssl"));
+        QVERIFY(!QFileInfo::exists(crypto));
+        nove.clear();
+        QCOMPARE(vsebinaMape(QDir::Hidden), QStringList{QStringLiteral("libssl.so.3")});
+    }
+
+    void vrniPrejsnjo() {
+        const QString cilj = pot(QStringLiteral("Taborin"));
+        ustvari(cilj, "nov");
+        ustvari(cilj + QStringLiteral(".old"), "star");
+        QVERIFY(::vrniPrejsnjo(cilj, cilj + QStringLiteral(".old")));
+        QCOMPARE(preberi(cilj), QByteArray("star"));
+        QVERIFY(!QFileInfo::exists(cilj + QStringLiteral(".old")));
+        // Nothing kept: the new file stays.
+        QVERIFY(!::vrniPrejsnjo(cilj, cilj + QStringLiteral(".old")));
+        QCOMPARE(preberi(cilj), QByteArray("star"));
+    }
+
+    // What a killed update left: our own hidden new files of the names it writes. Anything
+    // else stays, whoever made it.
+    void izbrisiNedokoncane_data() {
+        QTest::addColumn<QString>("ime");
+        QTest::addColumn<bool>("izbrisana");
+        QTest::newRow("the program") << ".Taborin.aB3xZ9" << true;
+        QTest::newRow("a library") << ".libcrypto.so.3.000000" << true;
+        QTest::newRow("the database") << ".data.mdb.Qq1Ww2" << true;
+        QTest::newRow("five characters") << ".Taborin.aB3xZ" << false;
+        QTest::newRow("seven characters") << ".Taborin.aB3xZ9q" << false;
+        QTest::newRow("not a name it writes") << ".Drugi.aB3xZ9" << false;
+        QTest::newRow("not hidden") << "Taborin.aB3xZ9" << false;
+        QTest::newRow("a character mkstemp never puts") << ".Taborin.aB3x-9" << false;
+        QTest::newRow("the program itself") << "Taborin" << false;
+        QTest::newRow("the kept program") << "Taborin.old" << false;
+    }
+    void izbrisiNedokoncane() {
+        QFETCH(QString, ime);
+        QFETCH(bool, izbrisana);
+        ustvari(pot(ime));
+        ::izbrisiNedokoncane(mapa->path(),
+                             {QStringLiteral("Taborin"), QStringLiteral("libcrypto.so.3"),
+                              QStringLiteral("data.mdb")});
+        QCOMPARE(QFileInfo::exists(pot(ime)), !izbrisana);
+    }
+
+    void izbrisiNedokoncaneLeavesLinksAndFolders() {
+        const QString tarca = pot(QStringLiteral("tarca"));
+        ustvari(tarca);
+        QVERIFY(QFile::link(tarca, pot(QStringLiteral(".Taborin.aaaaaa"))));
+        QVERIFY(QDir(mapa->path()).mkdir(QStringLiteral(".Taborin.bbbbbb")));
+        // Another user's, in a folder shared with them (only the superuser can make one here).
+        const QString tuja = pot(QStringLiteral(".Taborin.cccccc"));
+        const bool drugUporabnik = ::geteuid() == 0;
+        if (drugUporabnik) {
+            ustvari(tuja);
+            QVERIFY(::chown(QFile::encodeName(tuja).constData(), 65534, 65534) == 0);
+        }
+        ::izbrisiNedokoncane(mapa->path(), {QStringLiteral("Taborin")});
+        QVERIFY(QFileInfo(pot(QStringLiteral(".Taborin.aaaaaa"))).isSymLink());
+        QVERIFY(QFileInfo(pot(QStringLiteral(".Taborin.bbbbbb"))).isDir());
+        QVERIFY(QFileInfo::exists(tarca));
+        QCOMPARE(QFileInfo::exists(tuja), drugUporabnik);
     }
 };
 
