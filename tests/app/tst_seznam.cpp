@@ -1337,7 +1337,7 @@ void TstSeznam::twoCompaniesSendListsOfOneName() {
     };
     poslji(alfa, kSeznam);
     poslji(beta, QStringLiteral("QXZ;87654321;15022018;01;F;0088987654321\r\n"
-                                "POD;12121212;10,00;001\r\n"));
+                                "POD;12121215;10,00;001\r\n"));
     QCOMPARE(streznik.messages().size(), 2);
 
     const QString arhiv = program->filePath(u"Porocila"_qs);
@@ -1359,6 +1359,8 @@ void TstSeznam::twoCompaniesSendListsOfOneName() {
     QCOMPARE(okno2.seznam->index(0, TReportViewFrm1::Ime).data().toString(),
              u"15.02.2018 (01) - placila (2).htm"_qs);
     okno2.accept();
+}
+
 // The grid of a correction shows beside each row what followed its amount in the list as read
 // (names with their blanks) and the messages of this processing only; a repeat shows its own.
 void TstSeznam::gridShowsNamesAndReasons() {
