@@ -298,10 +298,15 @@ TVnosFrm1::TVnosFrm1(WorkingState &stanje, QWidget *parent)
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TVnosFrm1::prilagodiStolpce);
     // The focus entering the grid from another control of this window; not its own editor
     // closing, nor the window coming back after a message box.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *staro, QWidget *novo) {
-        if (novo == Grid1 && staro && staro->window() == this && !Grid1->isAncestorOf(staro))
-            Grid1Enter();
-    });
+    // The lambda holds what it compares, not the window: the focus also changes while the window
+    // is being destroyed, when its members are gone.
+    QTableView *const grid = Grid1;
+    const QWidget *const okno = this;
+    connect(qApp, &QApplication::focusChanged, this,
+            [this, grid, okno](QWidget *staro, QWidget *novo) {
+                if (novo == grid && staro && staro->window() == okno && !grid->isAncestorOf(staro))
+                    Grid1Enter();
+            });
 
     izprazni();
 }
