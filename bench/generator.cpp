@@ -1,5 +1,7 @@
 #include "generator.h"
 
+#include "pravila.h"
+
 #include <random>
 
 namespace {
@@ -11,6 +13,17 @@ void dodajStevilo(QByteArray &out, quint64 v, int mest) {
         v /= 10;
     }
     out.append(buf, mest);
+}
+
+// An employee's tax number as payroll software has it: with a right check digit.
+quint64 davcnaZaposlenega(std::mt19937_64 &rng) {
+    std::uniform_int_distribution<quint64> prvih7(1000000, 9999999);
+    for (;;) {
+        const quint64 osnova = prvih7(rng) * 10;
+        for (quint64 k = 0; k < 10; ++k)
+            if (kontrolnaStevkaUstreza(QString::number(osnova + k)))
+                return osnova + k;
+    }
 }
 
 void dodajZnesekCSV(QByteArray &out, quint64 centi) {
@@ -167,16 +180,15 @@ QByteArray generirajSeznam(const NastavitveGeneratorja &n) {
                    "\r\n");
 
     std::uniform_real_distribution<double> delez(0.0, 1.0);
-    std::uniform_int_distribution<quint64> davcne(10000000, 99999999);
     for (qsizetype i = 0; i < n.vrstic; ++i) {
         const double x = delez(rng);
         // Manual faults are rarer: a tenth of the correctable ones.
         const bool rocna = n.rocneNapake && x < n.napacnih / 10;
         const bool napaka = !rocna && x < n.napacnih;
         if (n.dat)
-            vrsticaDAT(out, rng, davcne(rng), napaka, rocna);
+            vrsticaDAT(out, rng, davcnaZaposlenega(rng), napaka, rocna);
         else
-            vrsticaCSV(out, rng, davcne(rng), napaka, rocna);
+            vrsticaCSV(out, rng, davcnaZaposlenega(rng), napaka, rocna);
     }
     return out;
 }

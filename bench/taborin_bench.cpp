@@ -69,7 +69,7 @@ ParametriObdelave parametri() {
 // Every question answered Yes, progress not shown.
 PovratniKlici klici() {
     PovratniKlici k;
-    k.vprasanje = [](VrstaVprasanja, const QString &) { return true; };
+    k.vprasanje = [](VrstaVprasanja, const QString &) { return Sporocila::Odgovor::Da; };
     k.sporocilo = [](const QString &) {};
     k.napredek = [](qsizetype, qsizetype, const QString &) {};
     return k;
@@ -89,7 +89,7 @@ void BM_BranjeCSV(benchmark::State &state) {
     stevci(state, b.size());
 }
 
-void obdelava(benchmark::State &state, bool dat) {
+void obdelava(benchmark::State &state, bool dat, bool zaMrezo = false) {
     const QByteArray &b = seznam(state.range(0), dat);
     const QStringList vrstice = razberiSeznam(b).vrstice;
     const PovratniKlici k = klici();
@@ -101,7 +101,9 @@ void obdelava(benchmark::State &state, bool dat) {
         s.napake.clear();
         s.seznamFileExt = dat ? QStringLiteral(".dat") : QStringLiteral(".csv");
         state.ResumeTiming();
-        const RezultatObdelave r = obdelajSeznam(s, parametri(), k);
+        ParametriObdelave p = parametri();
+        p.zaMrezo = zaMrezo;
+        const RezultatObdelave r = obdelajSeznam(s, p, k);
         benchmark::DoNotOptimize(r.error);
     }
     stevci(state, b.size());
@@ -109,6 +111,10 @@ void obdelava(benchmark::State &state, bool dat) {
 
 void BM_ObdelavaCSV(benchmark::State &state) {
     obdelava(state, false);
+}
+// As the window program processes: what followed each amount kept for the grid.
+void BM_ObdelavaCSVZaMrezo(benchmark::State &state) {
+    obdelava(state, false, true);
 }
 void BM_ObdelavaDAT(benchmark::State &state) {
     obdelava(state, true);
@@ -203,6 +209,7 @@ void velikosti(benchmark::internal::Benchmark *b) {
 
 BENCHMARK(BM_BranjeCSV)->Apply(velikosti);
 BENCHMARK(BM_ObdelavaCSV)->Apply(velikosti);
+BENCHMARK(BM_ObdelavaCSVZaMrezo)->Apply(velikosti);
 BENCHMARK(BM_ObdelavaDAT)->Apply(velikosti);
 BENCHMARK(BM_OznacevanjeInZapis)->Apply(velikosti);
 BENCHMARK(BM_Porocilo)->Apply(velikosti);

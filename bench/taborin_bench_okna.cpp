@@ -40,6 +40,7 @@ public:
         return besedilo != u"Želite pogledati vsebino popravljenega seznama?" &&
                besedilo != u"Seznam je pripravljen za pošiljanje. Pošljem?";
     }
+    Odgovor vprasanjeOSpremembi(VrstaVprasanja, const QString &) override { return Odgovor::Da; }
     Odgovor vprasanjeSPreklicem(VrstaVprasanja, const QString &) override {
         return Odgovor::Preklici;
     }

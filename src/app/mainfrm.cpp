@@ -8,6 +8,7 @@
 #include "inifile.h"
 #include "izbirafrm.h"
 #include "krajsanje.h"
+#include "listformat.h"
 #include "nastavitvefrm.h"
 #include "paket.h"
 #include "poslji.h"
@@ -45,6 +46,9 @@ TMainFrm1 *MainFrm1 = nullptr;
 namespace {
 
 const QString kAgreement = QStringLiteral("Agreement");
+const QString kNeposlanSeznam =
+    QStringLiteral("Seznam še ni bil poslan. Če program zaprete, se popravljeni seznam izbriše.\r"
+                   "Želite program vseeno zapreti?");
 const QString kShow = QStringLiteral("show");
 
 // The program's emblem: a fortified camp on a hill, drawn so it needs no picture file. Drawn in
@@ -199,6 +203,10 @@ void TMainFrm1::zgradiMeni() {
     Uvozi1 = ukaz(Datoteka1, QStringLiteral("Uvozi1"), QStringLiteral("&Uvozi"));
     Uvozi1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     Uvozi1->setStatusTip(QStringLiteral("Uvozi seznam v *.csv ali *.dat formatu"));
+    ZadnjiSeznami1 = Datoteka1->addMenu(QStringLiteral("&Zadnji seznami"));
+    ZadnjiSeznami1->setObjectName(QStringLiteral("ZadnjiSeznami1"));
+    ZadnjiSeznami1->menuAction()->setObjectName(QStringLiteral("ZadnjiSeznami1"));
+    connect(Datoteka1, &QMenu::aboutToShow, this, &TMainFrm1::napolniZadnjeSeznami);
     Datoteka1->addSeparator();
     RocniVnos1 =
         ukaz(Datoteka1, QStringLiteral("RocniVnos1"), QStringLiteral("&Ročni vnos podatkov"));
@@ -261,9 +269,20 @@ void TMainFrm1::FormCreate() {
     pEnabled = false;
     getProxy(pHost, pPort, pEnabled);
 
-    tempPath = zacasnaMapa(qEnvironmentVariableIsSet("TEMP")
-                               ? std::optional<QString>(qEnvironmentVariable("TEMP"))
-                               : std::nullopt);
+    const Izid<QString> temp = zacasnaMapa(
+        qEnvironmentVariableIsSet("TEMP") ? std::optional<QString>(qEnvironmentVariable("TEMP"))
+                                          : std::nullopt);
+    tempPath = temp.value_or(QString());
+    if (!temp) {
+        // Nothing may be written without it: the run ends before anything else happens.
+        zapri = true;
+        sporocila().napaka(QStringLiteral("Programa ni mogoče zagnati, ker nima zasebne mape za "
+                                          "vmesne datoteke.\r") +
+                           temp.sporocilo() +
+                           QStringLiteral("\rNastavite spremenljivko TEMP na mapo, do katere "
+                                          "imate dostop samo vi (dovoljenja 0700)."));
+        return;
+    }
 
     m_program = programskaDatoteka(m_programFile, izPaketa);
     completeName = m_program.completeName;
@@ -414,6 +433,13 @@ void TMainFrm1::izbiraObZagonu() {
 }
 
 void TMainFrm1::closeEvent(QCloseEvent *event) {
+    // A processed list not sent yet is deleted at exit: only when the user says so. The
+    // program's own closing (update, terms refused) has set zapri already.
+    if (!zapri && Poslji1->isEnabled() &&
+        !sporocila().vprasanje(VrstaVprasanja::Opozorilo, kNeposlanSeznam)) {
+        event->ignore();
+        return;
+    }
     zapri = true;
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
@@ -469,5 +495,16 @@ void TMainFrm1::dropEvent(QDropEvent *event) {
 }
 
 void TMainFrm1::Poslji1Click() {
+    // The list goes out under the company it was processed for, never under another one chosen
+    // since (for instance when the settings were mended after a failed send).
+    const QString davcnaSeznama = preberiGlavoCSV(seznam.value(0)).davcna;
+    if (davcnaSeznama != davcna) {
+        sporocila().sporocilo(
+            QStringLiteral("Seznam je obdelan za podjetje z davčno številko %1, izbrano pa je "
+                           "podjetje z davčno številko %2.\rIzberite podjetje, za katero je "
+                           "seznam obdelan, ali seznam uvozite znova.")
+                .arg(davcnaSeznama, davcna));
+        return;
+    }
     posljiSeznam(*this, Poslji1);
 }

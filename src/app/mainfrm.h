@@ -32,6 +32,8 @@ public:
     QMenu *Datoteka1 = nullptr;
     QAction *Izberipodjetje1 = nullptr;
     QAction *Uvozi1 = nullptr;
+    // "Zadnji seznami": the last lists opened, the newest first.
+    QMenu *ZadnjiSeznami1 = nullptr;
     QAction *RocniVnos1 = nullptr;
     QAction *Poslji1 = nullptr;
     QAction *Izhod1 = nullptr;
@@ -92,6 +94,8 @@ public:
     // A list handed over by a second start of the program (empty: none): the window comes to the
     // front and takes the list up as a dropped one, or says that it is busy.
     void sprejmiSeznam(const QString &pot);
+    // A list from "Zadnji seznami"; one that is gone leaves the menu with a message.
+    void odpriZadnjiSeznam(const QString &pot);
 
     // Settings file and proxy.
     void upgrade_INI();
@@ -127,6 +131,9 @@ private:
     void zgradiOkno();
     void zgradiMeni();
     void zgradiOpenDlg();
+    void napolniZadnjeSeznami();
+    // The list at `pot` heads "Zadnji seznami" and its folder is where the open dialog starts.
+    void zapomniSeznam(const QString &pot);
     // A dialog or message box of ours is open, or an import is under way.
     bool zaposleno() const;
     void prviPrikaz();

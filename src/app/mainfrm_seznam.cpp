@@ -1,12 +1,16 @@
 #include "mainfrm.h"
 
+#include "aplikacija.h"
 #include "imena.h"
+#include "inifile.h"
 #include "izbirafrm.h"
 #include "listformat.h"
 #include "makereport.h"
+#include "obdelava.h"
 #include "obdelavafrm.h"
 #include "podrobnostidatotek.h"
 #include "sporocila.h"
+#include "varnedatoteke.h"
 #include "vnosfrm.h"
 
 #include <QAction>
@@ -15,7 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
 
@@ -73,6 +80,10 @@ bool TMainFrm1::zaposleno() const {
 }
 
 void TMainFrm1::Uvozi1Click() {
+    if (ini) {
+        if (const QString mapa = zadnjiSeznami::mapa(*ini); !mapa.isEmpty() && QDir(mapa).exists())
+            OpenDlg1->setDirectory(mapa);
+    }
     if (OpenDlg1->exec() != QDialog::Accepted)
         return;
     const QStringList izbrane = OpenDlg1->selectedFiles();
@@ -111,7 +122,71 @@ void TMainFrm1::uvoziDatoteko(const QString &pot) {
     // A list from a file is no typed list, whatever the grid held last.
     if (VnosFrm1)
         VnosFrm1->isManual = false;
+    // Its working copy takes its name in the temporary folder: a list that is that very file,
+    // by whatever path, would be overwritten by the corrected list and deleted at the end.
+    const QString kopija = tempPath + QFileInfo(pot).fileName();
+    const std::optional<Istovetnost> seznam = istovetnostPoti(QFile::encodeName(pot));
+    if (seznam && seznam == istovetnostPoti(QFile::encodeName(kopija))) {
+        sporocila().napaka(
+            QStringLiteral("Seznama \"%1\" ni mogoče uvoziti iz začasne mape programa, kamor "
+                           "program pod istim imenom zapiše popravljeni seznam. Premaknite ga v "
+                           "drugo mapo in ga uvozite od tam.")
+                .arg(QDir::toNativeSeparators(pot)));
+        return;
+    }
+    if (QFileInfo(pot).isFile())
+        zapomniSeznam(QFileInfo(pot).absoluteFilePath());
     uvoziSeznam(pot);
+}
+
+void TMainFrm1::zapomniSeznam(const QString &pot) {
+    if (!ini)
+        return;
+    // A settings file that cannot be written costs the menu its entry, not the import.
+    try {
+        zadnjiSeznami::zapomni(*ini, pot);
+    } catch (const IniWriteError &) {
+    }
+}
+
+void TMainFrm1::napolniZadnjeSeznami() {
+    ZadnjiSeznami1->clear();
+    const QStringList seznami = ini ? zadnjiSeznami::preberi(*ini) : QStringList();
+    ZadnjiSeznami1->setEnabled(!seznami.isEmpty());
+    const QFontMetrics pisava(ZadnjiSeznami1->font());
+    for (qsizetype i = 0; i < seznami.size(); ++i) {
+        const QString &pot = seznami.at(i);
+        const QFileInfo f(pot);
+        // The name first, then its folder, shortened in the middle when it is long; an "&" in
+        // either is no access key.
+        QString mapa =
+            pisava.elidedText(QDir::toNativeSeparators(f.absolutePath()), Qt::ElideMiddle, 320);
+        QString ime = f.fileName();
+        ime.replace(u'&', QStringLiteral("&&"));
+        mapa.replace(u'&', QStringLiteral("&&"));
+        QAction *a =
+            ZadnjiSeznami1->addAction(QStringLiteral("&%1 %2  (%3)").arg(i + 1).arg(ime, mapa));
+        a->setStatusTip(QDir::toNativeSeparators(pot));
+        a->setToolTip(QDir::toNativeSeparators(pot));
+        connect(a, &QAction::triggered, this,
+                [this, pot] { brezNapak([&] { odpriZadnjiSeznam(pot); }); });
+    }
+}
+
+void TMainFrm1::odpriZadnjiSeznam(const QString &pot) {
+    if (!QFileInfo(pot).isFile()) {
+        sporocila().sporocilo(
+            QStringLiteral("Seznama \"%1\" ni več, zato je odstranjen iz zadnjih seznamov.")
+                .arg(QDir::toNativeSeparators(pot)));
+        if (ini) {
+            try {
+                zadnjiSeznami::pozabi(*ini, pot);
+            } catch (const IniWriteError &) {
+            }
+        }
+        return;
+    }
+    uvoziDatoteko(pot);
 }
 
 void TMainFrm1::uvoziSeznam(const QString &pot) {
@@ -164,8 +239,22 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
     if (ponovitev)
         ObdelavaFrm1->ParametriOK1->setEnabled(true);
 
+    // The blocks this processing adds follow those of a first processing of the list.
+    const qsizetype napakeOd = napake.size();
     if (ObdelavaFrm1->exec() != QDialog::Accepted)
         return true;
+
+    // Tax numbers that fail their check digit are likely typos: named before the list goes on,
+    // and No corrects them in the grid as an error would.
+    // The grid then opens on the first of them.
+    qsizetype zacetnaVrstica = 0;
+    if (const QList<qsizetype> &kontrolne = ObdelavaFrm1->rezultat().napacneKontrolne;
+        !ObdelavaFrm1->error && !kontrolne.isEmpty() &&
+        !sporocila().vprasanje(VrstaVprasanja::Opozorilo, vprasanjeKontrolnih(seznam, kontrolne))) {
+        ObdelavaFrm1->error = true;
+        zacetnaVrstica = kontrolne.first() - 1; // list line 1 is the grid's first row
+        zaRocniPopravek(*this);
+    }
 
     if (ObdelavaFrm1->error) {
         if (!VnosFrm1) {
@@ -177,7 +266,8 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
         if (VnosFrm1->DelLine1)
             VnosFrm1->DelLine1->setEnabled(false);
         VnosFrm1->isManual = false;
-        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, *kodiranje);
+        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, *kodiranje, napakeOd,
+                                  zacetnaVrstica);
         ObdelavaFrm1->pozabiRezultat();
         if (VnosFrm1->exec() == QDialog::Accepted)
             return false;            // the correction file awaits processing
@@ -187,12 +277,14 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
 
     // The grid rows share the lines of seznam; dropped first, the tagging changes them in place.
     ObdelavaFrm1->pozabiRezultat();
-    bool porocilo = false;
+    Izid<void> porocilo;
     {
         const CakalniKazalec cakaj;
-        if (!zakljuciSeznam(*this, *kodiranje)) {
-            sporocila().napaka(QStringLiteral("Popravljenega seznama ni mogoče zapisati v \"%1\".")
-                                   .arg(QDir::toNativeSeparators(tempPath + seznamFileName)));
+        if (const Izid<void> shranjen = zakljuciSeznam(*this, *kodiranje); !shranjen) {
+            sporocila().napaka(
+                zRazlogom(QStringLiteral("Popravljenega seznama ni mogoče zapisati v \"%1\".")
+                              .arg(QDir::toNativeSeparators(tempPath + seznamFileName)),
+                          shranjen.sporocilo()));
             return true;
         }
         Poslji1->setEnabled(true);
@@ -203,8 +295,9 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
         // An older report must not pass for this list's, neither shown nor archived with it.
         QFile::remove(tempPath + imena::porocilo);
         Report1->setEnabled(false);
-        sporocila().napaka(QStringLiteral("Poročila ni mogoče zapisati v \"%1\".")
-                               .arg(QDir::toNativeSeparators(tempPath + imena::porocilo)));
+        sporocila().napaka(zRazlogom(QStringLiteral("Poročila ni mogoče zapisati v \"%1\".")
+                                         .arg(QDir::toNativeSeparators(tempPath + imena::porocilo)),
+                                     porocilo.sporocilo()));
     }
 
     if (porocilo &&

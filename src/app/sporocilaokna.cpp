@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 #include <utility>
@@ -30,10 +32,42 @@ QString zaPrikaz(QString besedilo) {
     return besedilo;
 }
 
+// What Escape and the title-bar button do: click the button the box takes for them (Cancel, else
+// No), or click none and end the box with Cancel.
+enum class Pobeg { KotGumb, BrezOdgovora };
+
+// QMessageBox turns Escape and its close button into a click on No when it has no Cancel
+// button; a question that only a button may answer closes without one.
+class OknoSporocila : public QMessageBox {
+public:
+    OknoSporocila(Icon ikona, const QString &besedilo, StandardButtons gumbi, Pobeg pobeg)
+        : QMessageBox(ikona, QStringLiteral("Taborin"), besedilo, gumbi,
+                      QApplication::activeWindow()),
+          m_pobeg(pobeg) {}
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override {
+        if (m_pobeg == Pobeg::BrezOdgovora && e->matches(QKeySequence::Cancel)) {
+            close();
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent *e) override {
+        // A button's click closes the box too; only a close without one is no answer.
+        const bool brezGumba = clickedButton() == nullptr;
+        QMessageBox::closeEvent(e);
+        if (m_pobeg == Pobeg::BrezOdgovora && brezGumba && e->isAccepted())
+            setResult(QMessageBox::Cancel);
+    }
+
+private:
+    Pobeg m_pobeg;
+};
+
 int pokazi(QMessageBox::Icon ikona, const QString &besedilo, QMessageBox::StandardButtons gumbi,
-           QMessageBox::StandardButton privzeti) {
-    QMessageBox box(ikona, QStringLiteral("Taborin"), zaPrikaz(besedilo), gumbi,
-                    QApplication::activeWindow());
+           QMessageBox::StandardButton privzeti, Pobeg pobeg = Pobeg::KotGumb) {
+    OknoSporocila box(ikona, zaPrikaz(besedilo), gumbi, pobeg);
     box.setTextFormat(Qt::PlainText);
     slovenskiGumbi(box);
     box.setDefaultButton(privzeti);
@@ -51,6 +85,17 @@ QMessageBox::Icon ikonaVprasanja(VrstaVprasanja vrsta) {
     }
     return QMessageBox::Question;
 }
+
+Sporocila::Odgovor odgovorGumba(int gumb) {
+    switch (gumb) {
+    case QMessageBox::Yes:
+        return Sporocila::Odgovor::Da;
+    case QMessageBox::No:
+        return Sporocila::Odgovor::Ne;
+    default:
+        return Sporocila::Odgovor::Preklici;
+    }
+}
 } // namespace
 
 void SporocilaOkna::sporocilo(const QString &besedilo) {
@@ -66,18 +111,18 @@ bool SporocilaOkna::vprasanje(VrstaVprasanja vrsta, const QString &besedilo) {
                   QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+Sporocila::Odgovor SporocilaOkna::vprasanjeOSpremembi(VrstaVprasanja vrsta,
+                                                      const QString &besedilo) {
+    return odgovorGumba(pokazi(ikonaVprasanja(vrsta), besedilo, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::Yes, Pobeg::BrezOdgovora));
+}
+
 Sporocila::Odgovor SporocilaOkna::vprasanjeSPreklicem(VrstaVprasanja vrsta,
                                                       const QString &besedilo) {
     // Escape and the title-bar button give Cancel.
-    switch (pokazi(ikonaVprasanja(vrsta), besedilo,
-                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
-    case QMessageBox::Yes:
-        return Odgovor::Da;
-    case QMessageBox::No:
-        return Odgovor::Ne;
-    default:
-        return Odgovor::Preklici;
-    }
+    return odgovorGumba(pokazi(ikonaVprasanja(vrsta), besedilo,
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                               QMessageBox::Yes));
 }
 
 void SporocilaOkna::napaka(const QString &besedilo) {

@@ -58,7 +58,7 @@ int main(int argc, char *argv[]) {
     for (int i = 1; i < argc; ++i)
         argumenti << QByteArray(argv[i]);
     Konzola konzola;
-    // Questions are asked only of a person at a terminal; otherwise they are answered No.
+    // Questions are asked only of a person at a terminal; otherwise they stay unanswered.
     if (::isatty(STDIN_FILENO)) {
         konzola.preberiVrstico = []() -> std::optional<QString> {
             std::string vrstica;

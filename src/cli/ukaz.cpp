@@ -90,8 +90,8 @@ QString besediloPomoci() {
         "  --naziv IME         ime podjetja, kot ga navede poročilo\n"
         "  --odgovori SEZNAM   odgovori na vprašanja po vrsti, ločeni z vejico: da ali ne;\n"
         "                      zadnji odgovor velja za vsa nadaljnja vprašanja. Brez te\n"
-        "                      možnosti se vprašanja zastavijo na terminalu, brez terminala\n"
-        "                      pa je odgovor ne.\n"
+        "                      možnosti se vprašanja zastavijo na terminalu; vprašanje brez\n"
+        "                      odgovora (brez terminala ali ob koncu vnosa) obdelavo ustavi.\n"
         "  --izhod MAPA        mapa za popravljeni seznam in poročilo (privzeto trenutna mapa)\n"
         "  --                  konec možnosti: kar sledi, je ime seznama, tudi če se začne z -\n"
         "  -h, --help          izpiše to pomoč\n"
@@ -99,11 +99,13 @@ QString besediloPomoci() {
         "\n"
         "Vprašanja in sporočila se izpišejo na standardni izhod za napake, seznam napak\n"
         "(kot ga pošlje e-pošta) pa na standardni izhod, ko sta datoteki že zapisani.\n"
+        "Vrstice z napačno kontrolno števko davčne številke so v seznamu napak in v povzetku\n"
+        "na koncu; obdelave ne ustavijo.\n"
         "\n"
         "Izhodna koda:\n"
         "  0   popravljeni seznam in poročilo sta zapisana\n"
         "  1   vrstico je treba popraviti ročno; nič ni zapisano\n"
-        "  2   obdelava je ustavljena z odgovorom ne; nič ni zapisano\n"
+        "  2   obdelava je ustavljena z odgovorom ne ali brez odgovora; nič ni zapisano\n"
         "  64  napačna raba ukaza\n"
         "  65  vhodne datoteke ni mogoče prebrati, je večja od 1 GiB ali ni veljaven seznam\n"
         "  71  za obdelavo ni dovolj pomnilnika; nič ni zapisano\n"
@@ -346,36 +348,36 @@ int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState 
     stanje.tempPath = QFile::decodeName(m.izhod) + u'/';
 
     qsizetype naslednjiOdgovor = 0;
-    bool odgovorNe = false;
+    bool odgovorNe = false; // a question was answered No or not at all
     PovratniKlici klici;
     klici.sporocilo = sporoci;
+    // A question nobody answers stops the processing: the No of a question on an amount would
+    // change it too.
     klici.vprasanje = [&](VrstaVprasanja, const QString &besedilo) {
         pisi(konzola.napake, zaTerminal(besedilo) + u'\n');
-        bool odgovor = false;
+        std::optional<bool> odgovor;
         if (m.odgovori) {
             const QList<bool> &o = *m.odgovori;
             odgovor = o.at(qMin(naslednjiOdgovor++, o.size() - 1));
             pisi(konzola.napake,
-                 odgovor ? QStringLiteral("Odgovor: da\n") : QStringLiteral("Odgovor: ne\n"));
+                 *odgovor ? QStringLiteral("Odgovor: da\n") : QStringLiteral("Odgovor: ne\n"));
         } else if (konzola.preberiVrstico) {
-            for (;;) {
+            while (!odgovor) {
                 pisi(konzola.napake, QStringLiteral("Odgovor (da/ne): "));
                 const std::optional<QString> vrstica = konzola.preberiVrstico();
                 if (!vrstica) {
-                    pisi(konzola.napake, QStringLiteral("\n"));
-                    break; // the end of input answers No
-                }
-                if (const auto o = preberiOdgovor(*vrstica)) {
-                    odgovor = *o;
+                    pisi(konzola.napake, QStringLiteral("\nNi odgovora.\n"));
                     break;
                 }
+                odgovor = preberiOdgovor(*vrstica);
             }
         } else {
-            pisi(konzola.napake, QStringLiteral("Odgovor: ne (ni terminala)\n"));
+            pisi(konzola.napake, QStringLiteral("Ni odgovora (ni terminala).\n"));
         }
-        if (!odgovor)
-            odgovorNe = true;
-        return odgovor;
+        if (odgovor == true)
+            return Sporocila::Odgovor::Da;
+        odgovorNe = true;
+        return odgovor ? Sporocila::Odgovor::Ne : Sporocila::Odgovor::Preklici;
     };
 
     ParametriObdelave parametri;
@@ -434,6 +436,9 @@ int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState 
     }
     if (!zakljucek.isEmpty())
         sporoci(zakljucek);
+    if (!rezultat.doExit && !rezultat.napacneKontrolne.isEmpty())
+        sporoci(QStringLiteral("Vrstic z napačno kontrolno števko davčne številke: %1.")
+                    .arg(rezultat.napacneKontrolne.size()));
     return koda;
 }
 

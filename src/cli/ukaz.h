@@ -16,7 +16,7 @@
 enum IzhodnaKoda : int {
     Uspeh = 0,           // corrected list and report written
     RocniPopravek = 1,   // a row needs manual correction; nothing written
-    Ustavljeno = 2,      // stopped by a No; nothing written
+    Ustavljeno = 2,      // stopped by a No or a question left unanswered; nothing written
     NapacnaRaba = 64,    // wrong usage
     NeveljavenVhod = 65, // the input cannot be read, is too large or is no list
     NapakaSistema = 71,  // not enough memory; nothing written

@@ -36,10 +36,68 @@ Omogoceno omogoceno(const Okoliscine &o) {
     return r;
 }
 
+std::optional<NepopolnoPolje> prvoNepopolno(const Podjetje &p, const QString &vrata) {
+    const auto dolzina = [](const QString &vrednost) { return QString::number(vrednost.size()); };
+    if (p.ime.isEmpty())
+        return NepopolnoPolje{"Naziv1", QStringLiteral("Naziv podjetja ni vpisan.")};
+    if (p.naslov.isEmpty())
+        return NepopolnoPolje{"Naslov1", QStringLiteral("Naslov podjetja ni vpisan.")};
+    if (p.e_mail.isEmpty())
+        return NepopolnoPolje{"E_mail1", QStringLiteral("E-mail naslov ni vpisan.")};
+    if (p.davcna.isEmpty())
+        return NepopolnoPolje{"Davcna1", QStringLiteral("Davčna št. podjetja ni vpisana.")};
+    if (p.davcna.size() != 8)
+        return NepopolnoPolje{"Davcna1",
+                              QStringLiteral("Davčna št. podjetja mora imeti 8 znakov (vpisanih: "
+                                             "%1).")
+                                  .arg(dolzina(p.davcna))};
+    if (p.pogodba.isEmpty())
+        return NepopolnoPolje{"Pogodba1", QStringLiteral("Št. kolektivne pogodbe ni vpisana.")};
+    if (p.pogodba.size() != 9)
+        return NepopolnoPolje{"Pogodba1",
+                              QStringLiteral("Št. kolektivne pogodbe mora imeti 9 znakov "
+                                             "(vpisanih: %1).")
+                                  .arg(dolzina(p.pogodba))};
+    if (p.pogodba == QLatin1String("000000000"))
+        return NepopolnoPolje{"Pogodba1",
+                              QStringLiteral("Št. kolektivne pogodbe ne sme biti 000000000.")};
+    if (p.smtp.isEmpty())
+        return NepopolnoPolje{"smtp1",
+                              QStringLiteral("Strežnik za odhodno pošto (SMTP) ni vpisan.")};
+    if (p.smtp.size() <= 3)
+        return NepopolnoPolje{"smtp1",
+                              QStringLiteral("Strežnik za odhodno pošto (SMTP) mora imeti več "
+                                             "kot 3 znake (vpisanih: %1).")
+                                  .arg(dolzina(p.smtp))};
+    if (vrata.isEmpty())
+        return NepopolnoPolje{"port1", QStringLiteral("Vrata za odhodni strežnik niso vpisana.")};
+    if (vrata.size() < 2 || !vrataIzBesedila(vrata))
+        return NepopolnoPolje{"port1",
+                              QStringLiteral("Vrata za odhodni strežnik morajo biti število od 1 "
+                                             "do 65535, zapisano z vsaj dvema števkama.")};
+    return std::nullopt;
+}
+
 bool podatkiPopolni(const Podjetje &p, const QString &vrata) {
-    return !p.ime.isEmpty() && !p.naslov.isEmpty() && !p.e_mail.isEmpty() && p.davcna.size() == 8 &&
-           p.pogodba.size() == 9 && p.pogodba != QLatin1String("000000000") && p.smtp.size() > 3 &&
-           vrata.size() >= 2 && vrataIzBesedila(vrata).has_value();
+    return !prvoNepopolno(p, vrata);
+}
+
+QString sporociloNepopolnoPolje(const NepopolnoPolje &polje) {
+    return sporociloNepopolno + QStringLiteral("\r\r") + polje.razlog;
+}
+
+const Podjetje *zDavcno(const std::vector<Podjetje> &vrstice, const QString &davcna,
+                        qint64 razenID) {
+    for (const Podjetje &p : vrstice)
+        if (p.ID != razenID && p.davcna == davcna)
+            return &p;
+    return nullptr;
+}
+
+QString vprasanjeIsteDavcne(const QString &davcna, const QString &drugo) {
+    return QStringLiteral("Davčno številko %1 ima v registru že podjetje '%2'.\rŽelite podjetje "
+                          "vseeno shraniti?")
+        .arg(davcna, drugo);
 }
 
 QString dopolniPogodbo(const QString &pogodba) {

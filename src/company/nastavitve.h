@@ -48,9 +48,26 @@ struct Omogoceno {
 
 Omogoceno omogoceno(const Okoliscine &o);
 
-// True when the fields hold everything a company needs before the dialog may close. `vrata` is
-// the port field's text: at least two characters and a port from 1 to 65535.
+// A field that keeps the dialog from closing: its control (named as in poljaPodjetja) and what
+// it lacks.
+struct NepopolnoPolje {
+    const char *kontrola;
+    QString razlog;
+};
+// The first such field in the dialog's order; nullopt when the fields hold everything a company
+// needs before the dialog may close. `vrata` is the port field's text: at least two characters
+// and a port from 1 to 65535.
+std::optional<NepopolnoPolje> prvoNepopolno(const Podjetje &polja, const QString &vrata);
 bool podatkiPopolni(const Podjetje &polja, const QString &vrata);
+// The refusal: the general sentence, then the field and what it lacks.
+QString sporociloNepopolnoPolje(const NepopolnoPolje &polje);
+
+// Another company of `vrstice` (not the one with `razenID`) that has the tax number; null when
+// none has.
+const Podjetje *zDavcno(const std::vector<Podjetje> &vrstice, const QString &davcna,
+                        qint64 razenID);
+// Asked before saving a company whose tax number `drugo` already has.
+QString vprasanjeIsteDavcne(const QString &davcna, const QString &drugo);
 
 // The contract number with zeros in front up to 9 characters; longer values stay as they are.
 QString dopolniPogodbo(const QString &pogodba);

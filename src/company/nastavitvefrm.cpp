@@ -470,6 +470,16 @@ bool TNastavitveFrm1::shrani() {
         return false;
     Podjetje zapis = nastavitve::zaShranjevanje(polja());
     zapis.ID = m_stanje == StanjeVrstice::Urejanje ? b->trenutniID : 0;
+    // A tax number newly given that another company has: a typo, or a company entered twice.
+    if (m_stanje == StanjeVrstice::Dodajanje || zapis.davcna != m_izhodisce.davcna) {
+        const Podjetje *drugo = nastavitve::zDavcno(m_vrstice, zapis.davcna, zapis.ID);
+        if (drugo && !zapis.davcna.isEmpty() &&
+            !sporocila().vprasanje(VrstaVprasanja::Opozorilo,
+                                   nastavitve::vprasanjeIsteDavcne(zapis.davcna, drugo->ime))) {
+            Davcna1->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
     const Izid<qint64> shranjen = b->shrani(zapis);
     if (!shranjen) {
         sporocila().napaka(niMogoceShraniti + shranjen.sporocilo());
@@ -586,9 +596,13 @@ bool TNastavitveFrm1::FormCloseQuery() {
     const BazaPodjetij *b = baza();
     if (!b || !b->odprta())
         return true;
-    if (nastavitve::podatkiPopolni(polja(), port1->text()))
+    const std::optional<nastavitve::NepopolnoPolje> polje =
+        nastavitve::prvoNepopolno(polja(), port1->text());
+    if (!polje)
         return true;
-    sporocila().sporocilo(nastavitve::sporociloNepopolno);
+    sporocila().sporocilo(nastavitve::sporociloNepopolnoPolje(*polje));
+    if (auto *w = findChild<QWidget *>(QLatin1String(polje->kontrola)))
+        w->setFocus(Qt::OtherFocusReason);
     return false;
 }
 

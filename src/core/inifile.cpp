@@ -3,6 +3,7 @@
 #include "stevila.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <fcntl.h>
@@ -167,6 +168,15 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
     return v ? QString::fromLatin1(*v) : def;
 }
 
+QString IniFile::readPath(const QString &section, const QString &key) const {
+    const auto v = vrednost(section, key);
+    return v ? QFile::decodeName(QByteArray::fromPercentEncoding(*v)) : QString();
+}
+
+void IniFile::writePath(const QString &section, const QString &key, const QString &path) {
+    writeString(section, key, QString::fromLatin1(QFile::encodeName(path).toPercentEncoding("/")));
+}
+
 void IniFile::writeBool(const QString &section, const QString &key, bool value) {
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
@@ -225,6 +235,55 @@ void IniFile::updateFile() {
     ::fsync(fd);
     ::close(fd);
 }
+
+namespace zadnjiSeznami {
+
+namespace {
+const QString razdelek = QStringLiteral("Seznami");
+const QString kljucMape = QStringLiteral("mapa");
+QString kljuc(int i) {
+    return QStringLiteral("zadnji%1").arg(i + 1);
+}
+
+void zapisi(IniFile &ini, const QStringList &seznami) {
+    for (int i = 0; i < najvec; ++i) {
+        if (i < seznami.size())
+            ini.writePath(razdelek, kljuc(i), seznami.at(i));
+        else if (ini.valueExists(razdelek, kljuc(i)))
+            ini.writeString(razdelek, kljuc(i), QString());
+    }
+}
+} // namespace
+
+QStringList preberi(const IniFile &ini) {
+    QStringList r;
+    for (int i = 0; i < najvec; ++i) {
+        const QString pot = ini.readPath(razdelek, kljuc(i));
+        if (!pot.isEmpty() && !r.contains(pot))
+            r << pot;
+    }
+    return r;
+}
+
+QString mapa(const IniFile &ini) {
+    return ini.readPath(razdelek, kljucMape);
+}
+
+void zapomni(IniFile &ini, const QString &pot) {
+    QStringList seznami = preberi(ini);
+    seznami.removeAll(pot);
+    seznami.prepend(pot);
+    zapisi(ini, seznami.mid(0, najvec));
+    ini.writePath(razdelek, kljucMape, QFileInfo(pot).absolutePath());
+}
+
+void pozabi(IniFile &ini, const QString &pot) {
+    QStringList seznami = preberi(ini);
+    if (seznami.removeAll(pot) > 0)
+        zapisi(ini, seznami);
+}
+
+} // namespace zadnjiSeznami
 
 void upgrade_INI(IniFile &ini) {
     const QString email = QStringLiteral("e-mail");

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
@@ -62,9 +63,14 @@ public:
     // Matching quotes (" or ') around a value are removed.
     QString readString(const QString &section, const QString &key, const QString &def) const;
 
+    // A file or folder name, kept in ASCII as the bytes the system names it with,
+    // percent-encoded, so any name reads back as it was. Empty when the key is missing.
+    QString readPath(const QString &section, const QString &key) const;
+
     // Throw IniWriteError when the file cannot be written.
     void writeBool(const QString &section, const QString &key, bool value);
     void writeString(const QString &section, const QString &key, const QString &value);
+    void writePath(const QString &section, const QString &key, const QString &path);
     void eraseSection(const QString &section);
     // Fail silently: a key that cannot be deleted stays.
     void deleteKey(const QString &section, const QString &key);
@@ -78,6 +84,20 @@ private:
 
     QString m_path;
 };
+
+// The lists opened last, newest first, and the folder of the last one, for the open dialog and
+// the menu "Datoteka".
+namespace zadnjiSeznami {
+inline constexpr int najvec = 5;
+QStringList preberi(const IniFile &ini);
+// The folder the last list was opened from; empty when none was.
+QString mapa(const IniFile &ini);
+// `pot` (a full path) becomes the first of the lists and its folder the last one; a list named
+// already moves to the front. Throws IniWriteError.
+void zapomni(IniFile &ini, const QString &pot);
+// `pot` leaves the lists. Throws IniWriteError.
+void pozabi(IniFile &ini, const QString &pot);
+} // namespace zadnjiSeznami
 
 // Brings a settings file of an earlier version up to date: the old mail section goes, the FTP
 // section with passive mode is added when missing, and the file is flushed.

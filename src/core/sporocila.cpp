@@ -33,12 +33,23 @@ void ScriptedSporocila::opozorilo(const QString &besedilo) {
     zapisi_({false, VrstaVprasanja::Opozorilo, besedilo});
 }
 
+Sporocila::Odgovor ScriptedSporocila::naslednji() {
+    if (odgovori.empty())
+        return privzetOdgovor ? Odgovor::Da : Odgovor::Ne;
+    const Odgovor odgovor = odgovori.front().odgovor;
+    odgovori.pop_front();
+    return odgovor;
+}
+
 bool ScriptedSporocila::vprasanje(VrstaVprasanja vrsta, const QString &besedilo) {
-    bool odgovor = privzetOdgovor;
-    if (!odgovori.empty()) {
-        odgovor = odgovori.front();
-        odgovori.pop_front();
-    }
+    const Odgovor odgovor = naslednji();
+    zapisi_({true, vrsta, besedilo});
+    return odgovor == Odgovor::Da;
+}
+
+Sporocila::Odgovor ScriptedSporocila::vprasanjeOSpremembi(VrstaVprasanja vrsta,
+                                                          const QString &besedilo) {
+    const Odgovor odgovor = naslednji();
     zapisi_({true, vrsta, besedilo});
     return odgovor;
 }

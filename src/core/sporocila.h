@@ -22,8 +22,13 @@ public:
     virtual void sporocilo(const QString &besedilo) = 0;
     // Information box: caption "Taborin", information icon, one OK button.
     virtual void obvestilo(const QString &besedilo) { sporocilo(besedilo); }
-    // Question with an icon and the buttons Yes and No; true means Yes.
+    // Question with an icon and the buttons Yes and No; true means Yes. Escape and the close
+    // button answer No.
     virtual bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) = 0;
+    // Question with an icon and the buttons Yes and No that only a button answers, since either
+    // answer may change data (an amount corrected one way or the other): Escape and the close
+    // button choose neither and give Preklici.
+    virtual Odgovor vprasanjeOSpremembi(VrstaVprasanja vrsta, const QString &besedilo) = 0;
     // Question with an icon and the buttons Yes, No and Cancel; closing the box cancels.
     virtual Odgovor vprasanjeSPreklicem(VrstaVprasanja vrsta, const QString &besedilo) = 0;
     // Error box (caption "Taborin", error icon, OK) for the few failures shown with the failing
@@ -49,14 +54,23 @@ public:
     };
 
     void sporocilo(const QString &besedilo) override;
+    // A scripted Preklici answers No here, as Escape does on the box.
     bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) override;
+    Odgovor vprasanjeOSpremembi(VrstaVprasanja vrsta, const QString &besedilo) override;
     // Recorded as a message with the kind Opozorilo.
     void opozorilo(const QString &besedilo) override;
     Odgovor vprasanjeSPreklicem(VrstaVprasanja vrsta, const QString &besedilo) override;
 
-    // Answers given in order; when they run out, `privzetOdgovor` answers. Questions that may
-    // be cancelled take theirs from their own script.
-    std::deque<bool> odgovori;
+    // One answer to a question with Yes and No: true or false for Yes or No, or Preklici for
+    // the box left with Escape or its close button.
+    struct Odziv {
+        Odziv(bool da) : odgovor(da ? Odgovor::Da : Odgovor::Ne) {}
+        Odziv(Odgovor o) : odgovor(o) {}
+        Odgovor odgovor;
+    };
+    // Answers to the questions with Yes and No, in order; when they run out, `privzetOdgovor`
+    // answers. Questions that may be cancelled take theirs from their own script.
+    std::deque<Odziv> odgovori;
     bool privzetOdgovor = false;
     std::deque<Odgovor> odgovoriSPreklicem;
     Odgovor privzetOdgovorSPreklicem = Odgovor::Preklici;
@@ -68,6 +82,7 @@ public:
 
 private:
     void zapisi_(Zapis z);
+    Odgovor naslednji();
 };
 
 // Installs another interface for one scope and restores the previous interface afterwards.

@@ -1,7 +1,6 @@
 #include "koraki.h"
 
 #include "listformat.h"
-#include "obdelava.h"
 #include "workingstate.h"
 
 namespace {
@@ -80,20 +79,20 @@ QStringList vprasanjaGlave(const GlavaSeznama &g, const WorkingState &s) {
     return vprasanja;
 }
 
-void ocistiSeznam(QStringList &seznam) {
-    for (QString &v : seznam) {
-        QString cist = urediPodpicja(v);
-        if (cist.constData() != v.constData())
-            v = std::move(cist);
+void ocistiSeznam(QStringList &seznam, ZaZneskom *zaZneskom) {
+    if (zaZneskom)
+        *zaZneskom = {};
+    // Cleaning and compacting in one pass keeps this linear however many lines go.
+    const qsizetype n = seznam.size();
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        QString cist = urediPodpicja(seznam[i]);
+        if (i > 0 && cist.size() <= 8)
+            continue;
+        if (zaZneskom && i > 0)
+            zaZneskom->nastavi(w, zaZneskomVrstice(seznam[i], cist));
+        seznam[w++] = std::move(cist);
     }
-    // Compacting in one pass keeps this linear however many lines go.
-    qsizetype w = 1;
-    for (qsizetype i = 1; i < seznam.size(); ++i)
-        if (seznam[i].size() > 8) {
-            if (w != i)
-                seznam[w] = std::move(seznam[i]);
-            ++w;
-        }
     seznam.resize(w);
 }
 
@@ -124,14 +123,33 @@ QStringView znesekVrstice(QStringView ostanek) {
     return znesek;
 }
 
+const QString *sporociloDavcne(NapakaDavcne napaka) {
+    switch (napaka) {
+    case NapakaDavcne::Brez:
+        return nullptr;
+    case NapakaDavcne::Dolzina:
+        return &besedila::napakaDavcne;
+    case NapakaDavcne::Znak:
+        return &besedila::napakaZnakaDavcne;
+    case NapakaDavcne::KontrolnaStevka:
+        return &besedila::napakaKontrolneStevke;
+    }
+    return nullptr;
+}
+
 PopravekZneska popraviZnesek(QStringView davcna, QStringView znesek, const Vprasanje &vprasaj) {
     PopravekZneska r;
+    const auto niStevilo = [&r] {
+        r.error = true;
+        r.sporocilo = &besedila::napakaStevila;
+        return r;
+    };
     if (znesek == u"0") {
         const QString vprasanje =
             sestavi({u"Znesek pri davčni številki '", davcna, u"' je 0! ", u"\r", u"\r",
                      u"V primeru da nadaljujete se vrstica zbriše! ", u"0,00", u"\r", u"\r",
                      u"Želite nadaljevati?"});
-        if (!vprasaj(VrstaVprasanja::Informacija, vprasanje)) {
+        if (vprasaj(VrstaVprasanja::Informacija, vprasanje) != Sporocila::Odgovor::Da) {
             r.doExit = true;
             return r;
         }
@@ -141,6 +159,9 @@ PopravekZneska popraviZnesek(QStringView davcna, QStringView znesek, const Vpras
     const qsizetype pv = zn.indexOf(u','); // 0-based; the position counted from 1 is pv + 1
     const qsizetype L = zn.size();
     if (pv < 0) {
+        // Neither answer would make a number of it.
+        if (!jeZnesek(zn))
+            return niStevilo();
         const QString alternativa = znesekVStotinih(zn);
         const QString vprasanje =
             sestavi({u"Znesek pri davčni številki '", davcna, u"' je brez stotinov! ", u"\r", u"\r",
@@ -150,8 +171,17 @@ PopravekZneska popraviZnesek(QStringView davcna, QStringView znesek, const Vpras
                      alternativa, u"\r", u"\r",
                      u"V kolikor noben ponujen popravek NE USTREZA, pred pošiljanjem POPRAVITE "
                      u"izvorno datoteko."});
-        r.znesek =
-            vprasaj(VrstaVprasanja::Informacija, vprasanje) ? sestavi({zn, u",00"}) : alternativa;
+        switch (vprasaj(VrstaVprasanja::Informacija, vprasanje)) {
+        case Sporocila::Odgovor::Da:
+            r.znesek = sestavi({zn, u",00"});
+            break;
+        case Sporocila::Odgovor::Ne:
+            r.znesek = alternativa;
+            break;
+        case Sporocila::Odgovor::Preklici:
+            r.doExit = true;
+            return r;
+        }
         r.sporocilo = &besedila::napakaStotinov;
     } else if (pv + 1 == L - 1) {
         r.znesek = sestavi({zn, u"0"});
@@ -159,8 +189,43 @@ PopravekZneska popraviZnesek(QStringView davcna, QStringView znesek, const Vpras
     } else if (pv + 1 != L - 2) {
         r.error = true;
         r.sporocilo = &besedila::napakaRocno;
+        return r;
     }
+    if (!jeZnesek(r.znesek.isNull() ? zn : QStringView(r.znesek)))
+        return niStevilo();
     return r;
+}
+
+QStringView zaZneskomVrstice(QStringView prebrana, QStringView ociscena) {
+    const DavcnaVrstice d = davcnaVrstice(ociscena);
+    const qsizetype pp = d.ostanek.indexOf(u';');
+    // Without a ";" after it, or with an empty field before it, the amount is the whole rest.
+    if (pp <= 0)
+        return {};
+    const qsizetype zacetek = d.ostanek.data() - ociscena.data() + pp + 1;
+    if (zacetek >= ociscena.size())
+        return {};
+    if (prebrana.data() == ociscena.data() && prebrana.size() == ociscena.size())
+        return ociscena.mid(zacetek).trimmed();
+    const qsizetype locil = ociscena.left(zacetek).count(u';');
+    qsizetype konec = prebrana.size();
+    while (konec > 0 && prebrana.at(konec - 1).unicode() <= 32)
+        --konec;
+    qsizetype najdenih = 0;
+    bool vNizu = false;
+    for (qsizetype i = 0; i < konec; ++i) {
+        const QChar c = prebrana.at(i);
+        if (c == u';' || (vNizu && c == u' ')) {
+            if (!vNizu && c == u';')
+                ++najdenih;
+            vNizu = true;
+            continue;
+        }
+        vNizu = false;
+        if (najdenih == locil)
+            return prebrana.mid(i, konec - i).trimmed();
+    }
+    return {};
 }
 
 QString nacrtVrstice(QStringView ostanek) {

@@ -3,28 +3,39 @@
 // The steps of CSV processing, each on its own so that tests reach it; obdelajCSV runs them in
 // order. The header questions serve the DAT processing too.
 
-#include "sporocila.h"
+#include "obdelava.h"
+#include "pravila.h"
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
-#include <functional>
-
 class WorkingState;
+class ZaZneskom;
 struct GlavaSeznama;
 
-// A question with Yes and No; true means Yes.
-using Vprasanje = std::function<bool(VrstaVprasanja vrsta, const QString &besedilo)>;
-
-// The messages a CSV row can draw.
+// The messages a row can draw: the tax number's in either format, the amount's in CSV, and the
+// one for an amount that is no number in either format.
 namespace besedila {
 inline const QString napakaDavcne = QStringLiteral(
     "Dolžina davčne številke ni ustrezala kriterijem. Pravilna davčna številka je 8-mestna.");
+inline const QString napakaZnakaDavcne =
+    QStringLiteral("Davčna številka vsebuje znak, ki ni števka. Napaka se ročno odpravlja.");
+inline const QString napakaKontrolneStevke = QStringLiteral(
+    "Davčna številka nima pravilne kontrolne števke, zato je verjetno napačno vpisana.");
 inline const QString napakaStotinov =
     QStringLiteral("Napaka pri znesku. Nepravilna dolžina zapisa stotinov.");
 inline const QString napakaRocno = QStringLiteral("Napaka pri znesku. Napaka se ročno odpravlja.");
+inline const QString napakaStevila =
+    QStringLiteral("Napaka pri znesku. Znesek ni zapisan kot število. Napaka se ročno odpravlja.");
 } // namespace besedila
+
+// The message a tax number's fault draws (a text of besedila), nullptr for none. A wrong check
+// digit only warns; the other faults need manual correction (zahtevaPopravek).
+const QString *sporociloDavcne(NapakaDavcne napaka);
+inline bool zahtevaPopravek(NapakaDavcne napaka) {
+    return napaka == NapakaDavcne::Dolzina || napaka == NapakaDavcne::Znak;
+}
 
 // Header: the warning questions for the values of a header record that differ from the company's
 // tax number, the confirmed date, the payer kind and the company's contract number, in this
@@ -32,8 +43,10 @@ inline const QString napakaRocno = QStringLiteral("Napaka pri znesku. Napaka se 
 QStringList vprasanjaGlave(const GlavaSeznama &glava, const WorkingState &stanje);
 
 // Cleaning: every line, the header included, cleaned by urediPodpicja; then every line after the
-// header with 8 characters or fewer removed (it is no record).
-void ocistiSeznam(QStringList &seznam);
+// header with 8 characters or fewer removed (it is no record). When `zaZneskom` is given, it
+// gets, at the index of each payment line kept, what followed the amount in that line as read
+// (zaZneskomVrstice).
+void ocistiSeznam(QStringList &seznam, ZaZneskom *zaZneskom = nullptr);
 
 // A payment row's tax number: after an optional "POD" field (any letter case), the field before
 // the next ";" as written; otherwise the first field in upper case.
@@ -43,8 +56,7 @@ struct DavcnaVrstice {
     QStringView ostanek;  // the row after the tax number's ";" (all of it when there is none)
 
     QStringView davcna() const { return velika.isNull() ? zapisana : QStringView(velika); }
-    // Only the length is tested.
-    bool ustrezna() const { return davcna().size() == 8; }
+    NapakaDavcne napaka() const { return preveriDavcno(davcna()); }
 };
 DavcnaVrstice davcnaVrstice(QStringView vrstica);
 
@@ -52,16 +64,26 @@ DavcnaVrstice davcnaVrstice(QStringView vrstica);
 // text is empty; a first "," of the rest that is the amount's last character is dropped.
 QStringView znesekVrstice(QStringView ostanek);
 
-// The amount checked and corrected: a zero amount is asked about (No stops the processing); an
-// amount without cents is asked about and completed; one digit of cents gets a "0"; three or more
-// characters after the first comma need correction by hand. Digits are not tested.
+// The amount checked and corrected: a zero amount is asked about (No stops the processing); a
+// number without cents is asked about and completed; one digit of cents gets a "0"; three or more
+// characters after the first comma, or an amount that is then no number (jeZnesek), need
+// correction by hand. An amount without a comma that is no number is not asked about. A question
+// left without an answer (Preklici) stops the processing.
 struct PopravekZneska {
     QString znesek;                     // the corrected amount; null when the amount stands as read
     const QString *sporocilo = nullptr; // the message for the row's block (a text of besedila)
     bool error = false;                 // the row needs manual correction
-    bool doExit = false;                // No to the zero question: processing stops here
+    bool doExit = false;                // processing stops here: nothing is to be saved
 };
 PopravekZneska popraviZnesek(QStringView davcna, QStringView znesek, const Vprasanje &vprasaj);
+
+// What followed the amount of a payment line, taken from the line as read (`prebrana`), so that
+// the blanks of a name stay; `ociscena` is the same line cleaned. The fields after the amount of
+// the cleaned line are found in the line as read by counting separators: a run of ";" (with
+// blanks between them) counts once, as the cleaning collapses it. Blanks around the text are
+// dropped; empty when nothing followed the amount. The row itself keeps only the tax number and
+// the amount: this text is only shown beside it. A view into one of the two lines.
+QStringView zaZneskomVrstice(QStringView prebrana, QStringView ociscena);
 
 // The plan code that the rest of the first payment row gives: "01" when the fields after the
 // amount, without separators and blanks, read "1", "01" or "001"; else "03".

@@ -2,9 +2,9 @@
 
 #include "koraki.h"
 #include "listformat.h"
-#include "stevila.h"
 #include "workingstate.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -14,14 +14,13 @@ const QString napakaDolzine =
     QStringLiteral("Napaka pri znesku. Dolžina zapisa ni ustrezala kriterijem.");
 const QString napakaDolzineRocno = QStringLiteral(
     "Napaka pri znesku. Dolžina zapisa ni ustrezala kriterijem. Napaka se ročno odpravlja.");
-const QString napakaStevk =
-    QStringLiteral("Napaka pri znesku. Znesek ni zapisan s števkami. Napaka se ročno odpravlja.");
 
 // The callbacks in force: unset ones fall back to the program's message interface.
 struct Klici {
     explicit Klici(const PovratniKlici &k) : k(k) {}
-    bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) const {
-        return k.vprasanje ? k.vprasanje(vrsta, besedilo) : sporocila().vprasanje(vrsta, besedilo);
+    Sporocila::Odgovor vprasanje(VrstaVprasanja vrsta, const QString &besedilo) const {
+        return k.vprasanje ? k.vprasanje(vrsta, besedilo)
+                           : sporocila().vprasanjeOSpremembi(vrsta, besedilo);
     }
     void sporocilo(const QString &besedilo) const {
         if (k.sporocilo)
@@ -57,20 +56,33 @@ private:
     qsizetype m_vseh = -1;
 };
 
-// The messages of one row, all of them constants; a row draws at most two in either format.
+// The messages of one row, all of them constants; a row draws at most two in either format, one
+// on its tax number and one on its amount.
 struct Blok {
     qsizetype vrstica = 0;
     std::array<const QString *, 2> sporocila{};
     int stevilo = 0;
+    bool kontrolna = false; // the tax number fails its check digit
     void dodaj(const QString &s) { sporocila[static_cast<size_t>(stevilo++)] = &s; }
     bool prazen() const { return stevilo == 0; }
+    // The tax number judged: its message, and whether the row needs manual correction.
+    bool davcna(NapakaDavcne napaka) {
+        if (const QString *s = sporociloDavcne(napaka))
+            dodaj(*s);
+        kontrolna = napaka == NapakaDavcne::KontrolnaStevka;
+        return zahtevaPopravek(napaka);
+    }
 };
 
-void pripniBlok(QStringList &napake, qsizetype pozicija, const Blok &b) {
+// The block at the row's final position; a row whose check digit fails is also listed.
+void pripniBlok(QStringList &napake, qsizetype pozicija, const Blok &b,
+                QList<qsizetype> &napacneKontrolne) {
     napake.append(u'#' + QString::number(pozicija) + QStringLiteral(": "));
     for (int i = 0; i < b.stevilo; ++i)
         napake.append(*b.sporocila[static_cast<size_t>(i)]);
     napake.append(QString());
+    if (b.kontrolna)
+        napacneKontrolne.append(pozicija);
 }
 
 // A list needs a header record: at least one line with something else than blanks.
@@ -94,7 +106,7 @@ bool zavrniBrezGlave(const WorkingState &stanje, const Klici &k, RezultatObdelav
 // The header questions asked in turn. False: the user said No.
 bool preveriGlavo(const GlavaSeznama &g, const WorkingState &s, const Klici &k) {
     for (const QString &vprasanje : vprasanjaGlave(g, s))
-        if (!k.vprasanje(VrstaVprasanja::Opozorilo, vprasanje))
+        if (k.vprasanje(VrstaVprasanja::Opozorilo, vprasanje) != Sporocila::Odgovor::Da)
             return false;
     return true;
 }
@@ -143,9 +155,12 @@ void zapisiVrstico(QString &vrstica, const DavcnaVrstice &d, QStringView znesek)
     vrstica = std::move(nova);
 }
 
-// Rows with a zero amount go; the blocks of this run follow their rows to the new positions and
-// the block of a removed row goes with it.
-void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki) {
+// Rows with a zero amount go; the blocks of this run follow their rows to the new positions (and
+// so do the list of rows whose check digit fails and what followed each amount), and the block of
+// a removed row goes with it.
+void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki, RezultatObdelave &r,
+                            ZaZneskom &zaZneskom) {
+    std::vector<qsizetype> odstranjene;
     QStringList &seznam = s.seznam;
     const qsizetype vseh = seznam.size();
     qsizetype odstranjenih = 0;
@@ -155,11 +170,12 @@ void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki) {
         const bool odstrani = seznam[i].contains(QLatin1StringView(";0,00"));
         if (b < bloki.size() && bloki[b].vrstica == i) {
             if (!odstrani)
-                pripniBlok(s.napake, i - odstranjenih, bloki[b]);
+                pripniBlok(s.napake, i - odstranjenih, bloki[b], r.napacneKontrolne);
             ++b;
         }
         if (odstrani) {
             ++odstranjenih;
+            odstranjene.push_back(i);
             continue;
         }
         if (w != i)
@@ -167,11 +183,7 @@ void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki) {
         ++w;
     }
     seznam.resize(w);
-}
-
-// Fills the grid rows unless the processing stopped.
-void napolniMrezo(const QStringList &seznam, RezultatObdelave &r) {
-    r.mreza = vrsticeMreze(seznam);
+    zaZneskom.odstrani(odstranjene);
 }
 
 } // namespace
@@ -210,8 +222,56 @@ QString urediPodpicja(const QString &what) {
     return r;
 }
 
-MrezaVnosa vrsticeMreze(const QStringList &seznam) {
-    return MrezaVnosa(seznam);
+QStringView ZaZneskom::at(qsizetype vrstica) const {
+    const auto n = std::upper_bound(m_nizi.cbegin(), m_nizi.cend(), vrstica,
+                                    [](qsizetype v, const Niz &niz) { return v < niz.od; });
+    return n == m_nizi.cbegin() ? QStringView() : QStringView(std::prev(n)->besedilo);
+}
+
+void ZaZneskom::odstrani(const std::vector<qsizetype> &odstranjene) {
+    if (odstranjene.empty() || m_nizi.empty())
+        return;
+    // A run starts at the same line after the move, less the lines removed before it; a run
+    // whose lines all went gives way to the one after it.
+    std::vector<Niz> nizi;
+    auto pred = odstranjene.cbegin();
+    for (Niz &niz : m_nizi) {
+        while (pred != odstranjene.cend() && *pred < niz.od)
+            ++pred;
+        niz.od -= pred - odstranjene.cbegin();
+        if (!nizi.empty() && nizi.back().od == niz.od)
+            nizi.pop_back();
+        if (nizi.empty() ? !niz.besedilo.isEmpty() : nizi.back().besedilo != niz.besedilo)
+            nizi.push_back(std::move(niz));
+    }
+    m_nizi = std::move(nizi);
+}
+
+void zaRocniPopravek(WorkingState &s) {
+    s.seznamFileExt = QStringLiteral(".csv");
+}
+
+QString vprasanjeKontrolnih(const QStringList &seznam, const QList<qsizetype> &vrstice) {
+    // A list of thousands of rows would not fit the screen; the grid marks every one of them.
+    constexpr qsizetype najvecNastetih = 10;
+    QString t = QStringLiteral("Davčna številka v teh vrsticah nima pravilne kontrolne števke, "
+                               "zato je verjetno napačno vpisana:\r");
+    for (qsizetype i = 0; i < qMin(vrstice.size(), najvecNastetih); ++i) {
+        const qsizetype v = vrstice.at(i);
+        const QString &vrstica = seznam.value(v);
+        t += QStringLiteral("vrstica ") + QString::number(v) + QStringLiteral(": ");
+        t += QStringView(vrstica).left(vrstica.indexOf(u';'));
+        t += u'\r';
+    }
+    if (vrstice.size() > najvecNastetih)
+        t += QStringLiteral("…\rVseh takšnih vrstic je ") + QString::number(vrstice.size()) +
+             QStringLiteral(".\r");
+    return t + QStringLiteral("\rČe jih želite popraviti, izberite Ne: odpre se ročni vnos "
+                              "podatkov.\rŽelite vseeno nadaljevati?");
+}
+
+MrezaVnosa vrsticeMreze(const QStringList &seznam, ZaZneskom zaZneskom) {
+    return MrezaVnosa(seznam, std::move(zaZneskom));
 }
 
 RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
@@ -228,7 +288,8 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
     }
 
     QStringList &seznam = s.seznam;
-    ocistiSeznam(seznam);
+    ZaZneskom zaZneskom; // for the grid: the row keeps only its tax number and amount
+    ocistiSeznam(seznam, p.zaMrezo ? &zaZneskom : nullptr);
 
     const qsizetype vseh = seznam.size();
     Napredek napredek(klici);
@@ -246,17 +307,15 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
         QString &vrstica = seznam[j];
 
         const DavcnaVrstice davcna = davcnaVrstice(vrstica);
-        if (!davcna.ustrezna()) {
+        if (blok.davcna(davcna.napaka()))
             r.error = true;
-            blok.dodaj(besedila::napakaDavcne);
-        }
 
         const QStringView znesek = znesekVrstice(davcna.ostanek);
         const PopravekZneska popravek = popraviZnesek(davcna.davcna(), znesek, vprasaj);
         if (popravek.doExit) {
             r.doExit = true;
             for (const Blok &b : bloki)
-                pripniBlok(s.napake, b.vrstica, b);
+                pripniBlok(s.napake, b.vrstica, b, r.napacneKontrolne);
             return r;
         }
         r.error = r.error || popravek.error;
@@ -274,8 +333,8 @@ RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
         napredek.porocaj(j + 1, vseh, j + 1 == vseh);
     }
 
-    odstraniNicelneVrstice(s, bloki);
-    napolniMrezo(seznam, r);
+    odstraniNicelneVrstice(s, bloki, r, zaZneskom);
+    r.mreza = vrsticeMreze(seznam, std::move(zaZneskom));
     return r;
 }
 
@@ -301,6 +360,8 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
 
     // Lines shorter than 3 characters go as they are met; later rows are numbered after them.
     qsizetype w = 1;
+    // The plan code of a row left for correction by hand, shown beside its amount in the grid.
+    ZaZneskom zaZneskom;
     for (qsizetype i = 1; i < n; ++i) {
         QString v = brezPresledkov(seznam[i]);
         if (v.size() < 3)
@@ -311,6 +372,8 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
         Blok blok;
         const QStringView vv(v);
         const QStringView davcna = vv.mid(3, 8);
+        if (blok.davcna(preveriDavcno(davcna)))
+            r.error = true;
         const QStringView ostanek = vv.mid(11);
         const QStringView nacrt = ostanek.right(3);
         s.pokojninski_nacrt = nacrt == u"001" ? QStringLiteral("01") : QStringLiteral("03");
@@ -319,30 +382,34 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
         vrstica.reserve(davcna.size() + 1 + qMax<qsizetype>(ostanek.size(), 24));
         vrstica += davcna;
         vrstica += u';';
+        bool rocno = false; // the row is left for correction by hand
         if (nacrt == u"001" || nacrt == u"003") {
             QStringView stevke = ostanek.chopped(3);
             if (ostanek.size() > 18)
                 stevke = stevke.right(15);
-            // Cents as up to 15 decimal digits.
-            if (const std::optional<quint64> stotini = preberiStevke(stevke, 999'999'999'999'999)) {
-                dodajEvre(vrstica, static_cast<qint64>(*stotini));
+            if (const std::optional<qint64> stotini = preberiStotine(stevke)) {
+                dodajEvre(vrstica, *stotini);
                 if (ostanek.size() != 18)
                     blok.dodaj(napakaDolzine);
             } else {
-                // Not a number of cents: left as read for correction by hand.
-                r.error = true;
-                blok.dodaj(napakaStevk);
-                vrstica += ostanek;
+                rocno = true;
+                blok.dodaj(besedila::napakaStevila); // not a number of cents
             }
         } else {
-            r.error = true;
+            rocno = true;
             blok.dodaj(napakaDolzineRocno);
-            vrstica += ostanek;
         }
+        if (rocno) {
+            r.error = true;
+            // The amount field as read, and the plan code apart, so the grid shows two fields.
+            vrstica += ostanek.chopped(nacrt.size());
+        }
+        if (p.zaMrezo)
+            zaZneskom.nastavi(w, rocno ? nacrt : QStringView());
         seznam[w] = std::move(vrstica);
 
         if (!blok.prazen())
-            pripniBlok(s.napake, w, blok);
+            pripniBlok(s.napake, w, blok, r.napacneKontrolne);
         const qsizetype vrstic = n - (i - w); // lines left after the removals so far
         napredek.porocaj(w + 1, vrstic, i + 1 == n);
         ++w;
@@ -350,9 +417,9 @@ RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
     seznam.resize(w);
     napredek.porocaj(w, w, true);
 
-    napolniMrezo(seznam, r);
+    r.mreza = vrsticeMreze(seznam, std::move(zaZneskom));
     if (r.error)
-        s.seznamFileExt = QStringLiteral(".csv");
+        zaRocniPopravek(s);
     return r;
 }
 

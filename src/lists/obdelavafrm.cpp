@@ -3,6 +3,7 @@
 #include "barve.h"
 #include "krajsanje.h"
 #include "listformat.h"
+#include "oddaniseznami.h"
 #include "sporocila.h"
 #include "workingstate.h"
 #include "zaslon.h"
@@ -215,8 +216,8 @@ void TObdelavaFrm1::SpeedButton1Click() {
     }
     index = *steviloOddanih;
     m_stanje.datum = d;
-    if (index > 0 && !sporocila().vprasanje(VrstaVprasanja::Informacija,
-                                            QStringLiteral("Ste izbrali pravilen datum? "))) {
+    if (index > 0 &&
+        !sporocila().vprasanje(VrstaVprasanja::Informacija, vprasanjeOddanih(index, d, naziv))) {
         reject();
         return;
     }
@@ -279,7 +280,7 @@ void TObdelavaFrm1::ParametriOK1Click() {
             napredek(pozicija, maksimum, besedilo);
         };
         m_rezultat = {};
-        m_rezultat = obdelajSeznam(m_stanje, ParametriObdelave{datum, tip, index}, klici);
+        m_rezultat = obdelajSeznam(m_stanje, ParametriObdelave{datum, tip, index, true}, klici);
         error = m_rezultat.error;
         doExit = m_rezultat.doExit;
     }

@@ -78,6 +78,14 @@ TEmailFrm1::TEmailFrm1(WorkingState &stanje, QWidget *parent)
     setWindowTitle(QStringLiteral("Pošiljanje e-pošte"));
     Status1 = new QLabel(this);
     Status2 = new QLabel(this);
+    Razlog1 = new QLabel(this);
+    Razlog1->setObjectName(QStringLiteral("Razlog1"));
+    Razlog1->setWordWrap(true);
+    Razlog1->setTextFormat(Qt::PlainText);
+    // The server's reply may be copied into a mail to its administrator.
+    Razlog1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Razlog1->setFixedWidth(420);
+    Razlog1->hide();
     OKBtn1 = new QPushButton(QStringLiteral("Zapri"), this);
     Status1->setMinimumWidth(360);
     // A server's long answer wraps instead of widening the window past the screen.
@@ -87,6 +95,7 @@ TEmailFrm1::TEmailFrm1(WorkingState &stanje, QWidget *parent)
     auto *plast = new QVBoxLayout(this);
     plast->addWidget(Status1);
     plast->addWidget(Status2);
+    plast->addWidget(Razlog1);
     auto *gumbi = new QHBoxLayout;
     gumbi->addStretch();
     gumbi->addWidget(OKBtn1);
@@ -99,6 +108,7 @@ TEmailFrm1::TEmailFrm1(WorkingState &stanje, QWidget *parent)
             [this](const QString &t) { nastaviStatus(Status1, t); });
     connect(m_posiljanje, &MailPosiljanje::status2, this,
             [this](const QString &t) { nastaviStatus(Status2, t); });
+    connect(m_posiljanje, &MailPosiljanje::razlog, this, &TEmailFrm1::nastaviRazlog);
     connect(m_posiljanje, &MailPosiljanje::koncano, this, &TEmailFrm1::konecPosiljanja);
 
     m_posiljanje->zapisDatuma = [this](const QString &davcna, const QString &datum) {
@@ -139,6 +149,12 @@ void TEmailFrm1::nastaviStatus(QLabel *label, const QString &besedilo) {
     label->repaint();
 }
 
+void TEmailFrm1::nastaviRazlog(const QString &besedilo) {
+    // A carriage return in the text stands for a line break.
+    Razlog1->setText(QString(besedilo).replace(u'\r', u'\n'));
+    Razlog1->setVisible(!besedilo.isEmpty());
+}
+
 void TEmailFrm1::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
     // A window brought back from the task bar is not a new showing and sends nothing.
@@ -150,6 +166,7 @@ void TEmailFrm1::showEvent(QShowEvent *e) {
     m_posiljanje->ponastavi();
     m_posilja = true;
     nastaviStatus(Status2, QString());
+    nastaviRazlog(QString());
     nastaviStatus(Status1, QStringLiteral("Pošiljam...."));
     // Send once the window is on screen, from its own event loop (modal or not).
     QTimer::singleShot(0, this, &TEmailFrm1::zacni);
@@ -202,6 +219,7 @@ void TEmailFrm1::done(int r) {
     send_test = false;
     Status1->clear();
     Status2->clear();
+    nastaviRazlog(QString());
     QDialog::done(r);
 }
 

@@ -30,6 +30,9 @@ public:
 
     QLabel *Status1 = nullptr;
     QLabel *Status2 = nullptr;
+    // Below the two status lines after a failure: why the send failed, the server's reply
+    // included; hidden otherwise.
+    QLabel *Razlog1 = nullptr;
     QPushButton *OKBtn1 = nullptr;
 
     // Shows the window without being modal and sends the test mail with the account in the
@@ -46,7 +49,7 @@ public:
     bool uspeh() const;
     MailPosiljanje &posiljanje() { return *m_posiljanje; }
 
-    // Closing: `send_test` cleared, both status lines emptied.
+    // Closing: `send_test` cleared, the status lines and the reason emptied.
     void done(int r) override;
 
 protected:
@@ -60,6 +63,7 @@ private:
     void zacetekPosiljanja(bool test);
     void konecPosiljanja();
     void nastaviStatus(QLabel *label, const QString &besedilo);
+    void nastaviRazlog(const QString &besedilo);
 
     MailPosiljanje *m_posiljanje = nullptr;
     WorkingState &m_stanje;

@@ -3,13 +3,13 @@
 #include "imena.h"
 #include "mailvsebina.h"
 #include "okolje.h"
+#include "varnedatoteke.h"
 #include "workingstate.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -36,7 +36,7 @@ void preimenujDatVCsv(const WorkingState &s) {
                       s.tempPath + zamenjajKoncnico(s.seznamFileName, QStringLiteral(".csv")));
 }
 
-QString pripraviDatotekoPriponke(const WorkingState &s) {
+QString datotekaPriponke(const WorkingState &s) {
     if (s.seznamFileName != imena::rocniVnos)
         return s.tempPath + zamenjajKoncnico(s.seznamFileName, QStringLiteral(".csv"));
     QString pripona;
@@ -44,9 +44,12 @@ QString pripraviDatotekoPriponke(const WorkingState &s) {
         pripona = QStringLiteral("_F");
     else if (s.placnik == 2)
         pripona = QStringLiteral("_P");
-    const QString cilj =
-        s.tempPath + zamenjajKoncnico(imena::rocniVnos, pripona + QStringLiteral(".csv"));
-    if (cilj != s.tempPath + imena::rocniVnos)
+    return s.tempPath + zamenjajKoncnico(imena::rocniVnos, pripona + QStringLiteral(".csv"));
+}
+
+QString pripraviDatotekoPriponke(const WorkingState &s) {
+    const QString cilj = datotekaPriponke(s);
+    if (s.seznamFileName == imena::rocniVnos && cilj != s.tempPath + imena::rocniVnos)
         preimenujZamenjaj(s.tempPath + imena::rocniVnos, cilj);
     return cilj;
 }
@@ -60,26 +63,24 @@ QString imeArhiva(const QString &datum, const QString &index, const QString &sez
 }
 
 Izid<void> arhivirajPorocilo(const WorkingState &s) {
-    const QString cilj =
-        s.pathName + imena::arhiv + u'/' + imeArhiva(s.datum, s.index, s.seznamFileName);
     QFile vir(s.tempPath + imena::porocilo);
     if (!vir.open(QIODevice::ReadOnly))
         return Izid<void>::napaka(vir.errorString());
-    // Written beside the target and put in its place only when complete, so a failed copy
-    // leaves an older report of that name as it was.
-    QSaveFile kopija(cilj);
-    if (!kopija.open(QIODevice::WriteOnly))
-        return Izid<void>::napaka(kopija.errorString());
-    QByteArray kos;
-    while (!vir.atEnd()) {
-        kos = vir.read(1 << 20);
-        if (kos.isEmpty() && vir.error() != QFileDevice::NoError)
-            return Izid<void>::napaka(vir.errorString());
-        if (kopija.write(kos) != kos.size())
-            return Izid<void>::napaka(kopija.errorString());
-    }
-    if (!kopija.commit())
-        return Izid<void>::napaka(kopija.errorString());
+    // Never over an archived report: two companies may send a list of one name for one date.
+    bool prebrano = true;
+    const Izid<QByteArray> ime = zapisiNovo(
+        QFile::encodeName(s.pathName + imena::arhiv),
+        QFile::encodeName(imeArhiva(s.datum, s.index, s.seznamFileName)), [&](QIODevice &kopija) {
+            while (!vir.atEnd()) {
+                const QByteArray kos = vir.read(1 << 20);
+                prebrano = !kos.isEmpty();
+                if (!prebrano || kopija.write(kos) != kos.size())
+                    return false;
+            }
+            return true;
+        });
+    if (!ime)
+        return Izid<void>::napaka(prebrano ? ime.sporocilo() : vir.errorString());
     return {};
 }
 
@@ -101,6 +102,109 @@ SmtpSettings pripraviMailNastavitve(const WorkingState &s) {
     return n;
 }
 
+namespace {
+
+// The password masked, also where a server echoes it back in base64.
+QString zakrij(const QString &besedilo, const QString &geslo) {
+    if (geslo.isEmpty())
+        return besedilo;
+    const QString maska = QStringLiteral("****");
+    QStringList besede = QString(besedilo).replace(geslo, maska).split(u' ');
+    const QByteArray surovo = geslo.toUtf8();
+    for (QString &b : besede) {
+        const auto d =
+            QByteArray::fromBase64Encoding(b.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (d && d.decoded.contains(surovo))
+            b = maska;
+    }
+    return besede.join(u' ');
+}
+
+QString stavekNeuspeha(const SmtpResult &izid, const SmtpSettings &n, const QString &od,
+                       const QString &prejemnik) {
+    const QString streznik = n.host.trimmed();
+    switch (izid.error) {
+    case SmtpError::None:
+        break;
+    case SmtpError::InvalidArguments:
+        return QStringLiteral("Strežnik za odhodno pošto ali elektronski naslov ni vpisan "
+                              "pravilno.");
+    case SmtpError::HostNotFound:
+        return QStringLiteral("Strežnika za odhodno pošto \"%1\" ni mogoče najti.").arg(streznik);
+    case SmtpError::ConnectFailed:
+        return QStringLiteral("S strežnikom %1 na vratih %2 ni mogoče vzpostaviti povezave.")
+            .arg(streznik)
+            .arg(n.port);
+    case SmtpError::ConnectTimeout:
+        return QStringLiteral("Strežnik %1 se na vratih %2 ni odzval v %3 s.")
+            .arg(streznik)
+            .arg(n.port)
+            .arg(n.connectTimeoutMs / 1000.0);
+    case SmtpError::ReplyTimeout:
+        return QStringLiteral("Strežnik ni pravočasno odgovoril.");
+    case SmtpError::ConnectionLost:
+        return QStringLiteral("Povezava s strežnikom se je prekinila.");
+    case SmtpError::TlsFailed:
+        return QStringLiteral("Zaščitene povezave (TLS) s strežnikom ni bilo mogoče vzpostaviti "
+                              "ali pa njegovo potrdilo ni veljavno za \"%1\".")
+            .arg(streznik);
+    case SmtpError::ProtocolError:
+        return QStringLiteral("Strežnik je odgovoril v obliki, ki ni v skladu s protokolom SMTP.");
+    case SmtpError::GreetingRefused:
+        return QStringLiteral("Strežnik ne sprejema povezav.");
+    case SmtpError::HeloRefused:
+        return QStringLiteral("Strežnik je zavrnil pozdrav (EHLO in HELO).");
+    case SmtpError::StartTlsUnavailable:
+        return QStringLiteral("Strežnik ne ponuja zaščite STARTTLS; izberite drugo vrsto "
+                              "zaščite.");
+    case SmtpError::StartTlsRefused:
+        return QStringLiteral("Strežnik je zavrnil zaščito STARTTLS.");
+    case SmtpError::NoAuthMechanism:
+        return n.username.isEmpty()
+                   ? QStringLiteral("Strežnik ne ponuja prijave brez uporabniškega imena; "
+                                    "označite \"zahtevaj prijavo\" in vpišite uporabniško ime "
+                                    "in geslo.")
+                   : QStringLiteral("Strežnik ne ponuja nobenega od podprtih načinov prijave.");
+    case SmtpError::AuthFailed:
+        return QStringLiteral("Strežnik je zavrnil prijavo; preverite uporabniško ime in geslo.");
+    case SmtpError::SenderRefused:
+        return QStringLiteral("Strežnik je zavrnil pošiljatelja %1.").arg(od);
+    case SmtpError::RecipientRefused:
+        return QStringLiteral("Strežnik je zavrnil prejemnika %1.").arg(prejemnik);
+    case SmtpError::DataRefused:
+        return QStringLiteral("Strežnik ni sprejel vsebine sporočila.");
+    case SmtpError::MessageRefused:
+        return QStringLiteral("Strežnik je zavrnil poslano sporočilo.");
+    }
+    return QStringLiteral("Pošiljanje ni uspelo.");
+}
+
+} // namespace
+
+QString razlogNeuspeha(const SmtpResult &izid, const SmtpSettings &nastavitve, const QString &od,
+                       const QString &prejemnik) {
+    QString r = stavekNeuspeha(izid, nastavitve, od, prejemnik);
+    if (izid.replyCode > 0) {
+        r += QStringLiteral("\rOdgovor strežnika: ") + QString::number(izid.replyCode);
+        if (!izid.replyText.isEmpty())
+            r += u' ' + izid.replyText;
+    } else {
+        switch (izid.error) {
+        // The system's own words on a failed connection.
+        case SmtpError::HostNotFound:
+        case SmtpError::ConnectFailed:
+        case SmtpError::ConnectionLost:
+        case SmtpError::TlsFailed:
+            if (!izid.detail.isEmpty())
+                r += QStringLiteral("\rSistemsko sporočilo: ") + izid.detail;
+            break;
+        default:
+            break;
+        }
+    }
+    return zakrij(r, nastavitve.password);
+}
+
 MailPosiljanje::MailPosiljanje(QObject *parent) : QObject(parent) {
     connect(&m_client, &SmtpClient::stage, this,
             [this](SmtpStage stopnja, const QString &) { naStopnjo(stopnja); });
@@ -112,8 +216,17 @@ MailPosiljanje::MailPosiljanje(QObject *parent) : QObject(parent) {
     connect(&m_client, &SmtpClient::accepted, this, &MailPosiljanje::poSprejemu,
             Qt::DirectConnection);
     connect(&m_client, &SmtpClient::finished, this, [this](const SmtpResult &izid) {
-        if (posilja())
-            konec(izid.ok && !m_napakaZapisa);
+        if (!posilja())
+            return;
+        if (!izid.ok)
+            konec(false, razlogNeuspeha(izid, m_nastavitve, m_od, m_prejemnik));
+        else if (m_napakaZapisa)
+            konec(false, QStringLiteral("Strežnik je seznam sprejel, vendar oddaje ni bilo "
+                                        "mogoče zapisati v zbirko podatkov (datum plačila %1). "
+                                        "Seznama ne pošiljajte znova.")
+                             .arg(m_stanje ? m_stanje->datum : QString()));
+        else
+            konec(true);
     });
 }
 
@@ -146,6 +259,7 @@ void MailPosiljanje::poSprejemu() {
     if (m_vrsta != Vrsta::Seznam || !m_stanje)
         return;
     const WorkingState &s = *m_stanje;
+    m_sprejeto = true;
     Q_EMIT status1(QStringLiteral("Uspešno poslano."));
     if (!zapisDatuma || !zapisDatuma(s.davcna, s.datum)) {
         // The mail went out but is not recorded: report it as a failed send and keep the files.
@@ -161,12 +275,17 @@ void MailPosiljanje::poSprejemu() {
 void MailPosiljanje::zacni(Vrsta vrsta, const QByteArray &sporocilo, const QString &od,
                            const QString &prejemnik, const SmtpSettings &nastavitve) {
     m_vrsta = vrsta;
+    m_nastavitve = nastavitve;
+    m_od = od;
+    m_prejemnik = prejemnik;
     m_client.send(sporocilo, od, prejemnik, nastavitve);
 }
 
-void MailPosiljanje::konec(bool ok) {
+void MailPosiljanje::konec(bool ok, const QString &zakaj) {
     const Vrsta vrsta = std::exchange(m_vrsta, Vrsta::Nic);
     m_stanje = nullptr;
+    if (!ok && !zakaj.isEmpty())
+        Q_EMIT razlog(zakaj);
     if (vrsta == Vrsta::Seznam) {
         if (ok) {
             Q_EMIT status1(QStringLiteral("Poslano."));
@@ -193,8 +312,7 @@ void MailPosiljanje::prekini() {
 void MailPosiljanje::posljiMail(WorkingState &s, const QString &prejemnik) {
     // A send still running is cut and reported ended before this one begins.
     prekini();
-    m_uspeh = false;
-    m_opozorilo.clear();
+    ponastavi();
     m_napakaZapisa = false;
 
     SmtpSettings nastavitve = pripraviMailNastavitve(s);
@@ -205,7 +323,8 @@ void MailPosiljanje::posljiMail(WorkingState &s, const QString &prejemnik) {
     QFile datoteka(pot);
     if (!datoteka.open(QIODevice::ReadOnly)) {
         m_vrsta = Vrsta::Seznam;
-        konec(false);
+        konec(false, QStringLiteral("Datoteke seznama \"%1\" ni mogoče prebrati.\r%2")
+                         .arg(QDir::toNativeSeparators(pot), datoteka.errorString()));
         return;
     }
     Priponka priponka{imePriponke(s.pogodba, QFileInfo(pot).fileName()), datoteka.readAll()};

@@ -19,14 +19,16 @@ void preimenujDatVCsv(const WorkingState &s);
 // The file the list mail attaches (full path). A hand-entered list "rocni_vnos.csv" is renamed
 // first to "rocni_vnos_F.csv" or "rocni_vnos_P.csv" by payer kind.
 QString pripraviDatotekoPriponke(const WorkingState &s);
+// The same path, without renaming anything.
+QString datotekaPriponke(const WorkingState &s);
 
 // The name of the archived report: date, " (0", the submission number, ") - " and the list's
 // file name with ".htm".
 QString imeArhiva(const QString &datum, const QString &index, const QString &seznamFileName);
 
-// Copies the report into the archive folder under its archive name, replacing an older copy only
-// once the new one is complete. A failure carries the system's reason; the submission counts all
-// the same.
+// Copies the report into the archive folder under its archive name, complete or not at all. An
+// archived report is never replaced: when the name is taken, " (2)", " (3)", … goes before ".htm".
+// A failure carries the reason; the submission counts all the same.
 Izid<void> arhivirajPorocilo(const WorkingState &s);
 
 // The warning after a list was sent but its report could not be archived, naming the archive
@@ -35,6 +37,13 @@ QString opozoriloArhiva(const WorkingState &s, const QString &razlog);
 
 // The connection settings from the company's mail fields.
 SmtpSettings pripraviMailNastavitve(const WorkingState &s);
+
+// Why a send failed, in Slovenian, for the lines below the failure texts: what went wrong, then
+// the server's reply code and text when it gave one, or the system's message. `od` and
+// `prejemnik` are the envelope's addresses. The password never shows: it is masked, and so is
+// any word that decodes from base64 to something holding it.
+QString razlogNeuspeha(const SmtpResult &izid, const SmtpSettings &nastavitve, const QString &od,
+                       const QString &prejemnik);
 
 // One send of the list mail or the test mail, with the status texts the mail window shows.
 // posljiMail() and posljiTestniMail() start the send and return at once; the caller's event
@@ -64,8 +73,11 @@ public:
     void prekini();
     // The list mail has been accepted and recorded.
     bool uspeh() const { return m_uspeh; }
+    // The server has accepted the list mail, recorded or not: it must not go out again.
+    bool sprejeto() const { return m_sprejeto; }
     void ponastavi() {
         m_uspeh = false;
+        m_sprejeto = false;
         m_opozorilo.clear();
     }
     // After a list mail that went out: the warning that its report is not in the archive; empty
@@ -78,6 +90,8 @@ public:
 Q_SIGNALS:
     void status1(const QString &besedilo);
     void status2(const QString &besedilo);
+    // Why the send failed (razlogNeuspeha and the like); sent once, before koncano().
+    void razlog(const QString &besedilo);
     // The send has ended; the status lines show its outcome.
     void koncano();
 
@@ -88,11 +102,15 @@ private:
     void poSprejemu();
     void zacni(Vrsta vrsta, const QByteArray &sporocilo, const QString &od,
                const QString &prejemnik, const SmtpSettings &nastavitve);
-    void konec(bool ok);
+    void konec(bool ok, const QString &zakaj = {});
 
     SmtpClient m_client;
     Vrsta m_vrsta = Vrsta::Nic;
     bool m_uspeh = false;
+    bool m_sprejeto = false;
+    // What the send under way was given, for the reason of a failure.
+    SmtpSettings m_nastavitve;
+    QString m_od, m_prejemnik;
     bool m_napakaZapisa = false; // the register row failed after acceptance
     QString m_opozorilo;         // the archive copy failed after acceptance
     WorkingState *m_stanje = nullptr;

@@ -4,11 +4,13 @@
 #include "mailposiljanje.h"
 
 #include <QAction>
+#include <QFile>
 
 void posljiSeznam(WorkingState &s, QAction *poslji1) {
     preimenujDatVCsv(s);
     EmailFrm1->send_test = false;
     EmailFrm1->exec();
     if (poslji1)
-        poslji1->setEnabled(false);
+        poslji1->setEnabled(!EmailFrm1->posiljanje().sprejeto() &&
+                            QFile::exists(datotekaPriponke(s)));
 }

@@ -136,7 +136,7 @@ private:
     void sendQuit();
 
     void note(const QString &text);
-    void fail(SmtpError error, int code, const QString &detail);
+    void fail(SmtpError error, int code, const QString &detail, const QString &replyText = {});
     void closeConnection();
     void finalize();
 
@@ -170,6 +170,7 @@ private:
     std::unique_ptr<SaslMechanism> m_mechanism;
     QByteArray m_mechanismName;
     int m_lastAuthCode = 0;
+    QString m_lastAuthText;
     QStringList m_sslErrors;
 
     SmtpResult m_result;
@@ -227,6 +228,7 @@ void SmtpSession::start(const QByteArray &message, const QString &from, const QS
     m_candidates.clear();
     m_mechanism.reset();
     m_lastAuthCode = 0;
+    m_lastAuthText.clear();
     m_sslErrors.clear();
     m_result = {};
     m_settings = settings;
@@ -292,7 +294,7 @@ void SmtpSession::abort() {
     if (!m_busy)
         return;
     if (!m_finishing && !m_result.ok)
-        m_result = SmtpResult{false, SmtpError::ConnectionLost, 0, QStringLiteral("aborted")};
+        m_result = SmtpResult{false, SmtpError::ConnectionLost, 0, QStringLiteral("aborted"), {}};
     m_finishing = true;
     m_waiting = false;
     m_replyTimer.stop();
@@ -510,7 +512,8 @@ void SmtpSession::handleReply(const Reply &reply) {
     const int code = reply.code;
     const QString text = QString::fromUtf8(reply.lines.join(' '));
     auto refuse = [&](SmtpError error, const char *what) {
-        fail(error, code, QLatin1String(what) + QStringLiteral(": %1 %2").arg(code).arg(text));
+        fail(error, code, QLatin1String(what) + QStringLiteral(": %1 %2").arg(code).arg(text),
+             text);
     };
     switch (m_step) {
     case Step::Greeting:
@@ -554,6 +557,7 @@ void SmtpSession::handleReply(const Reply &reply) {
         if (code == 334) // a challenge after the client cancelled: not a valid dialogue
             return refuse(SmtpError::ProtocolError, "AUTH");
         m_lastAuthCode = code;
+        m_lastAuthText = text;
         note(QStringLiteral("%1 refused").arg(QString::fromLatin1(m_mechanismName)));
         return tryNextMechanism();
     case Step::Mail:
@@ -578,7 +582,7 @@ void SmtpSession::handleReply(const Reply &reply) {
     case Step::Content: {
         if (code != 250)
             return refuse(SmtpError::MessageRefused, "message");
-        m_result = SmtpResult{true, SmtpError::None, code, text};
+        m_result = SmtpResult{true, SmtpError::None, code, text, text};
         note(QStringLiteral("Message accepted"));
         const QPointer<SmtpSession> alive(this);
         Q_EMIT q->accepted();
@@ -675,7 +679,7 @@ void SmtpSession::startAuth() {
 void SmtpSession::tryNextMechanism() {
     if (m_candidates.isEmpty()) {
         return fail(SmtpError::AuthFailed, m_lastAuthCode,
-                    QStringLiteral("every login mechanism was refused"));
+                    QStringLiteral("every login mechanism was refused"), m_lastAuthText);
     }
     m_mechanismName = m_candidates.takeFirst();
     m_mechanism = saslCreate(m_mechanismName,
@@ -696,7 +700,7 @@ void SmtpSession::note(const QString &text) {
     Q_EMIT q->stage(SmtpStage::Text, text);
 }
 
-void SmtpSession::fail(SmtpError error, int code, const QString &detail) {
+void SmtpSession::fail(SmtpError error, int code, const QString &detail, const QString &replyText) {
     if (m_finishing || !m_busy)
         return;
     if (m_step == Step::Quit) {
@@ -705,7 +709,7 @@ void SmtpSession::fail(SmtpError error, int code, const QString &detail) {
         return;
     }
     if (!m_result.ok) // after acceptance the outcome stays a success
-        m_result = SmtpResult{false, error, code, detail};
+        m_result = SmtpResult{false, error, code, detail, replyText};
     // After a refusal the dialogue is intact and ends with QUIT; otherwise the line is cut.
     bool polite = false;
     switch (error) {

@@ -95,6 +95,9 @@ struct SmtpResult {
     SmtpError error = SmtpError::None;
     int replyCode = 0; // the server's reply code behind the error, 0 when none
     QString detail;    // a technical description for diagnostics; never holds credentials
+    // The text of the server's reply behind the error (its lines joined by blanks), empty when
+    // the server gave none. The server's own words: shown only with credentials masked.
+    QString replyText;
 };
 
 class SmtpSession;

@@ -17,7 +17,8 @@ namespace {
 // as its tooltip.
 class ImenaSeznama : public QStyledItemDelegate {
 public:
-    explicit ImenaSeznama(QListView &pogled) : QStyledItemDelegate(&pogled), m_pogled(pogled) {
+    explicit ImenaSeznama(QAbstractItemView &pogled)
+        : QStyledItemDelegate(&pogled), m_pogled(pogled) {
         pogled.viewport()->installEventFilter(this);
     }
 
@@ -49,7 +50,7 @@ public:
     }
 
 private:
-    QListView &m_pogled;
+    QAbstractItemView &m_pogled;
 };
 
 } // namespace
@@ -99,10 +100,11 @@ bool KrajsanaOznaka::event(QEvent *event) {
     return QLabel::event(event);
 }
 
-void krajsajImena(QListView &seznam) {
+void krajsajImena(QAbstractItemView &seznam) {
     seznam.setItemDelegate(new ImenaSeznama(seznam));
     seznam.setTextElideMode(Qt::ElideMiddle);
     seznam.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The items are laid out again at every width the list gets.
-    seznam.setResizeMode(QListView::Adjust);
+    // The items of a list are laid out again at every width it gets.
+    if (auto *l = qobject_cast<QListView *>(&seznam))
+        l->setResizeMode(QListView::Adjust);
 }

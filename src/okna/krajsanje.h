@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-class QListView;
+class QAbstractItemView;
 
 // A label of one line whose text, when it is longer than the label, is cut with an ellipsis in
 // the middle (a file name keeps its end) and shown whole as its tooltip. Its text is the whole
@@ -25,4 +25,4 @@ protected:
 
 // The names in `seznam` no wider than the list: one longer than that is cut with an ellipsis in
 // the middle and shown whole as its tooltip.
-void krajsajImena(QListView &seznam);
+void krajsajImena(QAbstractItemView &seznam);

@@ -3,11 +3,11 @@
 #include "imena.h"
 #include "listformat.h"
 #include "postavitevporocila.h"
+#include "varnedatoteke.h"
 #include "windows1250.h"
 #include "workingstate.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <vector>
@@ -154,46 +154,6 @@ void pripniNapake(QStringList &izpis, const QStringList &napake) {
     }
 }
 
-std::optional<Desettisocinke> preberiZnesek(QStringView znesek) {
-    constexpr int Decimalke = 4;
-    // Digits are taken with overflow checks rather than a cap on their number, so that leading
-    // zeros never refuse an amount and every value that fits is read exactly.
-    const auto dodajStevko = [](Desettisocinke &v, char16_t c) {
-        return !__builtin_mul_overflow(v, 10, &v) && !__builtin_add_overflow(v, c - u'0', &v);
-    };
-    const auto jeStevka = [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; };
-    qsizetype i = 0;
-    bool negativno = false;
-    if (i < znesek.size() && (znesek[i] == u'-' || znesek[i] == u'+')) {
-        negativno = znesek[i] == u'-';
-        ++i;
-    }
-    Desettisocinke vrednost = 0;
-    int stevk = 0;
-    while (i < znesek.size() && jeStevka(znesek[i])) {
-        if (!dodajStevko(vrednost, znesek[i].unicode()))
-            return std::nullopt;
-        ++stevk;
-        ++i;
-    }
-    int decimalk = 0;
-    if (i < znesek.size() && znesek[i] == u',') {
-        ++i;
-        while (i < znesek.size() && jeStevka(znesek[i])) {
-            if (++decimalk > Decimalke || !dodajStevko(vrednost, znesek[i].unicode()))
-                return std::nullopt;
-            ++i;
-        }
-    }
-    if (i != znesek.size() || stevk + decimalk == 0)
-        return std::nullopt;
-    for (int d = decimalk; d < Decimalke; ++d) {
-        if (__builtin_mul_overflow(vrednost, 10, &vrednost))
-            return std::nullopt;
-    }
-    return negativno ? -vrednost : vrednost;
-}
-
 QString zapisiZnesek(Desettisocinke desettisocinke) {
     __extension__ typedef unsigned __int128 Brez;
     const bool negativno = desettisocinke < 0;
@@ -302,12 +262,9 @@ QByteArray makeReportDocument(WorkingState &state, const QDate &danes) {
     return doc;
 }
 
-bool makeReport(WorkingState &state, const QDate &danes) {
+Izid<void> makeReport(WorkingState &state, const QDate &danes) {
     pripniNapake(state.izpis, state.napake);
-    QSaveFile file(state.tempPath + imena::porocilo);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!pisiReport(reportGlava(state, danes), state.izpis, file).zapisano)
-        return false; // QSaveFile discards what it has written
-    return file.commit();
+    const ReportGlava glava = reportGlava(state, danes);
+    return zapisiZasebno(state.tempPath + imena::porocilo,
+                         [&](QIODevice &d) { return pisiReport(glava, state.izpis, d).zapisano; });
 }

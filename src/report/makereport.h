@@ -1,11 +1,12 @@
 #pragma once
 
+#include "izid.h"
+#include "pravila.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 class QIODevice;
 class WorkingState;
@@ -17,21 +18,12 @@ class WorkingState;
 // the text. Stops at the first block that names a line beyond the end of `izpis`.
 void pripniNapake(QStringList &izpis, const QStringList &napake);
 
-// An amount or a sum in ten-thousandths of a euro (four decimal places, exact). 128 bits hold
-// the sum of any number of amounts a list line can carry: a DAT amount has up to 15 digits of
-// cents, and 64 bits would hold the sum of fewer than a hundred of the largest.
-__extension__ typedef __int128 Desettisocinke;
-
-// An amount with a decimal comma ("40,00", "-3,5", "7") in ten-thousandths; std::nullopt when the
-// text is not such a number or its value does not fit in 128 bits.
-std::optional<Desettisocinke> preberiZnesek(QStringView znesek);
-
 // Ten-thousandths as euros with a decimal comma and two digits of cents, rounded half away from
 // zero: 1406000 gives "140,60".
 QString zapisiZnesek(Desettisocinke desettisocinke);
 
-// Text added to the row of an amount that is not a number (or would carry the sum beyond what it
-// can hold exactly); such an amount is left out of the sum.
+// Text added to the row of an amount that is not a number by preberiZnesek (or would carry the sum
+// beyond what it can hold exactly); such an amount is left out of the sum.
 QString neberljivZnesekBesedilo();
 
 // What the header block of the report shows.
@@ -60,6 +52,7 @@ ReportGlava reportGlava(const WorkingState &state, const QDate &danes);
 // document as it is written to the file.
 QByteArray makeReportDocument(WorkingState &state, const QDate &danes = QDate::currentDate());
 
-// Builds the report and writes it to state.tempPath + "Report.htm", replacing an earlier one.
-// False when the file cannot be written; an earlier report is then left as it was.
-bool makeReport(WorkingState &state, const QDate &danes = QDate::currentDate());
+// Builds the report and writes it to state.tempPath + "Report.htm", replacing an earlier one, as
+// an intermediate file: readable by its owner alone, never through a link. The failure says why
+// the file cannot be written; an earlier report is then left as it was.
+Izid<void> makeReport(WorkingState &state, const QDate &danes = QDate::currentDate());

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -175,6 +176,12 @@ PogledPorocila::PogledPorocila(QWidget *parent) : QWidget(parent) {
     m_brskalnik->setOpenLinks(false);
     m_brskalnik->setOpenExternalLinks(false);
     m_strani->addWidget(m_brskalnik);
+    // A plain text view lays out only what it shows, whatever the length.
+    m_besedilo = new QPlainTextEdit(m_strani);
+    m_besedilo->setObjectName(QStringLiteral("Besedilo1"));
+    m_besedilo->setReadOnly(true);
+    m_besedilo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_strani->addWidget(m_besedilo);
     m_strani->setCurrentWidget(m_brskalnik);
     setFocusProxy(m_brskalnik);
 }
@@ -295,13 +302,16 @@ bool PogledPorocila::najdiVTabeli(const QString &besedilo, bool nazaj) {
 bool PogledPorocila::najdiVBesedilu(const QString &besedilo, bool nazaj) {
     const QTextDocument::FindFlags smer =
         nazaj ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-    if (m_brskalnik->find(besedilo, smer))
-        return true;
-    // Round past the end.
-    QTextCursor c = m_brskalnik->textCursor();
-    c.movePosition(nazaj ? QTextCursor::End : QTextCursor::Start);
-    m_brskalnik->setTextCursor(c);
-    return m_brskalnik->find(besedilo, smer);
+    // The page or the plain text, whichever is shown; past the end it goes round.
+    const auto isci = [&](auto *pogled) {
+        if (pogled->find(besedilo, smer))
+            return true;
+        QTextCursor c = pogled->textCursor();
+        c.movePosition(nazaj ? QTextCursor::End : QTextCursor::Start);
+        pogled->setTextCursor(c);
+        return pogled->find(besedilo, smer);
+    };
+    return m_strani->currentWidget() == m_besedilo ? isci(m_besedilo) : isci(m_brskalnik);
 }
 
 void PogledPorocila::prilagodiStolpce() {
@@ -346,27 +356,32 @@ void PogledPorocila::prilagodiVisine() {
 PogledPorocila::~PogledPorocila() = default;
 
 void PogledPorocila::prikazi(const QString &pot, const QString &ime) {
-    m_ime = ime.isEmpty() ? QFileInfo(pot).completeBaseName() : ime;
+    prikazi(QFile::encodeName(pot), ime);
+}
+
+void PogledPorocila::prikazi(const QByteArray &pot, const QString &ime) {
+    m_ime = ime.isEmpty() ? QFileInfo(QFile::decodeName(pot)).completeBaseName() : ime;
     Izid<NalozenoPorocilo> n = [&] {
         const CakajKazalec cakaj;
         return naloziPorocilo(pot);
     }();
+    m_imaPorocilo = false;
     if (!n) {
         pokaziBesedilo(QStringLiteral("Poročila %1 ni mogoče prebrati.\n%2")
-                           .arg(QDir::toNativeSeparators(pot), n.sporocilo()),
+                           .arg(QDir::toNativeSeparators(QFile::decodeName(pot)), n.sporocilo()),
                        false);
-        m_imaPorocilo = false;
-    } else if (n->porocilo) {
+    } else if (n->oblika == NalozenoPorocilo::Oblika::Porocilo) {
         pokaziTabelo(std::move(n->porocilo));
         m_imaPorocilo = true;
-    } else {
-        // The document's own declaration names its encoding; without a usable one it is read
-        // in the code page our reports are written in.
-        QStringDecoder dekoder = QStringDecoder::decoderForHtml(n->html);
-        if (!dekoder.isValid())
-            dekoder = QStringDecoder("windows-1250");
-        pokaziBesedilo(dekoder.decode(n->html), true);
+    } else if (n->oblika == NalozenoPorocilo::Oblika::Stran) {
+        pokaziBesedilo(n->dokument, true);
         m_imaPorocilo = true;
+    } else {
+        // Laid out as a page it would take too long: its text, said why.
+        pokaziSamoBesedilo(QStringLiteral("Datoteka ni poročilo v obliki tega programa in je "
+                                          "prevelika ali preveč zapletena za prikaz kot stran; "
+                                          "prikazano je njeno besedilo.\n\n") +
+                           n->dokument);
     }
     Q_EMIT prikazano(m_imaPorocilo);
 }
@@ -376,6 +391,7 @@ void PogledPorocila::izprazni() {
     m_vrsticeZNapako.clear();
     m_glava->clear();
     m_brskalnik->clear();
+    m_besedilo->clear();
     m_strani->setCurrentWidget(m_brskalnik);
     m_imaPorocilo = false;
     Q_EMIT prikazano(false);
@@ -383,6 +399,7 @@ void PogledPorocila::izprazni() {
 
 void PogledPorocila::pokaziTabelo(std::shared_ptr<const PrebranoPorocilo> porocilo) {
     m_brskalnik->clear();
+    m_besedilo->clear();
     m_glava->setText(porocilo->glava().vrstice().join(u'\n'));
     m_vrsticeZNapako.clear();
     const qsizetype vrstic = std::min<qsizetype>(porocilo->vrstic(), INT_MAX);
@@ -402,12 +419,23 @@ void PogledPorocila::pokaziBesedilo(const QString &besedilo, bool html) {
     m_model->nastavi(nullptr);
     m_vrsticeZNapako.clear();
     m_glava->clear();
+    m_besedilo->clear();
     if (html)
         m_brskalnik->setHtml(besedilo);
     else
         m_brskalnik->setPlainText(besedilo);
     m_strani->setCurrentWidget(m_brskalnik);
     setFocusProxy(m_brskalnik);
+}
+
+void PogledPorocila::pokaziSamoBesedilo(const QString &besedilo) {
+    m_model->nastavi(nullptr);
+    m_vrsticeZNapako.clear();
+    m_glava->clear();
+    m_brskalnik->clear();
+    m_besedilo->setPlainText(besedilo);
+    m_strani->setCurrentWidget(m_besedilo);
+    setFocusProxy(m_besedilo);
 }
 
 bool PogledPorocila::imaPorocilo() const {

@@ -187,8 +187,9 @@ private Q_SLOTS:
             return out;
         };
         QCOMPARE(oblika(okno->Datoteka1),
-                 (QStringList{u"Izberipodjetje1"_qs, u"Uvozi1"_qs, u"-"_qs, u"RocniVnos1"_qs,
-                              u"-"_qs, u"Poslji1"_qs, u"-"_qs, u"Izhod1"_qs}));
+                 (QStringList{u"Izberipodjetje1"_qs, u"Uvozi1"_qs, u"ZadnjiSeznami1"_qs, u"-"_qs,
+                              u"RocniVnos1"_qs, u"-"_qs, u"Poslji1"_qs, u"-"_qs, u"Izhod1"_qs}));
+        QCOMPARE(okno->ZadnjiSeznami1->title(), u"&Zadnji seznami"_qs);
         QCOMPARE(oblika(okno->Porocilo1),
                  (QStringList{u"Report1"_qs, u"-"_qs, u"SeznamPorocil1"_qs}));
         QCOMPARE(oblika(okno->Pomoc1), (QStringList{u"Navodila1"_qs, u"SplosniPogoji1"_qs,
@@ -654,6 +655,10 @@ private Q_SLOTS:
     }
     void manualEntryCommand() {
         QFETCH(bool, potrdi);
+        ScriptedSporocila skript;
+        // The rows typed are dropped only on the user's word.
+        skript.odgovoriSPreklicem = {Sporocila::Odgovor::Ne};
+        const ScopedSporocila nam(&skript);
         novoOkno({}, false);
         VnosFrm1 = new TVnosFrm1(*okno, okno.get());
         VnosFrm1->isManual = false;
@@ -677,6 +682,10 @@ private Q_SLOTS:
         });
         okno->RocniVnos1Click();
         QCOMPARE(videno, (QStringList{u"1"_qs, QString(), u"1"_qs, u"1"_qs, u"0"_qs}));
+        QCOMPARE(
+            skript.besedila(),
+            potrdi ? QStringList()
+                   : QStringList{u"Podatki v mreži so spremenjeni. Želite spremembe potrditi?"_qs});
         QVERIFY(VnosFrm1->isManual);
         QCOMPARE(preberi(temp->filePath(u"rocni_vnos.csv"_qs)),
                  potrdi ? QByteArray("\r\n12345678;40,00;\r\n") : QByteArray());
@@ -723,6 +732,54 @@ private Q_SLOTS:
         QCOMPARE(gumbi, int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
         QCOMPARE(privzeti, pricakovaniPrivzeti);
         QTEST(int(odgovor), "odgovor");
+    }
+
+    // A question about a change: only Yes and No answer it; Escape and the close button give
+    // neither, unlike on a plain question, where they answer No.
+    void questionAboutAChange_data() {
+        QTest::addColumn<int>("dejanje"); // the button pressed; 0: Escape, 1: the close button
+        QTest::addColumn<int>("odgovor");
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << int(Sporocila::Odgovor::Da);
+        QTest::newRow("No") << int(QMessageBox::No) << int(Sporocila::Odgovor::Ne);
+        QTest::newRow("Escape") << 0 << int(Sporocila::Odgovor::Preklici);
+        QTest::newRow("close button") << 1 << int(Sporocila::Odgovor::Preklici);
+    }
+    void questionAboutAChange() {
+        QFETCH(int, dejanje);
+        SporocilaOkna okna;
+        int ikona = -1, gumbi = -1;
+        QString besedilo;
+        QAbstractButton *privzeti = nullptr, *pricakovaniPrivzeti = nullptr;
+        const auto odgovori = [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            besedilo = box->text();
+            ikona = box->icon();
+            gumbi = int(box->standardButtons());
+            privzeti = box->defaultButton();
+            pricakovaniPrivzeti = box->button(QMessageBox::Yes);
+            if (dejanje == 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (dejanje == 1)
+                box->close();
+            else
+                box->button(QMessageBox::StandardButton(dejanje))->click();
+        };
+        QTimer::singleShot(0, odgovori);
+        const Sporocila::Odgovor odgovor = okna.vprasanjeOSpremembi(
+            VrstaVprasanja::Informacija, u"Znesek je brez stotinov!\rPopravim?"_qs);
+        QCOMPARE(besedilo, u"Znesek je brez stotinov!\nPopravim?"_qs);
+        QCOMPARE(ikona, int(QMessageBox::Information));
+        QCOMPARE(gumbi, int(QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(privzeti, pricakovaniPrivzeti);
+        QTEST(int(odgovor), "odgovor");
+
+        // The same keys on a plain question answer No.
+        if (dejanje > 1)
+            return;
+        QTimer::singleShot(0, odgovori);
+        QVERIFY(!okna.vprasanje(VrstaVprasanja::Potrditev, u"Pošljem?"_qs));
+        QCOMPARE(gumbi, int(QMessageBox::Yes | QMessageBox::No));
     }
 
     void destructionDeletesIntermediateFiles() {

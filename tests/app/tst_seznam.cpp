@@ -12,12 +12,15 @@
 #include "obdelavafrm.h"
 #include "okna.h"
 #include "pogledporocila.h"
+#include "reportviewfrm.h"
 #include "smtptestserver.h"
 #include "sporocila.h"
+#include "sporocilaokna.h"
 #include "vnosfrm.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -26,10 +29,14 @@
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
+#include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -42,6 +49,7 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testi::preberi;
@@ -54,7 +62,8 @@ const QString kRocno = QStringLiteral("Med obdelavo podatkov je prišlo do napak
                                       "avtomatsko popraviti! Odpiram ročni vnos podatkov.");
 const QString kPoglej = QStringLiteral("Želite pogledati vsebino popravljenega seznama?");
 const QString kPoslji = QStringLiteral("Seznam je pripravljen za pošiljanje. Pošljem?");
-const QString kDrugic = QStringLiteral("Ste izbrali pravilen datum? ");
+const QString kDrugic = QStringLiteral("Za podjetje Alfa d.o.o. in datum plačila 15.02.2018 je "
+                                       "bil že poslan 1 seznam.\rSte izbrali pravilen datum? ");
 const QString kStotini = QStringLiteral("Napaka pri znesku. Nepravilna dolžina zapisa stotinov.");
 const QString kDavcna = QStringLiteral(
     "Dolžina davčne številke ni ustrezala kriterijem. Pravilna davčna številka je 8-mestna.");
@@ -68,13 +77,13 @@ QString vprasanjeDatuma(const QString &d = QStringLiteral("15.02.2018")) {
 // A list as payroll software delivers it for company Alfa, 15 February 2018, the employer; its
 // second row has one digit of cents, the third carries a name that processing drops.
 const QString kSeznam = QStringLiteral("QXZ;12345678;15022018;01;F;0088123456789\r\n"
-                                       "POD;87654321;40,00;001\r\n"
-                                       "POD;11223344;25,5;001\r\n"
-                                       "POD;55667788;30,00;001;Žiga Čuk\r\n");
+                                       "POD;87654326;40,00;001\r\n"
+                                       "POD;11223332;25,5;001\r\n"
+                                       "POD;55667783;30,00;001;Žiga Čuk\r\n");
 const QString kPopravljen = QStringLiteral("QXZ;12345678;15022018;01;F;0088123456789\r\n"
-                                           "POD;87654321;40,00;01\r\n"
-                                           "POD;11223344;25,50;01\r\n"
-                                           "POD;55667788;30,00;01\r\n");
+                                           "POD;87654326;40,00;01\r\n"
+                                           "POD;11223332;25,50;01\r\n"
+                                           "POD;55667783;30,00;01\r\n");
 const QStringList kNapakeSeznama{QStringLiteral("#2: "), kStotini, QString()};
 
 // Text in an encoding, with the mark given (written out here, not taken from the program).
@@ -137,6 +146,12 @@ private:
     int m_prikazov = 0;
 };
 
+// The permissions of a file, or of a link itself.
+mode_t nacin(const QString &pot) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(pot).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 // The grid's rows as tax number;amount (and ;comment), "!" before a cell drawn marked.
 QStringList vrsticeVMrezi(bool oznake, bool komentar = false) {
     const ModelVnosa &m = VnosFrm1->model();
@@ -169,6 +184,17 @@ void prepisiCelico(qsizetype vrstica, int stolpec, const QString &besedilo) {
     testi::tipkaj(besedilo);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 }
+
+// The script answers, but a question about a change is shown in the program's own message box.
+class SpremembeVOknih : public ScriptedSporocila {
+public:
+    Odgovor vprasanjeOSpremembi(VrstaVprasanja vrsta, const QString &besedilo) override {
+        return okna.vprasanjeOSpremembi(vrsta, besedilo);
+    }
+
+private:
+    SporocilaOkna okna;
+};
 
 Podjetje podjetje(const QString &ime, const QString &davcna, const QString &pogodba) {
     Podjetje p;
@@ -208,6 +234,7 @@ class TstSeznam : public QObject {
         QVERIFY(QFile::copy(QStringLiteral(TABORIN_EMPTY_DB), pot));
         QVERIFY(QFile::setPermissions(pot, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         alfa.port = smtpPort;
+        beta.port = smtpPort;
         {
             BazaPodjetij b;
             QVERIFY(b.odpri(pot, NacinOdpiranja::Izkljucno));
@@ -261,11 +288,13 @@ class TstSeznam : public QObject {
                 }};
     }
     // The repeat on the correction file: date and payer kind locked, "&Obdelaj" ready. The
-    // correction file as the grid wrote it goes to `popravek`, before processing replaces it.
+    // correction file as the grid wrote it goes to `popravek`, before processing replaces it;
+    // no one else may read it.
     Voznik::Korak ponovi(int placnik = 0, QByteArray *popravek = nullptr) {
         return {ObdelavaFrm1, [this, placnik, popravek] {
                     if (popravek)
                         *popravek = preberi(okno->tempPath + okno->seznamFileName);
+                    QCOMPARE(nacin(okno->tempPath + okno->seznamFileName), mode_t(0600));
                     TObdelavaFrm1 *d = ObdelavaFrm1;
                     QVERIFY(!d->DatePicker1->isEnabled());
                     QVERIFY(!d->SpeedButton1->isEnabled());
@@ -278,14 +307,18 @@ class TstSeznam : public QObject {
     // The manual entry grid after processing stopped on a row: it holds the rows as processing
     // left them (`prejeto`, "!" before a marked cell), the user types over every cell that
     // differs from `popravki` and presses "V redu", and the grid writes the correction file.
-    Voznik::Korak popravi(const QStringList &prejeto, const QStringList &popravki) {
-        return {VnosFrm1, [prejeto, popravki] {
+    // `zacetek`: the row the grid opens on.
+    Voznik::Korak popravi(const QStringList &prejeto, const QStringList &popravki,
+                          int zacetek = 0) {
+        return {VnosFrm1, [prejeto, popravki, zacetek] {
                     TVnosFrm1 *g = VnosFrm1;
                     QVERIFY(!g->isManual);
                     QVERIFY(!g->AddLine1->isEnabled());
                     QVERIFY(!g->DelLine1->isEnabled());
                     QCOMPARE(vrsticeVMrezi(true), prejeto);
-                    QCOMPARE(g->PosLine1->text(), QStringLiteral("1/%1").arg(prejeto.size()));
+                    QCOMPARE(g->Grid1->currentIndex().row(), zacetek);
+                    QCOMPARE(g->PosLine1->text(),
+                             QStringLiteral("%1/%2").arg(zacetek + 1).arg(prejeto.size()));
                     aktiviraj(g);
                     for (qsizetype r = 0; r < popravki.size() && r < g->model().vrstic(); ++r)
                         for (int s : {int(ModelVnosa::Davcna), int(ModelVnosa::Znesek)}) {
@@ -440,6 +473,20 @@ private Q_SLOTS:
     void droppedFilesGoThroughTheSameFlow();
     void dropWhileADialogIsOpenIsIgnored();
     void commandLineList();
+    void sharedTemporaryFolder();
+    void listKeptInTheTemporaryFolder_data();
+    void listKeptInTheTemporaryFolder();
+    void twoCompaniesSendListsOfOneName();
+    void gridShowsNamesAndReasons();
+    void gridShowsDatFieldsApart();
+    void unsentListAsksBeforeClosing_data();
+    void unsentListAsksBeforeClosing();
+    void failedSendRetriedFromTheMainWindow();
+    void lastListsAndTheirFolder();
+    void unansweredAmountQuestion_data();
+    void unansweredAmountQuestion();
+    void checkDigitQuestion_data();
+    void checkDigitQuestion();
 };
 
 void TstSeznam::byteOrderMarks_data() {
@@ -504,9 +551,9 @@ void TstSeznam::nameAndKindOfFile_data() {
                                 << u"Excel \"csv\" datoteka"_qs << u".csv"_qs << kNapakeSeznama;
     QTest::newRow("a DAT list") << u"placila.dat"_qs
                                 << QByteArray("QXZ123456781502201801F0088123456789\r\n"
-                                              "POD87654321000000000004000001\r\n"
-                                              "POD 11223344 00000000002550 001\r\n"
-                                              "POD55667788000000000003000001\r\n")
+                                              "POD87654326000000000004000001\r\n"
+                                              "POD 11223332 00000000002550 001\r\n"
+                                              "POD55667783000000000003000001\r\n")
                                 << u"ASCII \"dat\" datoteka"_qs << u".dat"_qs
                                 << QStringList{u"#2: "_qs,
                                                u"Napaka pri znesku. Dolžina zapisa ni ustrezala "
@@ -533,10 +580,13 @@ void TstSeznam::nameAndKindOfFile() {
     QTEST(okno->Panels[0]->text(), "vrsta");
     QTEST(okno->napake, "napake");
     QCOMPARE(datotekeVTemp(), (QStringList{u"Report.htm"_qs, ime}));
+    // Tax numbers and premiums: no one else may read them.
+    QCOMPARE(nacin(zacasna(ime)), mode_t(0600));
+    QCOMPARE(nacin(zacasna(u"Report.htm"_qs)), mode_t(0600));
     const QString popravljen = dat ? QStringLiteral("QXZ;12345678;15022018;01;F;0088123456789\r\n"
-                                                    "POD;87654321;40,00;01\r\n"
-                                                    "POD;11223344;25,50;01\r\n"
-                                                    "POD;55667788;30,00;01\r\n")
+                                                    "POD;87654326;40,00;01\r\n"
+                                                    "POD;11223332;25,50;01\r\n"
+                                                    "POD;55667783;30,00;01\r\n")
                                    : kPopravljen;
     QCOMPARE(preberi(zacasna(ime)), v1250(popravljen));
     QVERIFY(okno->Report1->isEnabled());
@@ -551,7 +601,7 @@ void TstSeznam::refusedLists_data() {
                                      << u"Datoteka ni seznam v obliki *.csv ali *.dat."_qs;
     QTest::newRow("empty file") << u"prazen.csv"_qs << QByteArray()
                                 << u"Seznam je prazen ali nima glave."_qs;
-    QTest::newRow("no header") << u"brez glave.csv"_qs << QByteArray("  \r\nPOD;87654321;40,00\r\n")
+    QTest::newRow("no header") << u"brez glave.csv"_qs << QByteArray("  \r\nPOD;87654326;40,00\r\n")
                                << u"Seznam je prazen ali nima glave."_qs;
 }
 
@@ -642,46 +692,46 @@ void TstSeznam::manualCorrectionThenRepeat_data() {
 
     QTest::newRow("CSV, a 7-digit tax number")
         << u"marec.csv"_qs
-        << v1250(glava + u"POD;1234567;40,00;001\r\nPOD;87654321;25,50;001\r\n"_qs)
-        << QStringList{u"!1234567;40,00"_qs, u"87654321;25,50"_qs}
-        << QStringList{u"12345678;40,00"_qs, u"87654321;25,50"_qs}
-        << v1250(glava + u"12345678;40,00\r\n87654321;25,50\r\n"_qs)
+        << v1250(glava + u"POD;1234567;40,00;001\r\nPOD;87654326;25,50;001\r\n"_qs)
+        << QStringList{u"!1234567;40,00"_qs, u"87654326;25,50"_qs}
+        << QStringList{u"12345679;40,00"_qs, u"87654326;25,50"_qs}
+        << v1250(glava + u"12345679;40,00\r\n87654326;25,50\r\n"_qs)
         << QStringList{vprasanjeDatuma(), kRocno, kUspeh, kPoglej, kPoslji}
         << QStringList{u"#1: "_qs, kDavcna, QString()}
-        << v1250(glava + u"POD;12345678;40,00;03\r\nPOD;87654321;25,50;03\r\n"_qs)
+        << v1250(glava + u"POD;12345679;40,00;03\r\nPOD;87654326;25,50;03\r\n"_qs)
         << u"Excel \"csv\" datoteka"_qs;
 
     // A 9-digit tax number needs a person; the repeat finds one more fault in the corrections.
-    const QString csv = glava + u"POD;87654321;40,5;001\r\n"
+    const QString csv = glava + u"POD;87654326;40,5;001\r\n"
                                 u"POD;123456789;25,00;001\r\n"
-                                u"POD;55667788;30,00;001\r\n"_qs;
+                                u"POD;55667783;30,00;001\r\n"_qs;
     const QByteArray bom("\xEF\xBB\xBF");
     QTest::newRow("CSV in UTF-8, a 9-digit tax number")
         << u"placila.csv"_qs << kodiraj(csv, QStringConverter::Utf8, bom)
-        << QStringList{u"87654321;40,50"_qs, u"!123456789;25,00"_qs, u"55667788;30,00"_qs}
-        << QStringList{u"87654321;40,50"_qs, u"12345678;25,00"_qs, u"55667788;30,0"_qs}
-        << kodiraj(glava + u"87654321;40,50\r\n12345678;25,00\r\n55667788;30,0\r\n"_qs,
+        << QStringList{u"87654326;40,50"_qs, u"!123456789;25,00"_qs, u"55667783;30,00"_qs}
+        << QStringList{u"87654326;40,50"_qs, u"12345679;25,00"_qs, u"55667783;30,0"_qs}
+        << kodiraj(glava + u"87654326;40,50\r\n12345679;25,00\r\n55667783;30,0\r\n"_qs,
                    QStringConverter::Utf8, bom)
         << QStringList{u"UTF-8"_qs, vprasanjeDatuma(), kRocno, u"UTF-8"_qs,
                        kUspeh,      kPoglej,           kPoslji}
         << QStringList{u"#1: "_qs, kStotini,   QString(), u"#2: "_qs, kDavcna,
                        QString(),  u"#3: "_qs, kStotini,  QString()}
-        << kodiraj(glava + u"POD;87654321;40,50;03\r\n"
-                           u"POD;12345678;25,00;03\r\n"
-                           u"POD;55667788;30,00;03\r\n"_qs,
+        << kodiraj(glava + u"POD;87654326;40,50;03\r\n"
+                           u"POD;12345679;25,00;03\r\n"
+                           u"POD;55667783;30,00;03\r\n"_qs,
                    QStringConverter::Utf8, bom)
         << u"Excel \"csv\" datoteka"_qs;
 
-    // A plan code that is neither 001 nor 003: the grid shows the row's digits and code as
-    // read, the correction is processed as CSV and saved under the .dat name, in the list's
-    // own encoding.
+    // A plan code that is neither 001 nor 003: the grid shows the row's amount field as read
+    // (its plan code beside it), the correction is processed as CSV and saved under the .dat
+    // name, in the list's own encoding.
     const QString dat = u"QXZ123456781502201801F0088123456789\r\n"
-                        u"POD87654321000000000004000001\r\n"
-                        u"POD55667788000000000003000002\r\n"_qs;
-    const QStringList prejetoDat{u"87654321;40,00"_qs, u"55667788;!000000000003000002"_qs};
-    const QStringList popravkiDat{u"87654321;40,00"_qs, u"55667788;30,00"_qs};
-    const QString popravekDat = glava + u"87654321;40,00\r\n55667788;30,00\r\n"_qs;
-    const QString shranjenoDat = glava + u"POD;87654321;40,00;03\r\nPOD;55667788;30,00;03\r\n"_qs;
+                        u"POD87654326000000000004000001\r\n"
+                        u"POD55667783000000000003000002\r\n"_qs;
+    const QStringList prejetoDat{u"87654326;40,00"_qs, u"55667783;!000000000003000"_qs};
+    const QStringList popravkiDat{u"87654326;40,00"_qs, u"55667783;30,00"_qs};
+    const QString popravekDat = glava + u"87654326;40,00\r\n55667783;30,00\r\n"_qs;
+    const QString shranjenoDat = glava + u"POD;87654326;40,00;03\r\nPOD;55667783;30,00;03\r\n"_qs;
     QTest::newRow("DAT, corrected as CSV")
         << u"placila.dat"_qs << v1250(dat) << prejetoDat << popravkiDat << v1250(popravekDat)
         << QStringList{vprasanjeDatuma(), kRocno, kUspeh, kPoglej, kPoslji}
@@ -734,17 +784,17 @@ void TstSeznam::correctionStillFaulty() {
     sp.odgovori = {true};
     QByteArray drugiPopravek;
     voznik->koraki = {obdelaj(), popravi({u"!123456789;40,00"_qs}, {u"1234567;40,00"_qs}), ponovi(),
-                      popravi({u"!1234567;40,00"_qs}, {u"12345678;40,00"_qs}),
+                      popravi({u"!1234567;40,00"_qs}, {u"12345679;40,00"_qs}),
                       ponovi(0, &drugiPopravek)};
     okno->uvoziSeznam(vhodna(u"maj.csv"_qs, v1250(glava + u"POD;123456789;40,00;001\r\n"_qs)));
     QCOMPARE(voznik->videno,
              (QList<QDialog *>{ObdelavaFrm1, VnosFrm1, ObdelavaFrm1, VnosFrm1, ObdelavaFrm1}));
     QCOMPARE(sp.besedila(),
              (QStringList{vprasanjeDatuma(), kRocno, kRocno, kUspeh, kPoglej, kPoslji}));
-    QCOMPARE(drugiPopravek, v1250(glava + u"12345678;40,00\r\n"_qs));
+    QCOMPARE(drugiPopravek, v1250(glava + u"12345679;40,00\r\n"_qs));
     QCOMPARE(okno->napake,
              (QStringList{u"#1: "_qs, kDavcna, QString(), u"#1: "_qs, kDavcna, QString()}));
-    QCOMPARE(preberi(zacasna(u"maj.csv"_qs)), v1250(glava + u"POD;12345678;40,00;03\r\n"_qs));
+    QCOMPARE(preberi(zacasna(u"maj.csv"_qs)), v1250(glava + u"POD;12345679;40,00;03\r\n"_qs));
     QCOMPARE(okno->index, u"1"_qs);
 }
 
@@ -773,35 +823,38 @@ void TstSeznam::typedListToReport() {
     okno->napake = QStringList{u"#1: "_qs, u"od prej"_qs, QString()};
 
     // Yes to the date (and to the second question), Yes to the report, No to sending.
-    sp.odgovori = drugiSeznam ? std::deque<bool>{true, true, true, false}
-                              : std::deque<bool>{true, true, false};
+    if (drugiSeznam)
+        sp.odgovori = {true, true, true, false};
+    else
+        sp.odgovori = {true, true, false};
     QByteArray vpisano;
     const Voznik::Korak korak = obdelaj(placnik);
     voznik->koraki = {
         vpisi(
-            {u"12345678;40,00;Žiga Čuk"_qs, u"87654321;25,50;"_qs, u"11223344;30,00;Ana Novak"_qs}),
+            {u"12345679;40,00;Žiga Čuk"_qs, u"87654326;25,50;"_qs, u"11223332;30,00;Ana Novak"_qs}),
         {ObdelavaFrm1,
          [this, korak, &vpisano] {
              vpisano = preberi(zacasna(u"rocni_vnos.csv"_qs));
+             QCOMPARE(nacin(zacasna(u"rocni_vnos.csv"_qs)), mode_t(0600));
              QCOMPARE(ObdelavaFrm1->ImeDatoteke1->text(), u"rocni_vnos.csv"_qs);
              korak.dejanje();
          }},
-        porocilo({u"12345678;40,00;"_qs, u"87654321;25,50;"_qs, u"11223344;30,00;"_qs})};
+        porocilo({u"12345679;40,00;"_qs, u"87654326;25,50;"_qs, u"11223332;30,00;"_qs})};
     okno->RocniVnos1->trigger();
     QCOMPARE(voznik->videno, (QList<QDialog *>{VnosFrm1, ObdelavaFrm1, NapakeFrm1}));
     // The grid wrote the typed list: an empty line for the header record, then every row.
-    QCOMPARE(vpisano, v1250(u"\r\n12345678;40,00;Žiga Čuk\r\n87654321;25,50;\r\n"
-                            u"11223344;30,00;Ana Novak\r\n"_qs));
+    QCOMPARE(vpisano, v1250(u"\r\n12345679;40,00;Žiga Čuk\r\n87654326;25,50;\r\n"
+                            u"11223332;30,00;Ana Novak\r\n"_qs));
     QStringList vprasanja{vprasanjeDatuma()};
     if (drugiSeznam)
         vprasanja << kDrugic;
     vprasanja << kUspeh << kPoglej << kPoslji;
     QCOMPARE(sp.besedila(), vprasanja);
     QCOMPARE(preberi(zacasna(u"rocni_vnos.csv"_qs)),
-             v1250(glava + u"\r\nPOD;12345678;40,00;03\r\nPOD;87654321;25,50;03\r\n"
-                           u"POD;11223344;30,00;03\r\n"_qs));
-    QCOMPARE(okno->izpis, (QStringList{glava, u"12345678;40,00"_qs, u"87654321;25,50"_qs,
-                                       u"11223344;30,00"_qs}));
+             v1250(glava + u"\r\nPOD;12345679;40,00;03\r\nPOD;87654326;25,50;03\r\n"
+                           u"POD;11223332;30,00;03\r\n"_qs));
+    QCOMPARE(okno->izpis, (QStringList{glava, u"12345679;40,00"_qs, u"87654326;25,50"_qs,
+                                       u"11223332;30,00"_qs}));
     QCOMPARE(okno->napake, QStringList());
     QCOMPARE(okno->seznamFileName, u"rocni_vnos.csv"_qs);
     QCOMPARE(okno->Panels[0]->text(), u"Excel \"csv\" datoteka"_qs);
@@ -816,7 +869,7 @@ void TstSeznam::typedListToReport() {
     sp.zapisi.clear();
     voznik->videno.clear();
     voznik->koraki = {
-        obnovi({u"12345678;40,00;"_qs, u"87654321;25,50;"_qs, u"11223344;30,00;"_qs, u";;"_qs})};
+        obnovi({u"12345679;40,00;"_qs, u"87654326;25,50;"_qs, u"11223332;30,00;"_qs, u";;"_qs})};
     okno->RocniVnos1->trigger();
     QCOMPARE(voznik->videno, QList<QDialog *>{VnosFrm1});
     QVERIFY(sp.zapisi.empty());
@@ -833,12 +886,12 @@ void TstSeznam::typedListNeedsCorrection() {
     sp.odgovori = {true, true, false};
     QByteArray popravek;
     voznik->koraki = {
-        vpisi({u"1234567;40,00;Žiga Čuk"_qs, u"87654321;25,505;"_qs}), obdelaj(1),
-        popravi({u"!1234567;40,00"_qs, u"87654321;!25,505"_qs},
-                {u"12345678;40,00"_qs, u"87654321;25,50"_qs}),
+        vpisi({u"1234567;40,00;Žiga Čuk"_qs, u"87654326;25,505;"_qs}), obdelaj(1),
+        popravi({u"!1234567;40,00"_qs, u"87654326;!25,505"_qs},
+                {u"12345679;40,00"_qs, u"87654326;25,50"_qs}),
         ponovi(1, &popravek),
-        porocilo({u"12345678;40,00;"_qs + kDavcna,
-                  u"87654321;25,50;Napaka pri znesku. Napaka se ročno odpravlja."_qs})};
+        porocilo({u"12345679;40,00;"_qs + kDavcna,
+                  u"87654326;25,50;Napaka pri znesku. Napaka se ročno odpravlja."_qs})};
     okno->RocniVnos1->trigger();
     QCOMPARE(voznik->videno,
              (QList<QDialog *>{VnosFrm1, ObdelavaFrm1, VnosFrm1, ObdelavaFrm1, NapakeFrm1}));
@@ -847,9 +900,9 @@ void TstSeznam::typedListNeedsCorrection() {
              (QStringList{u"Vnesite znesek plačane premije na dve decimalni mesti natančno "
                           u"(npr. 40,00)"_qs,
                           vprasanjeDatuma(), kRocno, kUspeh, kPoglej, kPoslji}));
-    QCOMPARE(popravek, v1250(glava + u"12345678;40,00\r\n87654321;25,50\r\n"_qs));
+    QCOMPARE(popravek, v1250(glava + u"12345679;40,00\r\n87654326;25,50\r\n"_qs));
     QCOMPARE(preberi(zacasna(u"rocni_vnos.csv"_qs)),
-             v1250(glava + u"POD;12345678;40,00;03\r\nPOD;87654321;25,50;03\r\n"_qs));
+             v1250(glava + u"POD;12345679;40,00;03\r\nPOD;87654326;25,50;03\r\n"_qs));
     QCOMPARE(okno->napake,
              (QStringList{u"#1: "_qs, kDavcna, QString(), u"#2: "_qs,
                           u"Napaka pri znesku. Napaka se ročno odpravlja."_qs, QString()}));
@@ -863,7 +916,7 @@ void TstSeznam::typedListNeedsCorrection() {
     // The grid opens on a new list again, with the corrected rows.
     sp.zapisi.clear();
     voznik->videno.clear();
-    voznik->koraki = {obnovi({u"12345678;40,00;"_qs, u"87654321;25,50;"_qs, u";;"_qs})};
+    voznik->koraki = {obnovi({u"12345679;40,00;"_qs, u"87654326;25,50;"_qs, u";;"_qs})};
     okno->RocniVnos1->trigger();
     QCOMPARE(voznik->videno, QList<QDialog *>{VnosFrm1});
     QVERIFY(VnosFrm1->AddLine1->isEnabled());
@@ -881,7 +934,7 @@ void TstSeznam::typedListSent() {
     izberiAlfo();
 
     sp.odgovori = {true, false, true};
-    voznik->koraki = {vpisi({u"12345678;40,00;Žiga Čuk"_qs}),
+    voznik->koraki = {vpisi({u"12345679;40,00;Žiga Čuk"_qs}),
                       obdelaj(2),
                       {EmailFrm1, [] {
                            QTRY_VERIFY_WITH_TIMEOUT(EmailFrm1->OKBtn1->isEnabled(), 30000);
@@ -897,7 +950,7 @@ void TstSeznam::typedListSent() {
              u"123456789_rocni_vnos_P.csv"_qs);
     QCOMPARE(QByteArray::fromBase64(priponke[0].toObject().value(u"data"_qs).toString().toLatin1()),
              QByteArray("QXZ;12345678;15022018;01;P;0087123456789\r\n"
-                        "POD;12345678;40,00;03\r\n"));
+                        "POD;12345679;40,00;03\r\n"));
     const Izid<int> oddanih = okno->baza.steviloDatumov(u"15.02.2018"_qs, u"12345678"_qs);
     QVERIFY(oddanih);
     QCOMPARE(*oddanih, 1);
@@ -931,7 +984,7 @@ void TstSeznam::cancelledGridThenDatList() {
     sp.odgovori = {true};
     voznik->koraki = {obdelaj()};
     okno->uvoziSeznam(vhodna(u"junij.dat"_qs, "QXZ123456781502201801F0088123456789\r\n"
-                                              "POD8765432100000000000400001\r\n"));
+                                              "POD8765432600000000000400001\r\n"));
     QCOMPARE(okno->seznamFileExt, u".dat"_qs);
     QCOMPARE(sp.besedila(), (QStringList{vprasanjeDatuma(), kUspeh, kPoglej, kPoslji}));
     QCOMPARE(
@@ -940,7 +993,7 @@ void TstSeznam::cancelledGridThenDatList() {
                      QString()}));
     QCOMPARE(preberi(zacasna(u"junij.dat"_qs)),
              QByteArray("QXZ;12345678;15022018;01;F;0088123456789\r\n"
-                        "POD;87654321;4,00;01\r\n"));
+                        "POD;87654326;4,00;01\r\n"));
 }
 
 // The second list's report and error list hold only its own blocks.
@@ -957,14 +1010,14 @@ void TstSeznam::twoListsInARow() {
     sp.odgovori = {true};
     voznik->koraki = {obdelaj()};
     okno->uvoziSeznam(vhodna(u"drugi.csv"_qs, v1250(u"QXZ;12345678;15022018;01;F;0088123456789\r\n"
-                                                    u"POD;87654321;40,00;001\r\n"_qs)));
+                                                    u"POD;87654326;40,00;001\r\n"_qs)));
     QCOMPARE(sp.besedila(), (QStringList{vprasanjeDatuma(), kUspeh, kPoglej, kPoslji}));
     QCOMPARE(okno->napake, QStringList());
     QCOMPARE(okno->izpis,
-             (QStringList{u"QXZ;12345678;15022018;01;F;0088123456789"_qs, u"87654321;40,00"_qs}));
+             (QStringList{u"QXZ;12345678;15022018;01;F;0088123456789"_qs, u"87654326;40,00"_qs}));
     const QByteArray porocilo = preberi(zacasna(u"Report.htm"_qs));
-    QVERIFY(porocilo.contains("87654321"));
-    QVERIFY(!porocilo.contains("11223344"));
+    QVERIFY(porocilo.contains("87654326"));
+    QVERIFY(!porocilo.contains("11223332"));
     QVERIFY(!porocilo.contains("Napaka pri znesku"));
 }
 
@@ -981,8 +1034,8 @@ void TstSeznam::closingQuestions() {
     novoOkno();
     izberiAlfo();
     sp.odgovori = {true, poglej, false};
-    voznik->koraki = {obdelaj(), porocilo({u"87654321;40,00;"_qs, u"11223344;25,50;"_qs + kStotini,
-                                           u"55667788;30,00;"_qs})};
+    voznik->koraki = {obdelaj(), porocilo({u"87654326;40,00;"_qs, u"11223332;25,50;"_qs + kStotini,
+                                           u"55667783;30,00;"_qs})};
     okno->uvoziSeznam(vhodna(u"placila.csv"_qs, v1250(kSeznam)));
     QCOMPARE(sp.besedila(), (QStringList{vprasanjeDatuma(), kUspeh, kPoglej, kPoslji}));
     QCOMPARE(sp.zapisi[2].vrsta, VrstaVprasanja::Potrditev);
@@ -996,8 +1049,8 @@ void TstSeznam::closingQuestions() {
     QVERIFY(okno->Poslji1->isEnabled());
     // The report put the row's error beside it.
     QCOMPARE(okno->izpis,
-             (QStringList{u"QXZ;12345678;15022018;01;F;0088123456789"_qs, u"87654321;40,00"_qs,
-                          u"11223344;25,50;"_qs + kStotini, u"55667788;30,00"_qs}));
+             (QStringList{u"QXZ;12345678;15022018;01;F;0088123456789"_qs, u"87654326;40,00"_qs,
+                          u"11223332;25,50;"_qs + kStotini, u"55667783;30,00"_qs}));
 }
 
 // The whole road: a list taken up, processed and sent to a real SMTP server, the date recorded
@@ -1118,14 +1171,14 @@ void TstSeznam::droppedFilesGoThroughTheSameFlow() {
 
     sp.odgovori = {true};
     voznik->koraki = {izberiPodjetje(0), obdelaj(),
-                      popravi({u"!123456789;25,00"_qs}, {u"12345678;25,00"_qs}), ponovi()};
+                      popravi({u"!123456789;25,00"_qs}, {u"12345679;25,00"_qs}), ponovi()};
     spusti({prvi, drugi, tretji});
     QCOMPARE(voznik->videno, (QList<QDialog *>{IzbiraFrm1, ObdelavaFrm1, VnosFrm1, ObdelavaFrm1}));
     QCOMPARE(okno->davcna, u"12345678"_qs);
     QCOMPARE(okno->seznamFileName, u"placila.csv"_qs);
     QCOMPARE(datotekeVTemp(), (QStringList{u"Report.htm"_qs, u"placila.csv"_qs}));
     QCOMPARE(preberi(zacasna(u"placila.csv"_qs)),
-             QByteArray("QXZ;12345678;15022018;01;F;0088123456789\r\nPOD;12345678;25,00;03\r\n"));
+             QByteArray("QXZ;12345678;15022018;01;F;0088123456789\r\nPOD;12345679;25,00;03\r\n"));
 
     // No repeat state is left behind: the next list is taken up afresh.
     voznik->videno.clear();
@@ -1179,10 +1232,461 @@ void TstSeznam::commandLineList() {
     QCOMPARE(sp.besedila().mid(4), (QStringList{kUspeh, kPoglej, kPoslji}));
     QCOMPARE(preberi(zacasna(u"placila.csv"_qs)),
              QByteArray("QXZ;87654321;15022018;01;P;0087987654321\r\n"
-                        "POD;87654321;40,00;01\r\n"
-                        "POD;11223344;25,50;01\r\n"
-                        "POD;55667788;30,00;01\r\n"));
+                        "POD;87654326;40,00;01\r\n"
+                        "POD;11223332;25,50;01\r\n"
+                        "POD;55667783;30,00;01\r\n"));
     QVERIFY(!okno->izbira);
+}
+
+// In a TEMP that others write to, the program works in a private folder of its own: links planted
+// under the names of the intermediate files lead nowhere, and nothing it writes can be read by
+// another user. At the end it deletes only its own files there.
+void TstSeznam::sharedTemporaryFolder() {
+    QCOMPARE(::chmod(QFile::encodeName(temp->path()).constData(), 01777), 0);
+    QTemporaryDir tuje;
+    QVERIFY(tuje.isValid());
+    const QString zrtev = tuje.filePath(u"zrtev"_qs);
+    QVERIFY(zapisi(zrtev, "tuje"));
+    QCOMPARE(::chmod(QFile::encodeName(zrtev).constData(), 0600), 0);
+    const QStringList imena{u"Report.htm"_qs, u"placila.csv"_qs, u"rocni_vnos.csv"_qs,
+                            u"rocni_vnos_F.csv"_qs};
+    for (const QString &ime : imena)
+        QVERIFY(QFile::link(zrtev, zacasna(ime)));
+
+    novoOkno();
+    izberiAlfo();
+    const QString zasebna = temp->path() + u"/taborin-"_qs + QString::number(::getuid()) + u'/';
+    QCOMPARE(okno->tempPath, zasebna);
+    QCOMPARE(nacin(zasebna), mode_t(0700));
+    sp.odgovori = {true, false, false};
+    voznik->koraki = {obdelaj()};
+    okno->uvoziSeznam(vhodna(u"placila.csv"_qs, v1250(kSeznam)));
+    QCOMPARE(sp.besedila(), (QStringList{vprasanjeDatuma(), kUspeh, kPoglej, kPoslji}));
+    QCOMPARE(preberi(zasebna + u"placila.csv"_qs), v1250(kPopravljen));
+    QCOMPARE(nacin(zasebna + u"placila.csv"_qs), mode_t(0600));
+    QVERIFY(preberi(zasebna + u"Report.htm"_qs).startsWith("<html>\r\n"));
+    QCOMPARE(nacin(zasebna + u"Report.htm"_qs), mode_t(0600));
+    QCOMPARE(preberi(zrtev), QByteArray("tuje"));
+
+    okno.reset();
+    MainFrm1 = nullptr;
+    QVERIFY(!QFile::exists(zasebna + u"placila.csv"_qs));
+    QCOMPARE(preberi(zrtev), QByteArray("tuje"));
+    for (const QString &ime : imena)
+        QVERIFY2(QFileInfo(zacasna(ime)).isSymLink(), qPrintable(ime));
+}
+
+void TstSeznam::listKeptInTheTemporaryFolder_data() {
+    QTest::addColumn<bool>("povezava");
+    QTest::newRow("opened there") << false;
+    QTest::newRow("opened through a link elsewhere") << true;
+}
+
+// A list that lies in the temporary folder under its own name is the working copy's place: it is
+// refused with the reason, so it is neither overwritten by the corrected list nor deleted at the
+// end.
+void TstSeznam::listKeptInTheTemporaryFolder() {
+    QFETCH(bool, povezava);
+    novoOkno();
+    izberiAlfo();
+    QCOMPARE(okno->tempPath, temp->path() + u'/'); // the user's own folder, used as it is
+    const QString seznam = zacasna(u"placila.csv"_qs);
+    QVERIFY(zapisi(seznam, v1250(kSeznam)));
+    QString pot = seznam;
+    if (povezava) {
+        pot = vhod->filePath(u"placila.csv"_qs);
+        QVERIFY(QFile::link(seznam, pot));
+    }
+    okno->seznamFileName = u"prej.csv"_qs;
+    okno->uvoziDatoteko(pot);
+    QVERIFY(voznik->videno.isEmpty());
+    QCOMPARE(sp.besedila(),
+             QStringList{u"Seznama \""_qs + pot +
+                         u"\" ni mogoče uvoziti iz začasne mape programa, kamor program pod "
+                         "istim imenom zapiše popravljeni seznam. Premaknite ga v drugo mapo in "
+                         "ga uvozite od tam."_qs});
+    QCOMPARE(okno->seznamFileName, u"prej.csv"_qs);
+    okno.reset();
+    MainFrm1 = nullptr;
+    QCOMPARE(preberi(seznam), v1250(kSeznam));
+}
+
+// Two companies send a list of the same name for the same payment date: both are the first
+// submission of their company, so their reports bear one archive name. The second is archived
+// beside the first, never over it, and the archive window tells them apart by the company each
+// report names.
+void TstSeznam::twoCompaniesSendListsOfOneName() {
+    SmtpTestServer::Options o;
+    o.mechs.clear();
+    SmtpTestServer streznik(o);
+    QVERIFY2(streznik.start(), qPrintable(streznik.errorText()));
+    novoOkno(streznik.port());
+    const auto poslji = [&](const Podjetje &p, const QString &seznam) {
+        izbira::kopiraj(p, *okno);
+        okno->firmaTxt = p.ime;
+        sp = ScriptedSporocila{};
+        sp.odgovori = {true, false, true};
+        voznik->koraki = {obdelaj(), {EmailFrm1, [] {
+                                          QTRY_VERIFY_WITH_TIMEOUT(EmailFrm1->OKBtn1->isEnabled(),
+                                                                   30000);
+                                          QCOMPARE(EmailFrm1->Status1->text(), u"Poslano."_qs);
+                                          EmailFrm1->OKBtn1->click();
+                                      }}};
+        okno->uvoziSeznam(vhodna(u"placila.csv"_qs, v1250(seznam)));
+        QCOMPARE(okno->index, u"1"_qs);
+    };
+    poslji(alfa, kSeznam);
+    poslji(beta, QStringLiteral("QXZ;87654321;15022018;01;F;0088987654321\r\n"
+                                "POD;12121215;10,00;001\r\n"));
+    QCOMPARE(streznik.messages().size(), 2);
+
+    const QString arhiv = program->filePath(u"Porocila"_qs);
+    QCOMPARE(QDir(arhiv).entryList(QDir::Files, QDir::Name),
+             (QStringList{u"15.02.2018 (01) - placila (2).htm"_qs,
+                          u"15.02.2018 (01) - placila.htm"_qs}));
+    TReportViewFrm1 okno2(*okno);
+    okno2.show();
+    QMap<QString, QString> podjetja;
+    for (int r = 0; r < okno2.seznam->rowCount(); ++r)
+        podjetja[okno2.seznam->index(r, TReportViewFrm1::Ime).data().toString()] =
+            okno2.seznam->index(r, TReportViewFrm1::Podjetje).data().toString();
+    QCOMPARE(podjetja,
+             (QMap<QString, QString>{{u"15.02.2018 (01) - placila.htm"_qs, alfa.ime},
+                                     {u"15.02.2018 (01) - placila (2).htm"_qs, beta.ime}}));
+    // Beta is the company selected last.
+    okno2.SamoPodjetje1->click();
+    QCOMPARE(okno2.seznam->rowCount(), 1);
+    QCOMPARE(okno2.seznam->index(0, TReportViewFrm1::Ime).data().toString(),
+             u"15.02.2018 (01) - placila (2).htm"_qs);
+    okno2.accept();
+}
+
+// The grid of a correction shows beside each row what followed its amount in the list as read
+// (names with their blanks) and the messages of this processing only; a repeat shows its own.
+void TstSeznam::gridShowsNamesAndReasons() {
+    novoOkno();
+    izberiAlfo();
+    const QString glava = u"QXZ;12345678;15022018;01;F;0088123456789\r\n"_qs;
+    const auto podrobnosti = [] {
+        const ModelVnosa &m = VnosFrm1->model();
+        QStringList r;
+        for (qsizetype i = 0; i < m.vrstic(); ++i)
+            r << m.celica(i, ModelVnosa::Komentar) + u'|' + m.celica(i, ModelVnosa::Napake);
+        return r;
+    };
+    QStringList prvic, drugic;
+    sp.odgovori = {true};
+    voznik->koraki = {obdelaj(),
+                      {VnosFrm1,
+                       [&] {
+                           prvic = podrobnosti();
+                           QVERIFY(!VnosFrm1->Grid1->isColumnHidden(ModelVnosa::Napake));
+                           aktiviraj(VnosFrm1);
+                           prepisiCelico(1, ModelVnosa::Znesek, u"25,50"_qs);
+                           QTest::mouseClick(VnosFrm1->OKBtn1, Qt::LeftButton);
+                       }},
+                      ponovi(),
+                      {VnosFrm1,
+                       [&] {
+                           drugic = podrobnosti();
+                           aktiviraj(VnosFrm1);
+                           prepisiCelico(0, ModelVnosa::Davcna, u"12345679"_qs);
+                           QTest::mouseClick(VnosFrm1->OKBtn1, Qt::LeftButton);
+                       }},
+                      ponovi()};
+    okno->uvoziSeznam(vhodna(u"maj.csv"_qs, v1250(glava + u"POD;1234567;40,00;001;Ana Novak\r\n"
+                                                          u"POD;87654326;25,505;001;Žiga Čuk\r\n"
+                                                          u"POD;11223332;30,00\r\n"_qs)));
+    QCOMPARE(prvic, (QStringList{u"001;Ana Novak|"_qs + kDavcna,
+                                 u"001;Žiga Čuk|Napaka pri znesku. Napaka se ročno odpravlja."_qs,
+                                 u"|"_qs}));
+    // The correction file holds tax numbers and amounts only: nothing followed them any more.
+    QCOMPARE(drugic, (QStringList{u"|"_qs + kDavcna, u"|"_qs, u"|"_qs}));
+    QCOMPARE(preberi(zacasna(u"maj.csv"_qs)),
+             v1250(glava + u"POD;12345679;40,00;03\r\nPOD;87654326;25,50;03\r\n"
+                           u"POD;11223332;30,00;03\r\n"_qs));
+}
+
+// A DAT row left for correction shows its amount field and its plan code apart, never as one
+// string of digits.
+void TstSeznam::gridShowsDatFieldsApart() {
+    novoOkno();
+    izberiAlfo();
+    sp.odgovori = {true};
+    QStringList videno;
+    voznik->koraki = {obdelaj(), {VnosFrm1, [&] {
+                                      const ModelVnosa &m = VnosFrm1->model();
+                                      for (int s = ModelVnosa::Davcna; s <= ModelVnosa::Napake; ++s)
+                                          videno << m.celica(1, s);
+                                      VnosFrm1->reject(); // nothing changed: no question
+                                  }}};
+    okno->uvoziSeznam(vhodna(u"junij.dat"_qs, v1250(u"QXZ123456781502201801F0088123456789\r\n"
+                                                    u"POD87654326000000000004000001\r\n"
+                                                    u"POD55667783000000000003000002\r\n"_qs)));
+    QCOMPARE(videno,
+             (QStringList{u"55667783"_qs, u"000000000003000"_qs, u"002"_qs,
+                          u"Napaka pri znesku. Dolžina zapisa ni ustrezala kriterijem. Napaka se "
+                          u"ročno odpravlja."_qs}));
+    QCOMPARE(sp.besedila(), (QStringList{vprasanjeDatuma(), kRocno}));
+}
+
+void TstSeznam::unsentListAsksBeforeClosing_data() {
+    QTest::addColumn<bool>("zapri");
+    QTest::newRow("Da closes") << true;
+    QTest::newRow("Ne stays") << false;
+}
+
+// Closing the main window with a processed list not sent asks first: the corrected list goes at
+// exit only on the user's word. Without such a list it closes at once.
+void TstSeznam::unsentListAsksBeforeClosing() {
+    QFETCH(bool, zapri);
+    const QString kNeposlan =
+        u"Seznam še ni bil poslan. Če program zaprete, se popravljeni seznam izbriše.\r"
+        u"Želite program vseeno zapreti?"_qs;
+    novoOkno();
+    izberiAlfo();
+    QSignalSpy zaprto(okno.get(), &TMainFrm1::zaprto);
+    okno->close();
+    QCOMPARE(zaprto.size(), 1);
+    QVERIFY(sp.zapisi.empty());
+    okno->zapri = false;
+
+    sp.odgovori = {true, false, false};
+    voznik->koraki = {obdelaj()};
+    okno->uvoziSeznam(vhodna(u"placila.csv"_qs, v1250(kSeznam)));
+    QVERIFY(okno->Poslji1->isEnabled());
+    sp.zapisi.clear();
+    sp.odgovori = {zapri};
+    okno->close();
+    QCOMPARE(sp.besedila(), QStringList{kNeposlan});
+    QCOMPARE(sp.zapisi[0].vrsta, VrstaVprasanja::Opozorilo);
+    QCOMPARE(zaprto.size(), zapri ? 2 : 1);
+    QCOMPARE(okno->zapri, zapri);
+    QVERIFY(QFile::exists(zacasna(u"placila.csv"_qs)));
+}
+
+// A send the server refuses leaves "Pošlji" ready; with the server mended the list goes out
+// from the main window without processing it again, once. It never goes out under another
+// company than the one it was processed for.
+void TstSeznam::failedSendRetriedFromTheMainWindow() {
+    SmtpTestServer::Options o;
+    o.mechs.clear();
+    o.refuseRcpt = true;
+    SmtpTestServer streznik(o);
+    QVERIFY2(streznik.start(), qPrintable(streznik.errorText()));
+    novoOkno(streznik.port());
+    izberiAlfo();
+    const auto posiljanje = [](QString *razlog) -> Voznik::Korak {
+        return {EmailFrm1, [razlog] {
+                    QTRY_VERIFY_WITH_TIMEOUT(EmailFrm1->OKBtn1->isEnabled(), 30000);
+                    if (razlog)
+                        *razlog = EmailFrm1->Status1->text() + u'|' + EmailFrm1->Razlog1->text();
+                    EmailFrm1->OKBtn1->click();
+                }};
+    };
+    QString razlog;
+    sp.odgovori = {true, false, true};
+    voznik->koraki = {obdelaj(), posiljanje(&razlog)};
+    okno->uvoziSeznam(vhodna(u"placila.csv"_qs, v1250(kSeznam)));
+    QCOMPARE(razlog, u"Prišlo je do napake pri pošiljanju seznama!|Strežnik je zavrnil "
+                     u"prejemnika prijava@zavarovalnica.test.\nOdgovor strežnika: 550 5.1.1 "
+                     u"Mailbox unavailable"_qs);
+    QVERIFY(okno->Poslji1->isEnabled());
+    QCOMPARE(streznik.messages().size(), 0);
+
+    // Another company chosen meanwhile: refused with a message, nothing sent.
+    izbira::kopiraj(beta, *okno);
+    sp.zapisi.clear();
+    voznik->videno.clear();
+    okno->Poslji1->trigger();
+    QCOMPARE(sp.besedila(),
+             QStringList{u"Seznam je obdelan za podjetje z davčno številko 12345678, izbrano pa "
+                         u"je podjetje z davčno številko 87654321.\rIzberite podjetje, za katero "
+                         u"je seznam obdelan, ali seznam uvozite znova."_qs});
+    QVERIFY(voznik->videno.isEmpty());
+
+    izberiAlfo();
+    o.refuseRcpt = false;
+    QVERIFY(streznik.reconfigure(o));
+    voznik->koraki = {posiljanje(&razlog)};
+    okno->Poslji1->trigger();
+    QCOMPARE(razlog, u"Poslano.|"_qs);
+    QVERIFY(!okno->Poslji1->isEnabled());
+    QCOMPARE(streznik.messages().size(), 1);
+    const Izid<int> oddanih = okno->baza.steviloDatumov(u"15.02.2018"_qs, u"12345678"_qs);
+    QVERIFY(oddanih);
+    QCOMPARE(*oddanih, 1);
+}
+
+// "Datoteka" offers the last five lists opened, newest first, and the open dialog starts in the
+// folder of the last one; the settings file keeps both in ASCII, whatever the names.
+void TstSeznam::lastListsAndTheirFolder() {
+    novoOkno();
+    izberiAlfo();
+    QStringList poti;
+    for (int i = 1; i <= 6; ++i) {
+        const QString mapa = vhod->filePath(QStringLiteral("Plače %1").arg(i));
+        QVERIFY(QDir().mkpath(mapa));
+        poti << mapa + QStringLiteral("/seznam&%1.csv").arg(i);
+        QVERIFY(zapisi(poti.last(), v1250(kSeznam)));
+    }
+    for (const QString &pot : poti) {
+        sp.odgovori = {true};
+        voznik->koraki = {obdelaj()};
+        okno->uvoziDatoteko(pot);
+    }
+    const auto meni = [this] {
+        Q_EMIT okno->Datoteka1->aboutToShow();
+        QStringList r;
+        for (QAction *a : okno->ZadnjiSeznami1->actions())
+            r << a->statusTip();
+        return r;
+    };
+    QCOMPARE(meni(), (QStringList{poti[5], poti[4], poti[3], poti[2], poti[1]}));
+    QVERIFY(okno->ZadnjiSeznami1->isEnabled());
+    const QAction *prvi = okno->ZadnjiSeznami1->actions().first();
+    QVERIFY2(prvi->text().startsWith(u"&1 seznam&&6.csv  ("_qs), qPrintable(prvi->text()));
+    const QByteArray ini = preberi(program->filePath(u"Taborin.ini"_qs));
+    for (char c : ini)
+        QVERIFY(static_cast<unsigned char>(c) < 0x80);
+
+    // The open dialog starts in the last list's folder.
+    QString zacetna;
+    voznik->koraki = {{okno->OpenDlg1, [&] {
+                           zacetna = okno->OpenDlg1->directory().absolutePath();
+                           okno->OpenDlg1->reject();
+                       }}};
+    okno->Uvozi1->trigger();
+    QCOMPARE(zacetna, vhod->filePath(u"Plače 6"_qs));
+
+    // A list from the menu is taken up and comes first again.
+    sp.zapisi.clear();
+    sp.odgovori = {true};
+    voznik->koraki = {obdelaj()};
+    okno->ZadnjiSeznami1->actions().at(2)->trigger();
+    QCOMPARE(okno->seznamFullName, poti[3]);
+    QCOMPARE(meni().first(), poti[3]);
+
+    // One that is gone says so and leaves the menu.
+    QVERIFY(QFile::remove(poti[4]));
+    sp.zapisi.clear();
+    voznik->videno.clear();
+    okno->ZadnjiSeznami1->actions().at(2)->trigger();
+    QCOMPARE(sp.besedila(), QStringList{u"Seznama \""_qs + poti[4] +
+                                        u"\" ni več, zato je odstranjen iz zadnjih seznamov."_qs});
+    QVERIFY(voznik->videno.isEmpty());
+    QCOMPARE(meni(), (QStringList{poti[3], poti[5], poti[2], poti[1]}));
+}
+
+void TstSeznam::unansweredAmountQuestion_data() {
+    QTest::addColumn<bool>("escape"); // else the box's close button
+    QTest::newRow("Escape") << true;
+    QTest::newRow("close button") << false;
+}
+
+// Escape or the close button on the question about an amount without cents, in the real message
+// box: neither Yes nor No (which would make 30 into 0,30), so the import stops with nothing saved.
+void TstSeznam::unansweredAmountQuestion() {
+    QFETCH(bool, escape);
+    novoOkno();
+    izberiAlfo();
+    voznik.reset(); // a message box is a dialog too: this test drives the dialogs itself
+    SpremembeVOknih odgovori;
+    odgovori.odgovori = {true};
+    const ScopedSporocila vOknih(&odgovori);
+    QString vprasanje;
+    std::function<void(QDialog *)> naVprasanju = [&](QDialog *d) {
+        auto *box = qobject_cast<QMessageBox *>(d);
+        if (!box)
+            return testi::obModalnemOknu(okno.get(), naVprasanju);
+        vprasanje = box->text();
+        if (escape)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+    };
+    testi::obModalnemOknu(okno.get(), [&](QDialog *d) {
+        QCOMPARE(d, ObdelavaFrm1);
+        testi::obModalnemOknu(okno.get(), naVprasanju);
+        obdelaj().dejanje();
+    });
+    okno->uvoziSeznam(
+        vhodna(u"placila.csv"_qs, v1250(u"QXZ;12345678;15022018;01;F;0088123456789\r\n"
+                                        u"POD;87654326;40,5;001\r\n"
+                                        u"POD;11223332;30;001\r\n"_qs)));
+    QCOMPARE(vprasanje,
+             u"Znesek pri davčni številki '11223332' je brez stotinov! \n\nZnesek v datoteki:  "
+             u"30\n\nV primeru potrditve (YES) se bo znesek samodejno spremenil v: 30,00\nV "
+             u"primeru zavrnitve (NO), se bo znesek samodejno spremenil v: 0,30\n\nV kolikor "
+             u"noben ponujen popravek NE USTREZA, pred pošiljanjem POPRAVITE izvorno datoteko."_qs);
+    QCOMPARE(odgovori.besedila(), QStringList{vprasanjeDatuma()});
+    QVERIFY(!ObdelavaFrm1->isVisible());
+    QCOMPARE(ObdelavaFrm1->result(), int(QDialog::Rejected));
+    QVERIFY(!ObdelavaFrm1->error);
+    QCOMPARE(datotekeVTemp(), QStringList());
+    QVERIFY(!okno->Report1->isEnabled());
+    QVERIFY(!okno->Poslji1->isEnabled());
+}
+
+void TstSeznam::checkDigitQuestion_data() {
+    QTest::addColumn<QString>("ime");
+    QTest::addColumn<QByteArray>("vsebina");
+    QTest::addColumn<bool>("zavrni"); // No to the question, then the row corrected in the grid
+    QTest::addColumn<QByteArray>("shranjeno");
+
+    const QString glava = u"QXZ;12345678;15022018;01;F;0088123456789\r\n"_qs;
+    const QByteArray csv =
+        v1250(glava + u"POD;87654326;40,00;001\r\nPOD;87654321;25,50;001\r\n"_qs);
+    const QByteArray dat = v1250(u"QXZ123456781502201801F0088123456789\r\n"
+                                 u"POD87654326000000000004000001\r\n"
+                                 u"POD87654321000000000002550001\r\n"_qs);
+    const QByteArray takoKot =
+        v1250(glava + u"POD;87654326;40,00;01\r\nPOD;87654321;25,50;01\r\n"_qs);
+    const QByteArray popravljen =
+        v1250(glava + u"POD;87654326;40,00;03\r\nPOD;12345679;25,50;03\r\n"_qs);
+    QTest::newRow("CSV, Yes") << u"junij.csv"_qs << csv << false << takoKot;
+    QTest::newRow("CSV, No") << u"junij.csv"_qs << csv << true << popravljen;
+    // The grid writes CSV lines: the repeat processes them as CSV under the .dat name.
+    QTest::newRow("DAT, No") << u"junij.dat"_qs << dat << true << popravljen;
+}
+
+// A tax number that fails its check digit does not stop processing, but is named in one
+// question before anything else happens: Yes goes on with the list as it is, No opens the grid
+// with the cell marked, and the corrected list is processed again.
+void TstSeznam::checkDigitQuestion() {
+    QFETCH(QString, ime);
+    QFETCH(QByteArray, vsebina);
+    QFETCH(bool, zavrni);
+    novoOkno();
+    izberiAlfo();
+    sp.odgovori = {true, !zavrni};
+    voznik->koraki = {obdelaj()};
+    if (zavrni)
+        voznik->koraki.insert(voznik->koraki.end(),
+                              {popravi({u"87654326;40,00"_qs, u"!87654321;25,50"_qs},
+                                       {u"87654326;40,00"_qs, u"12345679;25,50"_qs}, 1),
+                               ponovi()});
+    okno->uvoziSeznam(vhodna(ime, vsebina));
+
+    const QString vprasanje =
+        u"Davčna številka v teh vrsticah nima pravilne kontrolne števke, zato je verjetno "
+        u"napačno vpisana:\rvrstica 2: 87654321\r\rČe jih želite popraviti, izberite Ne: "
+        u"odpre se ročni vnos podatkov.\rŽelite vseeno nadaljevati?"_qs;
+    QStringList pricakovano{vprasanjeDatuma(), kUspeh, vprasanje};
+    if (zavrni)
+        pricakovano << kUspeh;
+    pricakovano << kPoglej << kPoslji;
+    QCOMPARE(sp.besedila(), pricakovano);
+    QCOMPARE(sp.zapisi[2].vrsta, VrstaVprasanja::Opozorilo);
+    QCOMPARE(voznik->videno.size(), zavrni ? 3 : 1);
+    QTEST(preberi(zacasna(ime)), "shranjeno");
+    // The row's message stays in the error list, which the report and the mail carry.
+    QCOMPARE(okno->napake,
+             (QStringList{u"#2: "_qs,
+                          u"Davčna številka nima pravilne kontrolne števke, zato je verjetno "
+                          u"napačno vpisana."_qs,
+                          QString()}));
+    QVERIFY(okno->Poslji1->isEnabled());
 }
 
 QTEST_MAIN(TstSeznam)

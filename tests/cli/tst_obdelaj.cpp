@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iterator>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,6 +21,20 @@
 using testi::cp1250;
 using testi::preberi;
 using testi::zapisi;
+
+// The checker built with AddressSanitizer reserves terabytes of address space for its shadow
+// memory and cannot start under a limit of a few hundred megabytes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool adresniSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool adresniSanitizer = true;
+#else
+constexpr bool adresniSanitizer = false;
+#endif
+#else
+constexpr bool adresniSanitizer = false;
+#endif
 
 namespace {
 
@@ -42,16 +57,16 @@ QByteArray crlf(const QStringList &vrstice) {
 
 const QStringList PrimerCSV = {
     "QXZ;12345678;15022018;01;F;0088123456789",
-    "POD;87654321;40,00;001",
-    "POD;11223344;25,5;001",
-    "POD;55667788;30;001",
+    "POD;87654326;40,00;001",
+    "POD;11223332;25,5;001",
+    "POD;55667783;30;001",
 };
 
 const QStringList PopravljenPrimer = {
     "QXZ;12345678;15022018;01;F;0088123456789",
-    "POD;87654321;40,00;01",
-    "POD;11223344;25,50;01",
-    "POD;55667788;30,00;01",
+    "POD;87654326;40,00;01",
+    "POD;11223332;25,50;01",
+    "POD;55667783;30,00;01",
 };
 
 const QString Stotini = QStringLiteral("Napaka pri znesku. Nepravilna dolžina zapisa stotinov.");
@@ -112,11 +127,12 @@ bool uspe(const QString &program, const QStringList &argumenti) {
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// A list with `vrstic` payment rows, each needing no correction.
+// A list with `vrstic` payment rows, each needing no correction and drawing no message.
 QByteArray dolgSeznam(int vrstic) {
+    const QString davcne[] = {"10000003", "12345679", "87654326", "99999994", "55555551"};
     QStringList v{"QXZ;12345678;15022018;01;F;0088123456789"};
     for (int i = 0; i < vrstic; ++i)
-        v << QStringLiteral("POD;%1;40,00;001").arg(10000000 + i);
+        v << QStringLiteral("POD;%1;40,00;001").arg(davcne[i % std::size(davcne)]);
     return crlf(v);
 }
 
@@ -145,7 +161,10 @@ private Q_SLOTS:
     void utf8ListStaysUtf8();
     void manualCorrection();
     void stoppedByNo();
-    void noTerminalAnswersNo();
+    void noTerminalLeavesQuestionsUnanswered_data();
+    void noTerminalLeavesQuestionsUnanswered();
+    void checkDigits_data();
+    void checkDigits();
     void lastAnswerRepeats();
     void terminalIsAsked_data();
     void terminalIsAsked();
@@ -265,17 +284,17 @@ void TestCli::correctedList_data() {
         << crlf(PopravljenPrimer) << QString("#2: \n" + Stotini + "\n\n#3: \n" + Stotini + "\n\n");
     QTest::newRow("dat") << "seznam.dat"
                          << crlf({"QXZ123456781502201801F0088123456789",
-                                  "POD87654321000000000004000001", "POD11223344000000000002550001",
-                                  "POD55667788000000000003000001"})
+                                  "POD87654326000000000004000001", "POD11223332000000000002550001",
+                                  "POD55667783000000000003000001"})
                          << QStringList{} << crlf(PopravljenPrimer) << QString();
     QTest::newRow("second list of the day")
-        << "drugi.csv" << crlf({"QXZ;12345678;15022018;02;F;0088123456789", "87654321;40,00"})
+        << "drugi.csv" << crlf({"QXZ;12345678;15022018;02;F;0088123456789", "87654326;40,00"})
         << QStringList{"--oddanih", "1"}
-        << crlf({"QXZ;12345678;15022018;02;F;0088123456789", "POD;87654321;40,00;03"}) << QString();
+        << crlf({"QXZ;12345678;15022018;02;F;0088123456789", "POD;87654326;40,00;03"}) << QString();
     QTest::newRow("tenth list of the day, payer kind 2")
-        << "deseti.csv" << crlf({"QXZ;12345678;15022018;010;P;0087123456789", "87654321;1,00"})
+        << "deseti.csv" << crlf({"QXZ;12345678;15022018;010;P;0087123456789", "87654326;1,00"})
         << QStringList{"--oddanih", "9", "--placnik", "2"}
-        << crlf({"QXZ;12345678;15022018;010;P;0087123456789", "POD;87654321;1,00;03"}) << QString();
+        << crlf({"QXZ;12345678;15022018;010;P;0087123456789", "POD;87654326;1,00;03"}) << QString();
 }
 
 void TestCli::correctedList() {
@@ -312,20 +331,20 @@ void TestCli::correctedList() {
 void TestCli::utf8ListStaysUtf8() {
     const QByteArray bom("\xEF\xBB\xBF");
     const QString pot = vhod("utf8.csv", bom + QString("QXZ;12345678;15022018;01;F;0088123456789\n"
-                                                       "87654321;40,00;001\n")
+                                                       "87654326;40,00;001\n")
                                                    .toUtf8());
     const Izid i = zazeni(QStringList{"obdelaj", pot, "--izhod", m_izhod} + Podjetje);
     QCOMPARE(i.koda, 0);
     QVERIFY(i.napake.contains(QStringLiteral("UTF-8\n")));
     QCOMPARE(preberi(m_izhod + QStringLiteral("/utf8.csv")),
              bom + QByteArray("QXZ;12345678;15022018;01;F;0088123456789\r\n"
-                              "POD;87654321;40,00;01\r\n"));
+                              "POD;87654326;40,00;01\r\n"));
 }
 
 void TestCli::manualCorrection() {
     const QString pot =
-        vhod("rocno.csv", crlf({"QXZ;12345678;15022018;01;F;0088123456789", "87654321;40,00",
-                                "123456789;1,00", "11223344;40,505"}));
+        vhod("rocno.csv", crlf({"QXZ;12345678;15022018;01;F;0088123456789", "87654326;40,00",
+                                "123456789;1,00", "11223332;40,505"}));
     const Izid i = zazeni(QStringList{"obdelaj", pot, "--izhod", m_izhod} + Podjetje);
     QCOMPARE(i.koda, 1);
     QCOMPARE(i.izhod, QStringLiteral("#2: \nDolžina davčne številke ni ustrezala kriterijem. "
@@ -336,7 +355,7 @@ void TestCli::manualCorrection() {
 
 void TestCli::stoppedByNo() {
     const QString pot =
-        vhod("tuj.csv", crlf({"QXZ;12345679;15022018;01;F;0088123456789", "87654321;40,00"}));
+        vhod("tuj.csv", crlf({"QXZ;12345679;15022018;01;F;0088123456789", "87654326;40,00"}));
     const Izid i =
         zazeni(QStringList{"obdelaj", pot, "--izhod", m_izhod, "--odgovori", "ne"} + Podjetje);
     QCOMPARE(i.koda, 2);
@@ -347,29 +366,82 @@ void TestCli::stoppedByNo() {
     QCOMPARE(QDir(m_izhod).entryList(QDir::Files), QStringList());
 }
 
-void TestCli::noTerminalAnswersNo() {
+void TestCli::noTerminalLeavesQuestionsUnanswered_data() {
+    QTest::addColumn<QStringList>("seznam");
+    QTest::addColumn<QString>("vprasanje"); // how the question ends
+    QTest::newRow("header") << QStringList{"QXZ;12345679;15022018;01;F;0088123456789",
+                                           "87654326;40,00"}
+                            << "Želite nadaljevati?\n";
+    // No would turn 30 into 0,30: a question nobody answers changes no amount.
+    QTest::newRow("amount without cents")
+        << QStringList{"QXZ;12345678;15022018;01;F;0088123456789", "87654326;30"}
+        << "POPRAVITE izvorno datoteko.\n";
+}
+
+void TestCli::noTerminalLeavesQuestionsUnanswered() {
+    QFETCH(QStringList, seznam);
+    QFETCH(QString, vprasanje);
     // Standard input is a pipe with an answer in it: without a terminal, nobody is asked.
-    const QString pot =
-        vhod("tuj.csv", crlf({"QXZ;12345679;15022018;01;F;0088123456789", "87654321;40,00"}));
+    const QString pot = vhod("seznam.csv", crlf(seznam));
     const Izid i = zazeni(QStringList{"obdelaj", pot, "--izhod", m_izhod} + Podjetje, "da\n");
     QCOMPARE(i.koda, 2);
-    QVERIFY(i.napake.contains(QStringLiteral("Želite nadaljevati?\n")));
+    QVERIFY2(i.napake.contains(vprasanje + QStringLiteral("Ni odgovora (ni terminala).\n")),
+             qPrintable(i.napake));
+    QVERIFY(i.napake.endsWith(QStringLiteral("Obdelava je ustavljena; nič ni zapisano.\n")));
     QCOMPARE(QDir(m_izhod).entryList(QDir::Files), QStringList());
+}
+
+void TestCli::checkDigits_data() {
+    QTest::addColumn<QStringList>("vrstice");
+    QTest::addColumn<int>("koda");
+    QTest::addColumn<QString>("seznamNapak");
+    QTest::addColumn<QString>("povzetek"); // what ends the error stream
+    const QString kontrolna = QStringLiteral(
+        "Davčna številka nima pravilne kontrolne števke, zato je verjetno napačno vpisana.");
+    const QString uspeh = QStringLiteral("Obdelava se je uspešno izvedla.\n");
+    QTest::newRow("two of three") << QStringList{"87654321;40,00", "87654326;25,50",
+                                                 "12345678;30,00"}
+                                  << 0 << "#1: \n" + kontrolna + "\n\n#3: \n" + kontrolna + "\n\n"
+                                  << uspeh +
+                                         "Vrstic z napačno kontrolno števko davčne številke: 2.\n";
+    QTest::newRow("with a row for manual correction")
+        << QStringList{"87654321;40,00", "1234567;25,50"} << 1
+        << "#1: \n" + kontrolna +
+               "\n\n#2: \nDolžina davčne številke ni ustrezala kriterijem. Pravilna davčna "
+               "številka je 8-mestna.\n\n"
+        << "nič ni zapisano.\nVrstic z napačno kontrolno števko davčne številke: 1.\n";
+    QTest::newRow("none") << QStringList{"87654326;40,00", "12345679;25,50"} << 0 << QString()
+                          << uspeh;
+}
+
+// A wrong check digit does not stop the list: its row is in the error list, and the summary
+// counts such rows; the exit status is that of the list without them.
+void TestCli::checkDigits() {
+    QFETCH(QStringList, vrstice);
+    QFETCH(int, koda);
+    QFETCH(QString, povzetek);
+    const QString pot =
+        vhod("seznam.csv", crlf(QStringList{"QXZ;12345678;15022018;01;F;0088123456789"} + vrstice));
+    const Izid i = zazeni(QStringList{"obdelaj", pot, "--izhod", m_izhod} + Podjetje);
+    QCOMPARE(i.koda, koda);
+    QTEST(i.izhod, "seznamNapak");
+    QVERIFY2(i.napake.endsWith(povzetek), qPrintable(i.napake));
+    QCOMPARE(QFile::exists(m_izhod + QStringLiteral("/seznam.csv")), koda == 0);
 }
 
 void TestCli::lastAnswerRepeats() {
     // Four amounts without cents: No makes the first one cents, Yes (repeated) makes the others
     // whole euros.
     const QString pot =
-        vhod("brez.csv", crlf({"QXZ;12345678;15022018;01;F;0088123456789", "11111111;4000",
-                               "22222222;5", "33333333;12", "44444444;7"}));
+        vhod("brez.csv", crlf({"QXZ;12345678;15022018;01;F;0088123456789", "11111119;4000",
+                               "22222227;5", "33333335;12", "44444443;7"}));
     const Izid i =
         zazeni(QStringList{"obdelaj", pot, "--izhod", m_izhod, "--odgovori", "ne,da"} + Podjetje);
     QCOMPARE(i.koda, 0);
     QCOMPARE(i.napake.count(QStringLiteral("je brez stotinov!")), 4);
     QCOMPARE(preberi(m_izhod + QStringLiteral("/brez.csv")),
-             crlf({"QXZ;12345678;15022018;01;F;0088123456789", "POD;11111111;40,00;03",
-                   "POD;22222222;5,00;03", "POD;33333333;12,00;03", "POD;44444444;7,00;03"}));
+             crlf({"QXZ;12345678;15022018;01;F;0088123456789", "POD;11111119;40,00;03",
+                   "POD;22222227;5,00;03", "POD;33333335;12,00;03", "POD;44444443;7,00;03"}));
 }
 
 void TestCli::terminalIsAsked_data() {
@@ -393,7 +465,7 @@ void TestCli::terminalIsAsked() {
             QSKIP("no pseudo-terminal can be opened here");
     }
     const QString pot =
-        vhod("tuj.csv", crlf({"QXZ;12345679;15022018;01;F;0088123456789", "87654321;40,00"}));
+        vhod("tuj.csv", crlf({"QXZ;12345679;15022018;01;F;0088123456789", "87654326;40,00"}));
     QString ukaz = QStringLiteral("'%1'").arg(QStringLiteral(TABORIN_CLI));
     for (const QString &a : QStringList{"obdelaj", pot, "--izhod", m_izhod} + Podjetje)
         ukaz += QStringLiteral(" '%1'").arg(a);
@@ -663,6 +735,8 @@ void TestCli::largeInput() {
     } else {
         if (!uspe(QStringLiteral("/usr/bin/prlimit"), {pomnilnik, "true"}))
             QSKIP("memory limits cannot be set here");
+        if (adresniSanitizer)
+            QSKIP("AddressSanitizer needs far more address space than the limit allows");
         i = zazeniPrek(QStringLiteral("/usr/bin/prlimit"),
                        QStringList{pomnilnik, TABORIN_CLI} + argumenti);
     }

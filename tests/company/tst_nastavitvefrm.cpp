@@ -85,6 +85,9 @@ private Q_SLOTS:
     void pogodbaPrikazaneVrsticeOstane();
     void zapiranje_data();
     void zapiranje();
+    void prvoNepopolnoPolje();
+    void istaDavcna_data();
+    void istaDavcna();
     void modalnoZapiranjeZOK();
     void brezZbirke();
     void gesloOstanePoDvehShranjevanjih();
@@ -457,47 +460,75 @@ void TstNastavitveFrm::zapiranje_data() {
     QTest::addColumn<QString>("vrednost");
     QTest::addColumn<bool>("zapre");
     QTest::addColumn<QString>("pokazano"); // what the field shows after leaving it
+    QTest::addColumn<QString>("razlog");   // what the refusal adds about the field
+    const QString vrata = QStringLiteral("Vrata za odhodni strežnik morajo biti število od 1 do "
+                                         "65535, zapisano z vsaj dvema števkama.");
     QTest::newRow("complete company") << ""
-                                      << "" << true << "";
+                                      << "" << true << ""
+                                      << "";
     QTest::newRow("port of one character") << "port1"
-                                           << "2" << false << "2";
+                                           << "2" << false << "2" << vrata;
     QTest::newRow("port of two characters") << "port1"
-                                            << "25" << true << "25";
+                                            << "25" << true << "25"
+                                            << "";
     QTest::newRow("port 0") << "port1"
-                            << "00" << false << "00";
+                            << "00" << false << "00" << vrata;
+    QTest::newRow("no port") << "port1"
+                             << "" << false << ""
+                             << "Vrata za odhodni strežnik niso vpisana.";
     QTest::newRow("highest port") << "port1"
-                                  << "65535" << true << "65535";
-    QTest::newRow("SMTP host of three characters") << "smtp1"
-                                                   << "abc" << false << "abc";
+                                  << "65535" << true << "65535"
+                                  << "";
+    QTest::newRow("SMTP host of three characters")
+        << "smtp1"
+        << "abc" << false << "abc"
+        << "Strežnik za odhodno pošto (SMTP) mora imeti več kot 3 znake (vpisanih: 3).";
+    QTest::newRow("no SMTP host") << "smtp1"
+                                  << "" << false << ""
+                                  << "Strežnik za odhodno pošto (SMTP) ni vpisan.";
     QTest::newRow("SMTP host of four characters") << "smtp1"
-                                                  << "abcd" << true << "abcd";
-    QTest::newRow("tax number of seven characters") << "Davcna1"
-                                                    << "1234567" << false << "1234567";
+                                                  << "abcd" << true << "abcd"
+                                                  << "";
+    QTest::newRow("tax number of seven characters")
+        << "Davcna1"
+        << "1234567" << false << "1234567"
+        << "Davčna št. podjetja mora imeti 8 znakov (vpisanih: 7).";
+    QTest::newRow("no tax number") << "Davcna1"
+                                   << "" << false << ""
+                                   << "Davčna št. podjetja ni vpisana.";
     QTest::newRow("contract number of zeros") << "Pogodba1"
-                                              << "000000000" << false << "000000000";
+                                              << "000000000" << false << "000000000"
+                                              << "Št. kolektivne pogodbe ne sme biti 000000000.";
     QTest::newRow("contract number of eight characters") << "Pogodba1"
-                                                         << "12345678" << true << "012345678";
+                                                         << "12345678" << true << "012345678"
+                                                         << "";
     QTest::newRow("no name") << "Naziv1"
-                             << "" << false << "";
+                             << "" << false << ""
+                             << "Naziv podjetja ni vpisan.";
     QTest::newRow("no address") << "Naslov1"
-                                << "" << false << "";
+                                << "" << false << ""
+                                << "Naslov podjetja ni vpisan.";
     QTest::newRow("no e-mail") << "E_mail1"
-                               << "" << false << "";
+                               << "" << false << ""
+                               << "E-mail naslov ni vpisan.";
 }
 
+// The close check: a refusal names the first field that lacks something, after the general
+// sentence, and puts the focus on it; nothing is saved.
 void TstNastavitveFrm::zapiranje() {
     QFETCH(QString, polje);
     QFETCH(QString, vrednost);
     QFETCH(bool, zapre);
     QFETCH(QString, pokazano);
+    QFETCH(QString, razlog);
     const qint64 id = dodaj(podjetje(QStringLiteral("Alfa d.o.o.")));
     pokazi();
+    QLineEdit *e = nullptr;
     if (!polje.isEmpty()) {
         const std::pair<const char *, QLineEdit *> polja[] = {
             {"port1", m_dlg->port1},       {"smtp1", m_dlg->smtp1},   {"Davcna1", m_dlg->Davcna1},
             {"Pogodba1", m_dlg->Pogodba1}, {"Naziv1", m_dlg->Naziv1}, {"Naslov1", m_dlg->Naslov1},
             {"E_mail1", m_dlg->E_mail1}};
-        QLineEdit *e = nullptr;
         for (const auto &[ime, w] : polja) {
             if (polje == QLatin1String(ime))
                 e = w;
@@ -527,12 +558,95 @@ void TstNastavitveFrm::zapiranje() {
         QCOMPARE(m_sporocila->zapisi.front().besedilo,
                  QStringLiteral("Prosim vpišite vse potrebne podatke!\r\rPotrebni podatki:\r("
                                 "naziv, naslov, elektronski naslov, davčna številka in številka "
-                                "pogodbe, SMTP naslov, ...)"));
+                                "pogodbe, SMTP naslov, ...)\r\r") +
+                     razlog);
+        QCOMPARE(m_dlg->focusWidget(), e);
+        QCOMPARE(e->text(), pokazano);
         // Nothing was saved.
         Podjetje shranjeno = podjetje(QStringLiteral("Alfa d.o.o."));
         shranjeno.ID = id;
         QCOMPARE(*m_baza->preberi(id), shranjeno);
     }
+}
+
+// Two fields wrong: the first in the dialog's order is named.
+void TstNastavitveFrm::prvoNepopolnoPolje() {
+    Podjetje p = podjetje(QStringLiteral("Alfa d.o.o."));
+    p.smtp = QStringLiteral("ab");
+    p.davcna = QStringLiteral("123");
+    const std::optional<nastavitve::NepopolnoPolje> n = nastavitve::prvoNepopolno(p, u"25"_qs);
+    QVERIFY(n);
+    QCOMPARE(QLatin1String(n->kontrola), QLatin1String("Davcna1"));
+    p.davcna = QStringLiteral("12345678");
+    QCOMPARE(QLatin1String(nastavitve::prvoNepopolno(p, u"2"_qs)->kontrola),
+             QLatin1String("smtp1"));
+    // A contract number of another length comes only from the register, never typed.
+    p.pogodba = QStringLiteral("1234");
+    QCOMPARE(nastavitve::prvoNepopolno(p, u"2"_qs)->razlog,
+             u"Št. kolektivne pogodbe mora imeti 9 znakov (vpisanih: 4)."_qs);
+    p.pogodba = QStringLiteral("123456789");
+    p.smtp = QStringLiteral("smtp.podjetje.si");
+    QVERIFY(!nastavitve::prvoNepopolno(p, u"25"_qs));
+}
+
+void TstNastavitveFrm::istaDavcna_data() {
+    QTest::addColumn<QString>("primer");
+    QTest::addColumn<bool>("odgovor");
+    QTest::newRow("new company, Da saves") << "novo" << true;
+    QTest::newRow("new company, Ne keeps it unsaved") << "novo" << false;
+    QTest::newRow("tax number changed, Ne") << "urejeno" << false;
+    QTest::newRow("tax number changed, Da") << "urejeno" << true;
+}
+
+// A tax number another company of the register has is asked about before saving; No saves
+// nothing and puts the focus on it. A company whose own number stays is not asked about.
+void TstNastavitveFrm::istaDavcna() {
+    QFETCH(QString, primer);
+    QFETCH(bool, odgovor);
+    Podjetje alfa = podjetje(QStringLiteral("Alfa d.o.o."));
+    alfa.davcna = QStringLiteral("11111111");
+    Podjetje beta = podjetje(QStringLiteral("Beta d.o.o."));
+    beta.davcna = QStringLiteral("22222222");
+    dodaj(alfa);
+    const qint64 idBeta = dodaj(beta);
+    m_stanje->je_izbrano_Podjetje = true;
+    m_baza->trenutniID = idBeta;
+    const std::vector<Podjetje> prej = *m_baza->preberiVse();
+    pokazi();
+    if (primer == u"novo") {
+        QTest::mouseClick(m_dlg->New1, Qt::LeftButton);
+        vpisiPopolno(QStringLiteral("Gama d.o.o."));
+    }
+    zamenjaj(m_dlg->Davcna1, QStringLiteral("11111111"));
+    m_sporocila->odgovori = {odgovor};
+    QTest::mouseClick(m_dlg->Add1, Qt::LeftButton);
+    QCOMPARE(m_sporocila->besedila(),
+             QStringList{u"Davčno številko 11111111 ima v registru že podjetje 'Alfa d.o.o.'.\r"
+                         u"Želite podjetje vseeno shraniti?"_qs});
+    QCOMPARE(m_sporocila->zapisi.front().vrsta, VrstaVprasanja::Opozorilo);
+    const std::vector<Podjetje> po = *m_baza->preberiVse();
+    if (!odgovor) {
+        QCOMPARE(po, prej);
+        QVERIFY(m_dlg->stanje() != StanjeVrstice::Prikaz);
+        QCOMPARE(m_dlg->focusWidget(), static_cast<QWidget *>(m_dlg->Davcna1));
+        return;
+    }
+    QCOMPARE(po.size(), prej.size() + (primer == u"novo" ? 1 : 0));
+    QCOMPARE(std::count_if(po.begin(), po.end(),
+                           [](const Podjetje &p) { return p.davcna == u"11111111"; }),
+             2);
+    // Saved again with its number unchanged: no question.
+    m_sporocila->zapisi.clear();
+    const auto it = std::find_if(po.begin(), po.end(), [&](const Podjetje &p) {
+        return p.ime == (primer == u"novo" ? u"Gama d.o.o."_qs : u"Beta d.o.o."_qs);
+    });
+    QVERIFY(it != po.end());
+    m_baza->trenutniID = it->ID;
+    m_dlg->reject();
+    pokazi();
+    zamenjaj(m_dlg->DBEdit3, QStringLiteral("041 999 999"));
+    QTest::mouseClick(m_dlg->Add1, Qt::LeftButton);
+    QVERIFY(m_sporocila->zapisi.empty());
 }
 
 void TstNastavitveFrm::modalnoZapiranjeZOK() {
@@ -892,7 +1006,7 @@ void TstNastavitveFrm::zapiranjeNaVseNacine_data() {
     QTest::addColumn<QString>("primer");
     QTest::addColumn<int>("odgovor");
     QTest::addColumn<bool>("vprasano");
-    QTest::addColumn<bool>("nepopolno");    // the close check's message follows
+    QTest::addColumn<QString>("nepopolno"); // the close check's message follows, naming this
     QTest::addColumn<int>("rezultat");      // -1: the dialog stays open
     QTest::addColumn<QString>("shranjeno"); // name of the company saved last; empty: none
 
@@ -904,22 +1018,25 @@ void TstNastavitveFrm::zapiranjeNaVseNacine_data() {
         auto vrstica = [&](const char *ime) -> QTestData & {
             return QTest::newRow(qPrintable(nacin + QLatin1String(ime)));
         };
+        const QString brez;
         vrstica("first company typed, save")
-            << escape << "prvo" << da << true << false << ok << "Beta d.o.o.";
+            << escape << "prvo" << da << true << brez << ok << "Beta d.o.o.";
         vrstica("first company typed, do not save")
-            << escape << "prvo" << ne << true << true << -1 << "";
+            << escape << "prvo" << ne << true << QStringLiteral("Naziv podjetja ni vpisan.") << -1
+            << "";
         vrstica("first company typed, cancel")
-            << escape << "prvo" << preklici << true << false << -1 << "";
+            << escape << "prvo" << preklici << true << brez << -1 << "";
         vrstica("company edited, save")
-            << escape << "urejeno" << da << true << false << ok << "Alfa d.o.o.";
+            << escape << "urejeno" << da << true << brez << ok << "Alfa d.o.o.";
         vrstica("company edited, do not save")
-            << escape << "urejeno" << ne << true << false << nazaj << "";
+            << escape << "urejeno" << ne << true << brez << nazaj << "";
         vrstica("company edited, cancel")
-            << escape << "urejeno" << preklici << true << false << -1 << "";
+            << escape << "urejeno" << preklici << true << brez << -1 << "";
         vrstica("edited to incomplete, save")
-            << escape << "nepopolno" << da << true << true << -1 << "";
+            << escape << "nepopolno" << da << true
+            << QStringLiteral("Davčna št. podjetja mora imeti 8 znakov (vpisanih: 7).") << -1 << "";
         vrstica("nothing changed")
-            << escape << "nespremenjeno" << da << false << false << nazaj << "";
+            << escape << "nespremenjeno" << da << false << brez << nazaj << "";
     }
 }
 
@@ -930,7 +1047,7 @@ void TstNastavitveFrm::zapiranjeNaVseNacine() {
     QFETCH(QString, primer);
     QFETCH(int, odgovor);
     QFETCH(bool, vprasano);
-    QFETCH(bool, nepopolno);
+    QFETCH(QString, nepopolno);
     QFETCH(int, rezultat);
     QFETCH(QString, shranjeno);
 
@@ -959,8 +1076,8 @@ void TstNastavitveFrm::zapiranjeNaVseNacine() {
     QStringList pricakovano;
     if (vprasano)
         pricakovano << nastavitve::vprasanjeNeshranjeno;
-    if (nepopolno)
-        pricakovano << nastavitve::sporociloNepopolno;
+    if (!nepopolno.isEmpty())
+        pricakovano << nastavitve::sporociloNepopolno + u"\r\r"_qs + nepopolno;
     QCOMPARE(m_sporocila->besedila(), pricakovano);
     QCOMPARE(m_dlg->isVisible(), rezultat == -1);
     if (rezultat != -1)
@@ -1020,7 +1137,11 @@ void TstNastavitveFrm::vrataNadObsegom() {
     QCOMPARE(m_dlg->port1->text(), QStringLiteral("70000"));
     QTest::mouseClick(m_dlg->OKBtn1, Qt::LeftButton);
     QVERIFY(m_dlg->isVisible());
-    QCOMPARE(m_sporocila->besedila(), QStringList{nastavitve::sporociloNepopolno});
+    QCOMPARE(m_sporocila->besedila(),
+             QStringList{nastavitve::sporociloNepopolno +
+                         u"\r\rVrata za odhodni strežnik morajo biti število od 1 do 65535, "
+                         u"zapisano z vsaj dvema števkama."_qs});
+    QCOMPARE(m_dlg->focusWidget(), static_cast<QWidget *>(m_dlg->port1));
 
     zamenjaj(m_dlg->port1, QStringLiteral("70000"));
     QCOMPARE(m_dlg->port1->text(), QStringLiteral("7000"));
@@ -1100,6 +1221,7 @@ void TstNastavitveFrm::shrambaOdpove() {
     // Moving between rows and saving again asks the store nothing more.
     QTest::mouseClick(m_dlg->New1, Qt::LeftButton);
     vpisiPopolno(QStringLiteral("Gama d.o.o."));
+    zamenjaj(m_dlg->Davcna1, QStringLiteral("76543210"));
     QTest::mouseClick(m_dlg->Add1, Qt::LeftButton);
     for (int i = 0; i < m_dlg->LookupList1->count(); ++i)
         m_dlg->LookupList1->setCurrentRow(i);

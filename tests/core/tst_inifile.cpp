@@ -219,6 +219,53 @@ private Q_SLOTS:
                                  ini.writeBool(QStringLiteral("A"), QStringLiteral("b"), true));
     }
 
+    // Any name the system gives comes back as it was, written in ASCII.
+    void pathsInAscii_data() {
+        QTest::addColumn<QString>("pot");
+        QTest::newRow("plain") << QStringLiteral("/home/ana/placila.csv");
+        QTest::newRow("Slovenian letters and blanks")
+            << QStringLiteral("/home/ana/Plače 2024/Šolnina ž.csv");
+        QTest::newRow("characters the file reads") << QStringLiteral("/tmp/a=b;#c \"d\" 'e'%.csv");
+        QTest::newRow("a blank at the end") << QStringLiteral("/tmp/seznam.csv ");
+        // Bytes that are not UTF-8, as the system may name a file.
+        QTest::newRow("not UTF-8") << QFile::decodeName(QByteArray("/tmp/pla\xe8ila.csv"));
+    }
+    void pathsInAscii() {
+        QFETCH(QString, pot);
+        const QString datoteka = napisi("[Agreement]\nshow=0\n");
+        IniFile ini(datoteka);
+        ini.writePath(QStringLiteral("Seznami"), QStringLiteral("mapa"), pot);
+        QCOMPARE(ini.readPath(QStringLiteral("Seznami"), QStringLiteral("mapa")), pot);
+        const QByteArray bajti = preberi(datoteka);
+        for (char c : bajti)
+            QVERIFY(static_cast<unsigned char>(c) < 0x80);
+        QVERIFY(bajti.startsWith("[Agreement]\nshow=0\n"));
+        QCOMPARE(bajti.count('\n'), 5);
+        QCOMPARE(ini.readPath(QStringLiteral("Seznami"), QStringLiteral("ni")), QString());
+    }
+
+    // The last five lists opened, newest first, without repeats; the folder of the last one.
+    void lastLists() {
+        IniFile ini(napisi(""));
+        QCOMPARE(zadnjiSeznami::preberi(ini), QStringList());
+        QCOMPARE(zadnjiSeznami::mapa(ini), QString());
+        for (int i = 1; i <= 6; ++i)
+            zadnjiSeznami::zapomni(ini, QStringLiteral("/m%1/s%1.csv").arg(i));
+        QCOMPARE(zadnjiSeznami::preberi(ini), (QStringList{"/m6/s6.csv", "/m5/s5.csv", "/m4/s4.csv",
+                                                           "/m3/s3.csv", "/m2/s2.csv"}));
+        QCOMPARE(zadnjiSeznami::mapa(ini), QStringLiteral("/m6"));
+        zadnjiSeznami::zapomni(ini, QStringLiteral("/m3/s3.csv"));
+        QCOMPARE(zadnjiSeznami::preberi(ini), (QStringList{"/m3/s3.csv", "/m6/s6.csv", "/m5/s5.csv",
+                                                           "/m4/s4.csv", "/m2/s2.csv"}));
+        QCOMPARE(zadnjiSeznami::mapa(ini), QStringLiteral("/m3"));
+        zadnjiSeznami::pozabi(ini, QStringLiteral("/m6/s6.csv"));
+        zadnjiSeznami::pozabi(ini, QStringLiteral("/m9/s9.csv"));
+        QCOMPARE(zadnjiSeznami::preberi(ini),
+                 (QStringList{"/m3/s3.csv", "/m5/s5.csv", "/m4/s4.csv", "/m2/s2.csv"}));
+        // A new object on the same file reads the same.
+        QCOMPARE(zadnjiSeznami::preberi(IniFile(ini.path())), zadnjiSeznami::preberi(ini));
+    }
+
     void upgradeOldFile() {
         const QString pot = napisi("[Agreement]\n"
                                    "show=0\n"

@@ -31,7 +31,8 @@ void TestListsFixtures::replay() {
     const std::optional<PrebraniSeznam> prebran = preberiSeznam(pot);
     QVERIFY(prebran);
     for (const QString &koncnica : {QStringLiteral(".csv"), QStringLiteral(".dat")}) {
-        for (const bool odgovor : {true, false}) {
+        for (const Sporocila::Odgovor odgovor :
+             {Sporocila::Odgovor::Da, Sporocila::Odgovor::Ne, Sporocila::Odgovor::Preklici}) {
             WorkingState s;
             s.davcna = QStringLiteral("12345678");
             s.pogodba = QStringLiteral("123456789");

@@ -1,5 +1,6 @@
 #include "koraki.h"
 #include "listformat.h"
+#include "obdelava.h"
 #include "workingstate.h"
 
 #include <QTest>
@@ -14,6 +15,9 @@ private Q_SLOTS:
     void headerQuestions();
     void cleaning_data();
     void cleaning();
+    void textAfterAmount_data();
+    void textAfterAmount();
+    void cleaningKeepsTextAfterAmount();
     void taxNumber_data();
     void taxNumber();
     void amountField_data();
@@ -74,18 +78,18 @@ void TestKoraki::cleaning_data() {
     QTest::addColumn<QStringList>("vhod");
     QTest::addColumn<QStringList>("izhod");
     QTest::newRow("header cleaned too")
-        << QStringList{"QXZ; 1;2 ", "87654321;40,00"} << QStringList{"QXZ;1;2", "87654321;40,00"};
+        << QStringList{"QXZ; 1;2 ", "87654326;40,00"} << QStringList{"QXZ;1;2", "87654326;40,00"};
     QTest::newRow("short header stays") << QStringList{"Q"} << QStringList{"Q"};
     QTest::newRow("blank and separator lines go")
-        << QStringList{"H", "", ";;;;", "  ", "87654321;40,00"}
-        << QStringList{"H", "87654321;40,00"};
+        << QStringList{"H", "", ";;;;", "  ", "87654326;40,00"}
+        << QStringList{"H", "87654326;40,00"};
     QTest::newRow("8 characters go, 9 stay")
         << QStringList{"H", "1234;678", "1234;6789"} << QStringList{"H", "1234;6789"};
     QTest::newRow("length counted after cleaning")
         << QStringList{"H", "1 2 3 4;6 7 8", "\"1234\";\"67\""} << QStringList{"H"};
     QTest::newRow("consecutive short lines")
-        << QStringList{"H", "a", "b", "c", "87654321;1,00", "d"}
-        << QStringList{"H", "87654321;1,00"};
+        << QStringList{"H", "a", "b", "c", "87654326;1,00", "d"}
+        << QStringList{"H", "87654326;1,00"};
 }
 
 void TestKoraki::cleaning() {
@@ -94,38 +98,107 @@ void TestKoraki::cleaning() {
     QTEST(vhod, "izhod");
 }
 
+void TestKoraki::textAfterAmount_data() {
+    QTest::addColumn<QString>("vrstica");
+    QTest::addColumn<QString>("za");
+    QTest::newRow("nothing after the amount") << "87654321;40,00"
+                                              << "";
+    QTest::newRow("plan code") << "POD;87654321;40,00;001"
+                               << "001";
+    QTest::newRow("name keeps its blank") << "87654321;40,00;Žiga Čuk"
+                                          << "Žiga Čuk";
+    QTest::newRow("name and plan") << "POD;87654321;40,00;001;Ana Marija Novak"
+                                   << "001;Ana Marija Novak";
+    QTest::newRow("blanks in the tax number and around fields")
+        << " 8765 4321 ; 40,00 ;  Ana Novak  "
+        << "Ana Novak";
+    QTest::newRow("run of separators with blanks counts once") << "87654321;; ;40,00; ;;Ana Novak;;"
+                                                               << "Ana Novak;;";
+    QTest::newRow("quoted fields") << "\"87654321\";\"40,00\";\"Ana Novak\""
+                                   << "\"Ana Novak\"";
+    QTest::newRow("quotes alone between separators keep both") << "87654321;40,00;\";Ana Novak"
+                                                               << "\";Ana Novak";
+    QTest::newRow("empty first field: the next one is the amount") << ";87654321;40,00;Ana"
+                                                                   << "40,00;Ana";
+    QTest::newRow("empty amount field: the amount is the whole rest") << "87654321;\"\";40,00;Ana"
+                                                                      << "";
+    QTest::newRow("trailing separator only") << "87654321;40,00;"
+                                             << "";
+    QTest::newRow("trailing control characters") << "87654321;40,00;Ana Novak\t\r"
+                                                 << "Ana Novak";
+    QTest::newRow("tab inside a field stays") << "87654321;40,00;Ana\tNovak"
+                                              << "Ana\tNovak";
+}
+
+void TestKoraki::textAfterAmount() {
+    QFETCH(QString, vrstica);
+    const QString ociscena = urediPodpicja(vrstica);
+    QTEST(zaZneskomVrstice(vrstica, ociscena).toString(), "za");
+}
+
+// The cleaning keeps what followed the amount at the index of its line, short lines dropped.
+void TestKoraki::cleaningKeepsTextAfterAmount() {
+    QStringList seznam{"QXZ;12345678;15022018;01;F;0088123456789",
+                       "87654321;40,00;Ana Novak",
+                       ";;;",
+                       "11223344;25,50",
+                       "",
+                       "55667788;30,00;001;Bor Kos"};
+    ZaZneskom za;
+    ocistiSeznam(seznam, &za);
+    QCOMPARE(seznam,
+             (QStringList{"QXZ;12345678;15022018;01;F;0088123456789", "87654321;40,00;AnaNovak",
+                          "11223344;25,50", "55667788;30,00;001;BorKos"}));
+    QStringList po;
+    for (qsizetype i = 0; i < 4; ++i)
+        po << za.at(i).toString();
+    QCOMPARE(po, (QStringList{QString(), "Ana Novak", QString(), "001;Bor Kos"}));
+
+    // A second cleaning starts afresh.
+    QStringList bez{"H", "87654321;40,00"};
+    ocistiSeznam(bez, &za);
+    QCOMPARE(za.at(1), QStringView());
+    QCOMPARE(za.at(3), QStringView());
+}
+
 void TestKoraki::taxNumber_data() {
     QTest::addColumn<QString>("vrstica");
     QTest::addColumn<QString>("davcna");
     QTest::addColumn<bool>("brezDavcne"); // the row holds no tax number field at all
     QTest::addColumn<QString>("ostanek");
-    QTest::addColumn<bool>("ustrezna");
-    QTest::newRow("plain") << "87654321;40,00;001"
-                           << "87654321" << false << "40,00;001" << true;
-    QTest::newRow("POD field") << "POD;87654321;40,00;001"
-                               << "87654321" << false << "40,00;001" << true;
-    QTest::newRow("pod in lower case") << "pod;87654321;40,00"
-                                       << "87654321" << false << "40,00" << true;
-    QTest::newRow("Pod mixed case") << "Pod;87654321;40,00"
-                                    << "87654321" << false << "40,00" << true;
+    QTest::addColumn<int>("napaka"); // NapakaDavcne
+    constexpr int brez = int(NapakaDavcne::Brez);
+    constexpr int dolzina = int(NapakaDavcne::Dolzina);
+    constexpr int znak = int(NapakaDavcne::Znak);
+    constexpr int kontrolna = int(NapakaDavcne::KontrolnaStevka);
+    QTest::newRow("plain") << "87654326;40,00;001"
+                           << "87654326" << false << "40,00;001" << brez;
+    QTest::newRow("POD field") << "POD;87654326;40,00;001"
+                               << "87654326" << false << "40,00;001" << brez;
+    QTest::newRow("pod in lower case") << "pod;87654326;40,00"
+                                       << "87654326" << false << "40,00" << brez;
+    QTest::newRow("Pod mixed case") << "Pod;87654326;40,00"
+                                    << "87654326" << false << "40,00" << brez;
     QTest::newRow("first field upper-cased") << "abcdefgh;40,00"
-                                             << "ABCDEFGH" << false << "40,00" << true;
+                                             << "ABCDEFGH" << false << "40,00" << znak;
     QTest::newRow("after POD as written") << "POD;abcdefgh;40,00"
-                                          << "abcdefgh" << false << "40,00" << true;
+                                          << "abcdefgh" << false << "40,00" << znak;
     QTest::newRow("non-ASCII upper-cased") << "čšžčšžčš;1,00"
-                                           << "ČŠŽČŠŽČŠ" << false << "1,00" << true;
-    QTest::newRow("nine digits") << "876543210;40,00"
-                                 << "876543210" << false << "40,00" << false;
+                                           << "ČŠŽČŠŽČŠ" << false << "1,00" << znak;
+    QTest::newRow("wrong check digit") << "87654321;40,00"
+                                       << "87654321" << false << "40,00" << kontrolna;
+    QTest::newRow("nine digits") << "876543260;40,00"
+                                 << "876543260" << false << "40,00" << dolzina;
     QTest::newRow("seven digits") << "8765432;40,00"
-                                  << "8765432" << false << "40,00" << false;
-    QTest::newRow("no separator") << "876543214000,00"
-                                  << "" << true << "876543214000,00" << false;
-    QTest::newRow("POD without a second separator") << "POD;87654321"
-                                                    << "" << true << "87654321" << false;
-    QTest::newRow("empty first field") << ";87654321;40,00"
-                                       << "" << false << "87654321;40,00" << false;
+                                  << "8765432" << false << "40,00" << dolzina;
+    QTest::newRow("no separator") << "876543264000,00"
+                                  << "" << true << "876543264000,00" << dolzina;
+    QTest::newRow("POD without a second separator") << "POD;87654326"
+                                                    << "" << true << "87654326" << dolzina;
+    QTest::newRow("empty first field") << ";87654326;40,00"
+                                       << "" << false << "87654326;40,00" << dolzina;
     QTest::newRow("PODX is a tax number") << "PODX;40,00"
-                                          << "PODX" << false << "40,00" << false;
+                                          << "PODX" << false << "40,00" << dolzina;
 }
 
 void TestKoraki::taxNumber() {
@@ -133,12 +206,11 @@ void TestKoraki::taxNumber() {
     QFETCH(QString, davcna);
     QFETCH(bool, brezDavcne);
     QFETCH(QString, ostanek);
-    QFETCH(bool, ustrezna);
     const DavcnaVrstice d = davcnaVrstice(vrstica);
     QCOMPARE(d.davcna(), davcna);
     QCOMPARE(d.zapisana.isNull(), brezDavcne);
     QCOMPARE(d.ostanek, ostanek);
-    QCOMPARE(d.ustrezna(), ustrezna);
+    QTEST(int(d.napaka()), "napaka");
 }
 
 void TestKoraki::amountField_data() {
@@ -169,7 +241,7 @@ void TestKoraki::amountField() {
 
 void TestKoraki::amountCorrection_data() {
     QTest::addColumn<QString>("znesek");
-    QTest::addColumn<bool>("odgovor");
+    QTest::addColumn<int>("odgovor");        // Sporocila::Odgovor to every question
     QTest::addColumn<QString>("popravljen"); // null: stands as read
     QTest::addColumn<QString>("sporocilo");
     QTest::addColumn<bool>("error");
@@ -177,37 +249,58 @@ void TestKoraki::amountCorrection_data() {
     QTest::addColumn<QStringList>("vprasanja"); // how each question asked begins
     const QString stotini = besedila::napakaStotinov;
     const QString rocno = besedila::napakaRocno;
-    const QString nic = QStringLiteral("Znesek pri davčni številki '87654321' je 0! ");
-    const QString brez = QStringLiteral("Znesek pri davčni številki '87654321' je brez stotinov! ");
-    QTest::newRow("right") << "40,00" << true << QString() << QString() << false << false
+    const QString stevilo = besedila::napakaStevila;
+    const QString nic = QStringLiteral("Znesek pri davčni številki '87654326' je 0! ");
+    const QString brez = QStringLiteral("Znesek pri davčni številki '87654326' je brez stotinov! ");
+    constexpr int da = int(Sporocila::Odgovor::Da);
+    constexpr int ne = int(Sporocila::Odgovor::Ne);
+    constexpr int pobeg = int(Sporocila::Odgovor::Preklici); // Escape or the close button
+    QTest::newRow("right") << "40,00" << da << QString() << QString() << false << false
                            << QStringList();
     QTest::newRow("one digit of cents")
-        << "40,5" << true << "40,50" << stotini << false << false << QStringList();
+        << "40,5" << da << "40,50" << stotini << false << false << QStringList();
     QTest::newRow("three digits of cents")
-        << "40,505" << true << QString() << rocno << true << false << QStringList();
+        << "40,505" << da << QString() << rocno << true << false << QStringList();
     QTest::newRow("four characters after the comma")
-        << ",1234" << true << QString() << rocno << true << false << QStringList();
+        << ",1234" << da << QString() << rocno << true << false << QStringList();
     QTest::newRow("no cents, Yes")
-        << "4000" << true << "4000,00" << stotini << false << false << QStringList{brez};
-    QTest::newRow("no cents, No") << "4000" << false << "40,00" << stotini << false << false
+        << "4000" << da << "4000,00" << stotini << false << false << QStringList{brez};
+    QTest::newRow("no cents, No") << "4000" << ne << "40,00" << stotini << false << false
                                   << QStringList{brez};
+    QTest::newRow("no cents, Escape")
+        << "30" << pobeg << QString() << QString() << false << true << QStringList{brez};
     QTest::newRow("one digit, No")
-        << "5" << false << "0,05" << stotini << false << false << QStringList{brez};
-    QTest::newRow("empty, No") << "" << false << "0,00" << stotini << false << false
-                               << QStringList{brez};
-    QTest::newRow("zero, Yes") << "0" << true << "0,00" << QString() << false << false
+        << "5" << ne << "0,05" << stotini << false << false << QStringList{brez};
+    QTest::newRow("zero, Yes") << "0" << da << "0,00" << QString() << false << false
                                << QStringList{nic};
-    QTest::newRow("zero, No") << "0" << false << QString() << QString() << false << true
+    QTest::newRow("zero, No") << "0" << ne << QString() << QString() << false << true
                               << QStringList{nic};
+    QTest::newRow("zero, Escape") << "0" << pobeg << QString() << QString() << false << true
+                                  << QStringList{nic};
     QTest::newRow("zero with cents asks nothing")
-        << "0,00" << true << QString() << QString() << false << false << QStringList();
-    QTest::newRow("digits not tested")
-        << "ab,cd" << true << QString() << QString() << false << false << QStringList();
+        << "0,00" << da << QString() << QString() << false << false << QStringList();
+    // An amount that is no number goes to manual correction; without a comma it is not asked
+    // about, as neither answer would make a number of it.
+    QTest::newRow("empty") << "" << ne << QString() << stevilo << true << false << QStringList();
+    QTest::newRow("letters") << "ab,cd" << da << QString() << stevilo << true << false
+                             << QStringList();
+    QTest::newRow("thousands separator")
+        << "1.250,00" << da << QString() << stevilo << true << false << QStringList();
+    QTest::newRow("thousands separator without cents")
+        << "1.250" << da << QString() << stevilo << true << false << QStringList();
+    QTest::newRow("letter O and one digit of cents")
+        << "4O,5" << da << "4O,50" << stevilo << true << false << QStringList();
+    QTest::newRow("blank") << "40 ,00" << da << QString() << stevilo << true << false
+                           << QStringList();
+    QTest::newRow("non-ASCII digits")
+        << "٤٠,٠٠" << da << QString() << stevilo << true << false << QStringList();
+    QTest::newRow("sign, No") << "+5" << ne << "0,+5" << stevilo << true << false
+                              << QStringList{brez};
 }
 
 void TestKoraki::amountCorrection() {
     QFETCH(QString, znesek);
-    QFETCH(bool, odgovor);
+    QFETCH(int, odgovor);
     QFETCH(QString, popravljen);
     QFETCH(QStringList, vprasanja);
     QStringList vprasano;
@@ -215,9 +308,9 @@ void TestKoraki::amountCorrection() {
     const Vprasanje vprasaj = [&](VrstaVprasanja v, const QString &t) {
         vprasano << t;
         vrste << v;
-        return odgovor;
+        return Sporocila::Odgovor(odgovor);
     };
-    const PopravekZneska p = popraviZnesek(u"87654321", znesek, vprasaj);
+    const PopravekZneska p = popraviZnesek(u"87654326", znesek, vprasaj);
     QCOMPARE(p.znesek.isNull(), popravljen.isNull());
     QCOMPARE(p.znesek, popravljen);
     QTEST(p.sporocilo ? *p.sporocilo : QString(), "sporocilo");

@@ -2,6 +2,7 @@
 #include "baza.h"
 #include "krajsanje.h"
 #include "obdelavafrm.h"
+#include "oddaniseznami.h"
 #include "sporocila.h"
 #include "workingstate.h"
 
@@ -33,7 +34,11 @@ const QString kGlava = QStringLiteral("QXZ;12345678;15022018;01;F;0088123456789"
 const QString kUspeh = QStringLiteral("Obdelava se je uspešno izvedla.");
 const QString kRocno = QStringLiteral("Med obdelavo podatkov je prišlo do napake, ki se je ne da "
                                       "avtomatsko popraviti! Odpiram ročni vnos podatkov.");
-const QString kDrugic = QStringLiteral("Ste izbrali pravilen datum? ");
+// The question on a date that already has lists sent: the line naming them, then the question.
+QString drugic(const QString &poslanih) {
+    return QStringLiteral("Za podjetje Čebelarstvo Žiri d.o.o. in datum plačila 15.02.2018 ") +
+           poslanih + QStringLiteral(".\rSte izbrali pravilen datum? ");
+}
 
 QString vprasanjeDatuma(const QString &d) {
     return QStringLiteral("Izbrali ste sledeči datum ") + d +
@@ -114,7 +119,7 @@ private Q_SLOTS:
         stanje->naziv = u"Čebelarstvo Žiri d.o.o."_qs;
         stanje->seznamFileName = u"placila.csv"_qs;
         stanje->seznamFileExt = u".csv"_qs;
-        stanje->seznam = QStringList{kGlava, u"POD;87654321;40,00;001"_qs};
+        stanje->seznam = QStringList{kGlava, u"POD;87654326;40,00;001"_qs};
 
         sp = ScriptedSporocila{};
         sp.privzetOdgovor = true;
@@ -266,6 +271,29 @@ private Q_SLOTS:
         QVERIFY(!dlg->error);
     }
 
+    // The number of lists sent decides the verb and the noun, as Slovenian counts.
+    void listsSentNamed_data() {
+        QTest::addColumn<int>("oddanih");
+        QTest::addColumn<QString>("oblika");
+        QTest::newRow("1") << 1 << u"je bil že poslan 1 seznam"_qs;
+        QTest::newRow("2") << 2 << u"sta bila že poslana 2 seznama"_qs;
+        QTest::newRow("3") << 3 << u"so bili že poslani 3 seznami"_qs;
+        QTest::newRow("4") << 4 << u"so bili že poslani 4 seznami"_qs;
+        QTest::newRow("5") << 5 << u"je bilo že poslanih 5 seznamov"_qs;
+        QTest::newRow("11") << 11 << u"je bilo že poslanih 11 seznamov"_qs;
+        QTest::newRow("12") << 12 << u"je bilo že poslanih 12 seznamov"_qs;
+        QTest::newRow("101") << 101 << u"je bil že poslan 101 seznam"_qs;
+        QTest::newRow("102") << 102 << u"sta bila že poslana 102 seznama"_qs;
+        QTest::newRow("104") << 104 << u"so bili že poslani 104 seznami"_qs;
+        QTest::newRow("111") << 111 << u"je bilo že poslanih 111 seznamov"_qs;
+    }
+    void listsSentNamed() {
+        QFETCH(int, oddanih);
+        QFETCH(QString, oblika);
+        QCOMPARE(vprasanjeOddanih(oddanih, u"15.02.2018"_qs, u"Čebelarstvo Žiri d.o.o."_qs),
+                 drugic(oblika));
+    }
+
     void paymentDateRegister_data() {
         QTest::addColumn<QStringList>("vrstice");
         QTest::addColumn<QList<bool>>("odgovori");
@@ -277,12 +305,24 @@ private Q_SLOTS:
         QTest::newRow("first list for the date")
             << QStringList{} << QList<bool>{true} << QStringList{q, kUspeh}
             << int(QDialog::Accepted) << u"01"_qs;
+        const QString ena = drugic(u"je bil že poslan 1 seznam"_qs);
         QTest::newRow("second list, same date and company")
             << QStringList{u"12345678|15.02.2018"_qs} << QList<bool>{true, true}
-            << QStringList{q, kDrugic, kUspeh} << int(QDialog::Accepted) << u"02"_qs;
+            << QStringList{q, ena, kUspeh} << int(QDialog::Accepted) << u"02"_qs;
         QTest::newRow("second list, No to the second question")
             << QStringList{u"12345678|15.02.2018"_qs} << QList<bool>{true, false}
-            << QStringList{q, kDrugic} << int(QDialog::Rejected) << QString();
+            << QStringList{q, ena} << int(QDialog::Rejected) << QString();
+        QTest::newRow("third list")
+            << QStringList{u"12345678|15.02.2018"_qs, u"12345678|15.02.2018"_qs}
+            << QList<bool>{true, true}
+            << QStringList{q, drugic(u"sta bila že poslana 2 seznama"_qs), kUspeh}
+            << int(QDialog::Accepted) << u"03"_qs;
+        QTest::newRow("fourth list")
+            << QStringList{u"12345678|15.02.2018"_qs, u"12345678|15.02.2018"_qs,
+                           u"12345678|15.02.2018"_qs}
+            << QList<bool>{true, true}
+            << QStringList{q, drugic(u"so bili že poslani 3 seznami"_qs), kUspeh}
+            << int(QDialog::Accepted) << u"04"_qs;
         QTest::newRow("same date, another company")
             << QStringList{u"87654321|15.02.2018"_qs} << QList<bool>{true} << QStringList{q, kUspeh}
             << int(QDialog::Accepted) << u"01"_qs;
@@ -293,7 +333,8 @@ private Q_SLOTS:
         for (int i = 0; i < 9; ++i)
             devet << u"12345678|15.02.2018"_qs;
         QTest::newRow("tenth list")
-            << devet << QList<bool>{true, true} << QStringList{q, kDrugic, kUspeh}
+            << devet << QList<bool>{true, true}
+            << QStringList{q, drugic(u"je bilo že poslanih 9 seznamov"_qs), kUspeh}
             << int(QDialog::Accepted) << u"010"_qs;
         QTest::newRow("No to the first question")
             << QStringList{u"12345678|15.02.2018"_qs} << QList<bool>{false} << QStringList{q}
@@ -320,7 +361,7 @@ private Q_SLOTS:
         QCOMPARE(stanje->index, QString::number(oddaja.toInt()));
         QCOMPARE(stanje->seznam,
                  (QStringList{u"QXZ;12345678;15022018;"_qs + oddaja + u";F;0088123456789"_qs,
-                              u"87654321;40,00"_qs}));
+                              u"87654326;40,00"_qs}));
         QCOMPARE(stanje->placnik, 0);
     }
 
@@ -457,14 +498,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("izid");
         QTest::addColumn<bool>("error");
         QTest::addColumn<QString>("sporocilo");
-        QTest::newRow("clean list") << QStringList{kGlava, u"POD;87654321;40,00;001"_qs} << true
+        QTest::newRow("clean list") << QStringList{kGlava, u"POD;87654326;40,00;001"_qs} << true
                                     << int(QDialog::Accepted) << false << kUspeh;
+        // Only warned of: the window program asks about it after the dialog.
+        QTest::newRow("wrong check digit") << QStringList{kGlava, u"POD;87654321;40,00;001"_qs}
+                                           << true << int(QDialog::Accepted) << false << kUspeh;
         QTest::newRow("needs manual correction")
-            << QStringList{kGlava, u"POD;123456789;40,00;001"_qs, u"POD;87654321;40,00;001"_qs}
+            << QStringList{kGlava, u"POD;123456789;40,00;001"_qs, u"POD;87654326;40,00;001"_qs}
             << true << int(QDialog::Accepted) << true << kRocno;
         QTest::newRow("No to a header check")
             << QStringList{u"QXZ;12345679;15022018;01;F;0088123456789"_qs,
-                           u"POD;87654321;40,00;001"_qs}
+                           u"POD;87654326;40,00;001"_qs}
             << false << int(QDialog::Rejected) << false << QString();
     }
     void outcomeOfProcessing() {
@@ -492,7 +536,7 @@ private Q_SLOTS:
     // Closing the dialog while a question of processing is open waits for processing to end.
     void noCloseWhileProcessing() {
         stanje->seznam = {u"QXZ;12345679;15022018;01;F;0088123456789"_qs,
-                          u"POD;87654321;40,00;001"_qs};
+                          u"POD;87654326;40,00;001"_qs};
         bool zaprtoMed = true;
         sp.obZapisu = [&](const ScriptedSporocila::Zapis &z) {
             if (!z.besedilo.startsWith(u"Davčna številka podjetja"_qs))
@@ -550,7 +594,7 @@ private Q_SLOTS:
         QFETCH(QString, glava);
         rocni = jeRocni;
         stanje->seznamFileName = u"rocni_vnos.csv"_qs;
-        stanje->seznam = {QString(), u"87654321;40,00;Ana Novak"_qs};
+        stanje->seznam = {QString(), u"87654326;40,00;Ana Novak"_qs};
         const int izid = pokazi([this] { potrdiInObdelaj(2); });
         QTEST(sp.besedila(), "sporocila");
         if (glava.isEmpty()) {
@@ -558,7 +602,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(izid, int(QDialog::Accepted));
-        QCOMPARE(stanje->seznam, (QStringList{glava, u"87654321;40,00"_qs}));
+        QCOMPARE(stanje->seznam, (QStringList{glava, u"87654326;40,00"_qs}));
         QCOMPARE(stanje->pokojninski_nacrt, u"03"_qs);
     }
 };

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void uspesenSeznam();
     void neuspesenSeznam_data();
     void neuspesenSeznam();
+    void ponovnoPoslijePopravka();
     void napakaZapisaVRegister();
     void arhivNeUspe();
     void testniMail_data();
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<TEmailFrm1> m_okno;
     std::unique_ptr<QAction> m_poslji1;
     QStringList m_status1;
+    QString m_razlog; // the reason the window showed when it was closed
     bool m_zapriMedPosiljanjem = false;
     BrezShrambe m_shramba;
     std::unique_ptr<TestCertificates> m_certifikati; // made once, for the TLS servers
@@ -161,6 +163,8 @@ std::pair<QString, QString> TestEmailFrm::posljiInZapri() {
     connect(&cuvaj, &QTimer::timeout, this, [&] {
         if (m_okno->isVisible() && m_okno->OKBtn1->isEnabled()) {
             izid = {m_okno->Status1->text(), m_okno->Status2->text()};
+            m_razlog =
+                m_okno->Razlog1->isVisibleTo(m_okno.get()) ? m_okno->Razlog1->text() : QString();
             zaprto = true;
             m_okno->OKBtn1->click();
         }
@@ -248,25 +252,43 @@ void TestEmailFrm::neuspesenSeznam_data() {
     QTest::addColumn<QString>("kako");
     QTest::addColumn<QString>("datoteka");
     QTest::addColumn<QString>("ostane");
-    QTest::newRow("recipient refused") << "rcpt"
-                                       << "junij.csv"
-                                       << "junij.csv";
-    QTest::newRow("message refused after its content") << "message"
-                                                       << "rocni_vnos.csv"
-                                                       << "rocni_vnos_F.csv";
+    QTest::addColumn<QString>("razlog"); // %1: the port
+    QTest::newRow("recipient refused")
+        << "rcpt"
+        << "junij.csv"
+        << "junij.csv"
+        << "Strežnik je zavrnil prejemnika prijava@zavarovalnica.test.\n"
+           "Odgovor strežnika: 550 5.1.1 Mailbox unavailable";
+    QTest::newRow("message refused after its content")
+        << "message"
+        << "rocni_vnos.csv"
+        << "rocni_vnos_F.csv"
+        << "Strežnik je zavrnil poslano sporočilo.\nOdgovor strežnika: 554 5.6.0 Message refused";
     QTest::newRow("sender refused") << "mail"
                                     << "junij.dat"
-                                    << "junij.csv";
-    QTest::newRow("no server") << "none"
-                               << "junij.csv"
-                               << "junij.csv";
+                                    << "junij.csv"
+                                    << "Strežnik je zavrnil pošiljatelja placila@cebelica.test.\n"
+                                       "Odgovor strežnika: 550 5.7.1 Sender refused";
+    QTest::newRow("no server")
+        << "none"
+        << "junij.csv"
+        << "junij.csv"
+        << "S strežnikom 127.0.0.1 na vratih %1 ni mogoče vzpostaviti povezave.\n"
+           "Sistemsko sporočilo: ";
+    QTest::newRow("list missing") << "nofile"
+                                  << "junij.csv"
+                                  << ""
+                                  << "Datoteke seznama \"%2junij.csv\" ni mogoče prebrati.\n";
 }
 
 // A failed list mail leaves no trace: no register row, no archived report, the files in place.
+// The Part's sentences stay; the reason follows below them, and "Pošlji" stays enabled while
+// the list is there to be sent again.
 void TestEmailFrm::neuspesenSeznam() {
     QFETCH(QString, kako);
     QFETCH(QString, datoteka);
     QFETCH(QString, ostane);
+    QFETCH(QString, razlog);
     SmtpTestServer::Options o;
     o.refuseRcpt = kako == "rcpt";
     o.refuseMessage = kako == "message";
@@ -282,9 +304,19 @@ void TestEmailFrm::neuspesenSeznam() {
     const auto [status1, status2] = posljiInZapri();
     QCOMPARE(status1, kNapakaSeznama);
     QCOMPARE(status2, kPreverite);
+    const QString pricakovan = QString(razlog)
+                                   .replace(u"%1"_qs, QString::number(m_s->email_port))
+                                   .replace(u"%2"_qs, m_s->tempPath);
+    if (pricakovan.endsWith(u' ') || pricakovan.endsWith(u'\n')) {
+        // The system's own words follow.
+        QVERIFY2(m_razlog.startsWith(pricakovan), qPrintable(m_razlog));
+        QVERIFY(m_razlog.size() > pricakovan.size());
+    } else {
+        QCOMPARE(m_razlog, pricakovan);
+    }
     QVERIFY(!m_status1.contains("Uspešno poslano."));
     QVERIFY(!m_status1.contains("Povezava zaključena"));
-    QVERIFY(!m_poslji1->isEnabled());
+    QCOMPARE(m_poslji1->isEnabled(), !ostane.isEmpty());
     QVERIFY(!m_okno->uspeh());
     QCOMPARE(vrsticRegistra(), 0);
     QCOMPARE(QDir(m_s->pathName + "Porocila").entryList(QDir::Files), QStringList());
@@ -293,6 +325,31 @@ void TestEmailFrm::neuspesenSeznam() {
     QVERIFY(QFile::exists(m_s->tempPath + "Report.htm"));
     if (server)
         QCOMPARE(server->messages().size(), 0);
+    // Closed, the window shows no reason of the last send.
+    QCOMPARE(m_okno->Razlog1->text(), QString());
+}
+
+// A refused send, the settings mended, "Pošlji" again: the list goes out once, is recorded once,
+// and the command is done.
+void TestEmailFrm::ponovnoPoslijePopravka() {
+    SmtpTestServer::Options o;
+    o.refuseMail = true;
+    auto server = streznik(o);
+    QVERIFY(server);
+    pripraviSeznam("rocni_vnos.csv", "H;12345678;15012018;F;0088;012345678;01\r\n");
+    QCOMPARE(posljiInZapri().first, kNapakaSeznama);
+    QVERIFY(m_poslji1->isEnabled());
+
+    o.refuseMail = false;
+    QVERIFY(server->reconfigure(o));
+    QCOMPARE(posljiInZapri().first, QStringLiteral("Poslano."));
+    QCOMPARE(m_razlog, QString());
+    QVERIFY(!m_poslji1->isEnabled());
+    QCOMPARE(server->messages().size(), 1);
+    const QJsonObject m = beriMail(server->messages()[0]);
+    QCOMPARE(m.value("attachments").toArray()[0].toObject().value("filename").toString(),
+             QStringLiteral("12345678_rocni_vnos_F.csv"));
+    QCOMPARE(vrsticRegistra(), 1);
 }
 
 // The mail went out but the register could not record it: reported as a failure, the report
@@ -305,6 +362,11 @@ void TestEmailFrm::napakaZapisaVRegister() {
     const auto [status1, status2] = posljiInZapri();
     QCOMPARE(status1, kNapakaSeznama);
     QCOMPARE(status2, kPreverite);
+    QCOMPARE(m_razlog, QStringLiteral("Strežnik je seznam sprejel, vendar oddaje ni bilo mogoče "
+                                      "zapisati v zbirko podatkov (datum plačila 15.01.2018). "
+                                      "Seznama ne pošiljajte znova."));
+    // It went out: not offered a second time.
+    QVERIFY(!m_poslji1->isEnabled());
     QCOMPARE(server->messages().size(), 1);
     QVERIFY(!m_okno->uspeh());
     QCOMPARE(QDir(m_s->pathName + "Porocila").entryList(QDir::Files), QStringList());
@@ -372,8 +434,13 @@ void TestEmailFrm::testniMail() {
         QCOMPARE(m_okno->Status1->text(),
                  QStringLiteral("Prišlo je do napake pri pošiljanju testne el. pošte!"));
         QCOMPARE(m_okno->Status2->text(), kPreverite);
+        QCOMPARE(m_okno->Razlog1->text(),
+                 QStringLiteral("Strežnik je zavrnil prejemnika placila@cebelica.test.\n"
+                                "Odgovor strežnika: 550 5.1.1 Mailbox unavailable"));
+        QVERIFY(m_okno->Razlog1->isVisibleTo(m_okno.get()));
         QCOMPARE(server->messages().size(), 0);
     } else {
+        QVERIFY(!m_okno->Razlog1->isVisibleTo(m_okno.get()));
         QCOMPARE(m_okno->Status1->text(),
                  QStringLiteral("Poslano. Prosim preverite za testno el. pošto na"));
         QCOMPARE(m_okno->Status2->text(), m_s->email);
@@ -462,6 +529,13 @@ void TestEmailFrm::varnost() {
 
     const auto [status1, status2] = posljiInZapri();
     QCOMPARE(status1, poslano ? QStringLiteral("Poslano.") : kNapakaSeznama);
+    QCOMPARE(m_razlog.isEmpty(), poslano);
+    QVERIFY2(!m_razlog.contains(geslo), qPrintable(m_razlog));
+    if (geslo == u"napacno")
+        QVERIFY2(m_razlog.startsWith(QStringLiteral("Strežnik je zavrnil prijavo; preverite "
+                                                    "uporabniško ime in geslo.\nOdgovor "
+                                                    "strežnika: 535 ")),
+                 qPrintable(m_razlog));
     QCOMPARE(server->messages().size(), poslano ? 1 : 0);
     QCOMPARE(server->authMechanisms(), prijave);
     QCOMPARE(vrsticRegistra(), poslano ? 1 : 0);

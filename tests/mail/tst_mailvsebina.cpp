@@ -80,6 +80,8 @@ private Q_SLOTS:
     void sendingNameOfHandEnteredList();
     void datPostaneCsv();
     void arhivInBrisanje();
+    void razlogNeuspeha_data();
+    void razlogNeuspeha();
 };
 
 void TestMailVsebina::quotedPrintable_data() {
@@ -496,21 +498,25 @@ void TestMailVsebina::arhivInBrisanje() {
                             "rocni_vnos_P.csv", "drugo.csv"})
         ustvari(s.tempPath + ime, "x");
 
+    // An archived report of that name (another company's list of the same name and date) is
+    // never replaced: the new one is numbered.
     QVERIFY(arhivirajPorocilo(s));
-    QCOMPARE(preberi(arhiv), QByteArray("<html>porocilo</html>"));
-    QCOMPARE(QDir(program.path() + "/Porocila").entryList(QDir::Files | QDir::Hidden),
-             QStringList{"15.01.2018 (02) - junij.htm"});
+    QCOMPARE(preberi(arhiv), QByteArray("staro porocilo"));
+    const QString drugi = s.pathName + "Porocila/15.01.2018 (02) - junij (2).htm";
+    QCOMPARE(preberi(drugi), QByteArray("<html>porocilo</html>"));
+    QCOMPARE(QDir(program.path() + "/Porocila").entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"15.01.2018 (02) - junij (2).htm", "15.01.2018 (02) - junij.htm"}));
     izbrisiVmesneDatoteke(s);
     QCOMPARE(QDir(temp.path()).entryList(QDir::Files, QDir::Name),
              (QStringList{"Report.htm", "drugo.csv"}));
 
-    // No report to archive: the older copy of that name stays, and the failure says why.
+    // No report to archive: nothing is added, and the failure says why.
     QVERIFY(QFile::remove(s.tempPath + "Report.htm"));
-    ustvari(arhiv, "staro porocilo");
     const Izid<void> brezPorocila = arhivirajPorocilo(s);
     QVERIFY(!brezPorocila);
     QVERIFY(!brezPorocila.sporocilo().isEmpty());
     QCOMPARE(preberi(arhiv), QByteArray("staro porocilo"));
+    QCOMPARE(QDir(program.path() + "/Porocila").entryList(QDir::Files | QDir::Hidden).size(), 2);
 
     // No archive folder: the copy fails and says why.
     ustvari(s.tempPath + "Report.htm", "<html>porocilo</html>");
@@ -523,6 +529,88 @@ void TestMailVsebina::arhivInBrisanje() {
              QStringLiteral("Seznam je bil uspešno poslan, vendar poročila ni bilo mogoče shraniti "
                             "v arhiv poročil.\rMapa arhiva: ") +
                  QDir::toNativeSeparators(s.pathName + "Porocila") + u'\r' + brezMape.sporocilo());
+}
+
+// Why a send failed, in Slovenian, with the server's reply or the system's words; the password
+// never shows, not even in base64 as a server may echo it.
+void TestMailVsebina::razlogNeuspeha_data() {
+    QTest::addColumn<int>("napaka"); // SmtpError
+    QTest::addColumn<int>("koda");
+    QTest::addColumn<QString>("odgovor");
+    QTest::addColumn<QString>("podrobnost");
+    QTest::addColumn<QString>("uporabnik");
+    QTest::addColumn<QString>("razlog");
+    const QString geslo = QStringLiteral("Skrivn0st!");
+    const QString b64 = QString::fromLatin1(("\0ana\0" + geslo.toUtf8()).toBase64());
+    QTest::newRow("login refused")
+        << int(SmtpError::AuthFailed) << 535 << "5.7.8 Authentication credentials invalid"
+        << "every login mechanism was refused"
+        << "ana"
+        << "Strežnik je zavrnil prijavo; preverite uporabniško ime in geslo.\r"
+           "Odgovor strežnika: 535 5.7.8 Authentication credentials invalid";
+    QTest::newRow("password echoed")
+        << int(SmtpError::AuthFailed) << 535 << "5.7.8 Bad password " + geslo + " for ana"
+        << ""
+        << "ana"
+        << "Strežnik je zavrnil prijavo; preverite uporabniško ime in "
+           "geslo.\rOdgovor strežnika: 535 5.7.8 Bad password **** "
+           "for ana";
+    QTest::newRow("password echoed in base64")
+        << int(SmtpError::AuthFailed) << 535 << "5.7.8 Bad login " + b64 << ""
+        << "ana"
+        << "Strežnik je zavrnil prijavo; preverite uporabniško ime in geslo.\r"
+           "Odgovor strežnika: 535 5.7.8 Bad login ****";
+    QTest::newRow("host not found")
+        << int(SmtpError::HostNotFound) << 0 << ""
+        << "Host not found"
+        << ""
+        << "Strežnika za odhodno pošto \"smtp.podjetje.test\" ni mogoče najti.\r"
+           "Sistemsko sporočilo: Host not found";
+    QTest::newRow("connect time-out") << int(SmtpError::ConnectTimeout) << 0 << ""
+                                      << "no connection within 5000 ms"
+                                      << ""
+                                      << "Strežnik smtp.podjetje.test se na vratih 587 ni odzval v "
+                                         "5 s.";
+    QTest::newRow("no login without a user name")
+        << int(SmtpError::NoAuthMechanism) << 0 << ""
+        << "no usable login among: PLAIN"
+        << ""
+        << "Strežnik ne ponuja prijave brez uporabniškega imena; označite \"zahtevaj prijavo\" "
+           "in vpišite uporabniško ime in geslo.";
+    QTest::newRow("no login offered") << int(SmtpError::NoAuthMechanism) << 0 << ""
+                                      << "the server offers no login"
+                                      << "ana"
+                                      << "Strežnik ne ponuja nobenega od podprtih načinov prijave.";
+    QTest::newRow("STARTTLS refused")
+        << int(SmtpError::StartTlsRefused) << 454 << "4.7.0 TLS not available"
+        << ""
+        << ""
+        << "Strežnik je zavrnil zaščito STARTTLS.\rOdgovor strežnika: 454 4.7.0 TLS not "
+           "available";
+    QTest::newRow("recipient refused")
+        << int(SmtpError::RecipientRefused) << 550 << ""
+        << ""
+        << ""
+        << "Strežnik je zavrnil prejemnika prijava@zavarovalnica.test.\rOdgovor strežnika: 550";
+}
+
+void TestMailVsebina::razlogNeuspeha() {
+    QFETCH(int, napaka);
+    QFETCH(int, koda);
+    QFETCH(QString, odgovor);
+    QFETCH(QString, podrobnost);
+    QFETCH(QString, uporabnik);
+    QFETCH(QString, razlog);
+    SmtpSettings n;
+    n.host = QStringLiteral("smtp.podjetje.test");
+    n.port = 587;
+    n.connectTimeoutMs = 5000;
+    n.username = uporabnik;
+    n.password = QStringLiteral("Skrivn0st!");
+    const SmtpResult izid{false, SmtpError(napaka), koda, podrobnost, odgovor};
+    QCOMPARE(::razlogNeuspeha(izid, n, QStringLiteral("placila@podjetje.test"),
+                              QStringLiteral("prijava@zavarovalnica.test")),
+             razlog);
 }
 
 QTEST_GUILESS_MAIN(TestMailVsebina)

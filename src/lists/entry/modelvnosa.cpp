@@ -3,7 +3,6 @@
 #include "vnos.h"
 
 #include <algorithm>
-#include <vector>
 
 ModelVnosa::ModelVnosa(QObject *parent) : QAbstractTableModel(parent) {
     m_vrstic = 1;
@@ -14,12 +13,31 @@ void ModelVnosa::izprazni() {
 }
 
 void ModelVnosa::nastaviVrstice(MrezaVnosa vrstice, qsizetype praznih) {
+    m_napake.clear();
+    m_bloki.clear();
+    nastavi(std::move(vrstice), praznih, false);
+}
+
+void ModelVnosa::nastaviPopravek(MrezaVnosa vrstice, QStringList napake, qsizetype od) {
+    m_bloki.clear();
+    for (const vnos::ZacetekBloka &b : vnos::blokiNapak(napake, od))
+        m_bloki.push_back({b.vrstica, b.prvoSporocilo});
+    // A row has one block per processing; should one come twice, the later one counts.
+    std::stable_sort(m_bloki.begin(), m_bloki.end(),
+                     [](const Blok &a, const Blok &b) { return a.vrstica < b.vrstica; });
+    m_napake = std::move(napake);
+    nastavi(std::move(vrstice), 0, true);
+}
+
+void ModelVnosa::nastavi(MrezaVnosa vrstice, qsizetype praznih, bool popravek) {
     beginResetModel();
     m_osnova = std::move(vrstice);
     m_osnovnih = m_osnova.size();
     m_vrstic = m_osnovnih + praznih;
+    m_popravek = popravek;
     m_popravki.clear();
     endResetModel();
+    pozabiZgodovino();
 }
 
 ModelVnosa::Vrednosti ModelVnosa::vrednosti(qsizetype vrstica, VrsticaMreze &hramba) const {
@@ -49,8 +67,18 @@ ModelVnosa::Vrednosti ModelVnosa::vrednosti(qsizetype vrstica, VrsticaMreze &hra
 QString ModelVnosa::celica(qsizetype vrstica, int stolpec) const {
     if (vrstica < 0 || vrstica >= m_vrstic)
         return {};
-    if (stolpec == Stevilka)
+    switch (stolpec) {
+    case Stevilka:
         return QString::number(vrstica + 1);
+    case Napake:
+        return besediloNapak(vrstica, u' ');
+    case Komentar:
+        if (m_popravek)
+            return vrstica < m_osnovnih ? m_osnova.zaZneskom(vrstica).toString() : QString();
+        break;
+    default:
+        break;
+    }
     VrsticaMreze hramba;
     const Vrednosti v = vrednosti(vrstica, hramba);
     switch (stolpec) {
@@ -65,13 +93,34 @@ QString ModelVnosa::celica(qsizetype vrstica, int stolpec) const {
     }
 }
 
+QStringList ModelVnosa::sporocilaVrstice(qsizetype vrstica) const {
+    const auto b = std::lower_bound(m_bloki.cbegin(), m_bloki.cend(), vrstica,
+                                    [](const Blok &b, qsizetype v) { return b.vrstica < v; });
+    QStringList r;
+    if (b == m_bloki.cend() || b->vrstica != vrstica)
+        return r;
+    // A block's messages run to its empty line.
+    for (qsizetype i = b->zacetek; i < m_napake.size() && !m_napake.at(i).isEmpty(); ++i)
+        r << m_napake.at(i);
+    return r;
+}
+
+QString ModelVnosa::besediloNapak(qsizetype vrstica, QChar locilo) const {
+    return sporocilaVrstice(vrstica).join(locilo);
+}
+
 void ModelVnosa::nastaviCelico(qsizetype vrstica, int stolpec, const QString &besedilo) {
-    if (vrstica < 0 || vrstica >= m_vrstic || stolpec < Davcna || stolpec > Komentar)
+    if (vrstica < 0 || vrstica >= m_vrstic || stolpec < Davcna || stolpec > zadnjiUrejiv())
         return;
+    if (celica(vrstica, stolpec) == besedilo)
+        return;
+    Korak k = zacniKorak(stolpec);
+    zapomni(k, vrstica);
     Popravek &p = m_popravki[vrstica];
     const auto i = static_cast<size_t>(stolpec - Davcna);
     p.celice[i] = besedilo;
     p.nastavljena[i] = true;
+    shraniKorak(std::move(k));
     const QModelIndex celica = index(static_cast<int>(vrstica), stolpec);
     Q_EMIT dataChanged(celica, celica);
 }
@@ -79,52 +128,67 @@ void ModelVnosa::nastaviCelico(qsizetype vrstica, int stolpec, const QString &be
 bool ModelVnosa::dodajVrstico(qsizetype najvec) {
     if (m_vrstic >= najvec)
         return false;
+    Korak k = zacniKorak(Davcna);
     const int nova = static_cast<int>(m_vrstic);
     beginInsertRows({}, nova, nova);
     ++m_vrstic;
     endInsertRows();
+    shraniKorak(std::move(k));
     return true;
 }
 
 bool ModelVnosa::odstraniVrstico() {
     if (m_vrstic <= 1)
         return false;
+    Korak k = zacniKorak(Davcna);
     const int zadnja = static_cast<int>(m_vrstic - 1);
+    zapomni(k, zadnja);
     beginRemoveRows({}, zadnja, zadnja);
     --m_vrstic;
     m_popravki.remove(m_vrstic);
     // A row added later in its place starts empty.
     m_osnovnih = std::min(m_osnovnih, m_vrstic);
     endRemoveRows();
+    shraniKorak(std::move(k));
     return true;
 }
 
-qsizetype ModelVnosa::prilepi(qsizetype vrstica, int stolpec, const QList<QStringList> &celice,
-                              qsizetype najvec) {
-    if (vrstica < 0 || stolpec < Davcna || stolpec > Komentar)
+qsizetype ModelVnosa::prilepi(qsizetype vrstica, int stolpec, const QList<QStringList> &celice) {
+    const int zadnji = zadnjiUrejiv();
+    if (vrstica < 0 || vrstica > m_vrstic || stolpec < Davcna || stolpec > zadnji ||
+        celice.isEmpty())
         return 0;
-    const qsizetype potrebnih = std::min(vrstica + celice.size(), std::max(najvec, m_vrstic));
-    if (potrebnih > m_vrstic) {
-        beginInsertRows({}, static_cast<int>(m_vrstic), static_cast<int>(potrebnih - 1));
-        m_vrstic = potrebnih;
+    Korak k = zacniKorak(stolpec);
+    const qsizetype vrstic = celice.size();
+    k.vrstice.reserve(static_cast<size_t>(vrstic));
+    for (qsizetype i = 0; i < vrstic; ++i)
+        zapomni(k, vrstica + i);
+    if (vrstica + vrstic > m_vrstic) {
+        beginInsertRows({}, static_cast<int>(m_vrstic), static_cast<int>(vrstica + vrstic - 1));
+        m_vrstic = vrstica + vrstic;
         endInsertRows();
     }
-    const qsizetype napolnjenih = std::max<qsizetype>(0, m_vrstic - vrstica);
-    const qsizetype vrstic = std::min(celice.size(), napolnjenih);
     int zadnjiStolpec = stolpec;
     for (qsizetype i = 0; i < vrstic; ++i) {
         const QStringList &v = celice.at(i);
-        for (qsizetype j = 0; j < v.size() && stolpec + j <= Komentar; ++j) {
-            const int s = stolpec + static_cast<int>(j);
-            Popravek &p = m_popravki[vrstica + i];
-            p.celice[static_cast<size_t>(s - Davcna)] = v.at(j);
-            p.nastavljena[static_cast<size_t>(s - Davcna)] = true;
+        if (v.isEmpty())
+            continue;
+        Popravek &p = m_popravki[vrstica + i];
+        for (qsizetype j = 0; j < v.size(); ++j) {
+            const int s = std::min(stolpec + static_cast<int>(j), zadnji);
+            const auto c = static_cast<size_t>(s - Davcna);
+            // The first cell that lands in the last column replaces it, the others join it.
+            if (stolpec + j <= zadnji)
+                p.celice[c] = v.at(j);
+            else
+                p.celice[c] += u' ' + v.at(j);
+            p.nastavljena[c] = true;
             zadnjiStolpec = std::max(zadnjiStolpec, s);
         }
     }
-    if (vrstic > 0)
-        Q_EMIT dataChanged(index(static_cast<int>(vrstica), stolpec),
-                           index(static_cast<int>(vrstica + vrstic - 1), zadnjiStolpec));
+    shraniKorak(std::move(k));
+    Q_EMIT dataChanged(index(static_cast<int>(vrstica), stolpec),
+                       index(static_cast<int>(vrstica + vrstic - 1), zadnjiStolpec));
     return vrstic;
 }
 
@@ -140,6 +204,106 @@ QList<QStringList> ModelVnosa::celice(qsizetype odVrstice, int odStolpca, qsizet
         r << v;
     }
     return r;
+}
+
+ModelVnosa::Korak ModelVnosa::zacniKorak(int stolpec) const {
+    Korak k;
+    k.vrstic = m_vrstic;
+    k.osnovnih = m_osnovnih;
+    k.stolpec = stolpec;
+    return k;
+}
+
+void ModelVnosa::zapomni(Korak &k, qsizetype vrstica) const {
+    const auto p = m_popravki.constFind(vrstica);
+    k.vrstice.emplace_back(vrstica,
+                           p == m_popravki.cend() ? nullptr : std::make_unique<Popravek>(*p));
+}
+
+void ModelVnosa::shraniKorak(Korak k) {
+    // A new change drops the steps that were undone.
+    m_zgodovina.resize(m_korak);
+    m_zgodovina.push_back(std::move(k));
+    ++m_korak;
+    Q_EMIT zgodovinaSpremenjena();
+}
+
+void ModelVnosa::uveljavi(Korak &k) {
+    const qsizetype prej = m_vrstic;
+    const qsizetype cilj = k.vrstic;
+    if (cilj > prej) {
+        beginInsertRows({}, static_cast<int>(prej), static_cast<int>(cilj - 1));
+        m_vrstic = cilj;
+        endInsertRows();
+    }
+    qsizetype od = -1, do_ = -1;
+    for (auto &[vrstica, shranjen] : k.vrstice) {
+        std::unique_ptr<Popravek> zdaj;
+        if (auto p = m_popravki.find(vrstica); p != m_popravki.end()) {
+            zdaj = std::make_unique<Popravek>(std::move(*p));
+            m_popravki.erase(p);
+        }
+        if (shranjen)
+            m_popravki.insert(vrstica, std::move(*shranjen));
+        shranjen = std::move(zdaj);
+        od = od < 0 ? vrstica : std::min(od, vrstica);
+        do_ = std::max(do_, vrstica);
+    }
+    std::swap(m_osnovnih, k.osnovnih);
+    if (m_osnovnih != k.osnovnih) {
+        // Rows that show a handed-over line again, or no longer.
+        const qsizetype a = std::min(m_osnovnih, k.osnovnih);
+        const qsizetype b = std::max(m_osnovnih, k.osnovnih) - 1;
+        od = od < 0 ? a : std::min(od, a);
+        do_ = std::max(do_, b);
+    }
+    k.vrstic = prej;
+    if (cilj < prej) {
+        beginRemoveRows({}, static_cast<int>(cilj), static_cast<int>(prej - 1));
+        m_vrstic = cilj;
+        endRemoveRows();
+    }
+    do_ = std::min(do_, m_vrstic - 1);
+    if (od >= 0 && od <= do_)
+        Q_EMIT dataChanged(index(static_cast<int>(od), Davcna),
+                           index(static_cast<int>(do_), Komentar));
+    // A row added or removed shows at the end of the grid.
+    const qsizetype pokazi = od >= 0 ? std::min(od, m_vrstic - 1) : m_vrstic - 1;
+    Q_EMIT korakUveljavljen(pokazi, k.stolpec);
+}
+
+bool ModelVnosa::razveljavi() {
+    if (!lahkoRazveljavi())
+        return false;
+    --m_korak;
+    uveljavi(m_zgodovina[m_korak]);
+    Q_EMIT zgodovinaSpremenjena();
+    return true;
+}
+
+bool ModelVnosa::ponovi() {
+    if (!lahkoPonovi())
+        return false;
+    uveljavi(m_zgodovina[m_korak]);
+    ++m_korak;
+    Q_EMIT zgodovinaSpremenjena();
+    return true;
+}
+
+void ModelVnosa::pozabiZgodovino() {
+    m_zgodovina.clear();
+    m_korak = 0;
+    Q_EMIT zgodovinaSpremenjena();
+}
+
+void ModelVnosa::oznaciNespremenjen() {
+    pozabiZgodovino();
+}
+
+void ModelVnosa::zavrziSpremembe() {
+    while (razveljavi()) {
+    }
+    pozabiZgodovino();
 }
 
 NoviSeznam ModelVnosa::noviSeznam() const {
@@ -211,6 +375,13 @@ QVariant ModelVnosa::data(const QModelIndex &index, int role) const {
             return vnos::znesekOznacen(celica(index.row(), stolpec));
         return false;
     case Qt::ToolTipRole:
+        // The whole text of a read-only cell, which may be wider than its column.
+        if (stolpec == Napake)
+            return besediloNapak(index.row(), u'\n');
+        if (stolpec == Komentar && m_popravek) {
+            if (QString t = celica(index.row(), stolpec); !t.isEmpty())
+                return t;
+        }
         return headerData(stolpec, Qt::Horizontal, role);
     default:
         return {};
@@ -218,7 +389,7 @@ QVariant ModelVnosa::data(const QModelIndex &index, int role) const {
 }
 
 bool ModelVnosa::setData(const QModelIndex &index, const QVariant &value, int role) {
-    if (!index.isValid() || role != Qt::EditRole || index.column() == Stevilka)
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     nastaviCelico(index.row(), index.column(), value.toString());
     return true;
@@ -228,6 +399,8 @@ Qt::ItemFlags ModelVnosa::flags(const QModelIndex &index) const {
     // The row number is fixed: neither chosen nor edited, and skipped by the keyboard.
     if (!index.isValid() || index.column() == Stevilka)
         return Qt::NoItemFlags;
+    if (index.column() > zadnjiUrejiv())
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
@@ -243,7 +416,9 @@ QVariant ModelVnosa::headerData(int section, Qt::Orientation orientation, int ro
         case Znesek:
             return vnos::glavaZnesek;
         case Komentar:
-            return vnos::glavaKomentar;
+            return m_popravek ? vnos::glavaZaZneskom : vnos::glavaKomentar;
+        case Napake:
+            return vnos::glavaNapake;
         default:
             return {};
         }
@@ -254,6 +429,8 @@ QVariant ModelVnosa::headerData(int section, Qt::Orientation orientation, int ro
             return vnos::namigDavcna;
         if (section == Znesek)
             return vnos::namigZnesek;
+        if (section == Komentar && m_popravek)
+            return vnos::namigZaZneskom;
     }
     return {};
 }

@@ -1,6 +1,10 @@
 #include "vnos.h"
 
 #include "listformat.h"
+#include "pravila.h"
+#include "stevila.h"
+
+#include <algorithm>
 
 namespace vnos {
 
@@ -47,17 +51,12 @@ QString napakaZapisa(const QString &pot, const QString &razlog) {
 }
 
 bool davcnaOznacena(QStringView davcna) {
-    if (davcna.size() != 8)
-        return true;
-    for (QChar c : davcna)
-        if (c == u' ' || c == u',' || c == u';' || c == u':')
-            return true;
-    return false;
+    return preveriDavcno(davcna) != NapakaDavcne::Brez;
 }
 
 bool znesekOznacen(QStringView znesek) {
     const qsizetype vejica = znesek.indexOf(u',');
-    return vejica < 0 || znesek.size() - vejica - 1 != 2;
+    return vejica < 0 || znesek.size() - vejica - 1 != 2 || !jeZnesek(znesek);
 }
 
 bool vrsticaIzpade(QStringView davcna, QStringView znesek) {
@@ -106,6 +105,44 @@ std::optional<ObnovljenVnos> obnoviVnosIzDatoteke(const QString &pot) {
     if (!prebrano)
         return std::nullopt;
     return obnoviVnos(prebrano->vrstice);
+}
+
+std::vector<ZacetekBloka> blokiNapak(const QStringList &napake, qsizetype od) {
+    std::vector<ZacetekBloka> bloki;
+    for (qsizetype i = std::max<qsizetype>(0, od); i < napake.size(); ++i) {
+        const QStringView v(napake.at(i));
+        if (!v.startsWith(u'#') || !v.endsWith(u": "))
+            continue;
+        const std::optional<quint64> vrstica = preberiStevke(v.mid(1, v.size() - 3), 1ull << 62);
+        if (vrstica && *vrstica >= 1)
+            bloki.push_back({qsizetype(*vrstica) - 1, i + 1});
+    }
+    return bloki;
+}
+
+std::optional<QString> zavrnitevLepljenja(qsizetype vseh, qsizetype odVrstice, qsizetype vrstic,
+                                          int odStolpca, int zadnjiStolpec, qsizetype stolpcev) {
+    const qsizetype prostihVrstic = std::max<qsizetype>(0, vseh - odVrstice);
+    const qsizetype prostihStolpcev = std::max(0, zadnjiStolpec - odStolpca + 1);
+    QStringList razlogi;
+    if (vrstic > prostihVrstic)
+        razlogi << QStringLiteral("Vrstic ni mogoče prilepiti: pri popravljanju seznama mreža ne "
+                                  "dobi novih vrstic.\rVrstic v odložišču: %1\rVrstic od izbrane "
+                                  "do konca mreže: %2\rNeprilepljenih vrstic bi bilo: %3")
+                       .arg(vrstic)
+                       .arg(prostihVrstic)
+                       .arg(vrstic - prostihVrstic);
+    if (stolpcev > prostihStolpcev)
+        razlogi << QStringLiteral("Stolpcev ni mogoče prilepiti: pri popravljanju seznama se "
+                                  "spreminjata le davčna številka in znesek.\rStolpcev v "
+                                  "odložišču: %1\rStolpcev od izbranega do zneska: %2\r"
+                                  "Neprilepljenih stolpcev bi bilo: %3")
+                       .arg(stolpcev)
+                       .arg(prostihStolpcev)
+                       .arg(stolpcev - prostihStolpcev);
+    if (razlogi.isEmpty())
+        return std::nullopt;
+    return razlogi.join(QStringLiteral("\r\r")) + QStringLiteral("\r\rNič ni prilepljeno.");
 }
 
 QList<QStringList> razcleniOdlozisce(QStringView besedilo) {

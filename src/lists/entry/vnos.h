@@ -14,6 +14,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace vnos {
 
@@ -22,9 +23,15 @@ inline const QString glavaStevilka = QStringLiteral("#");
 inline const QString glavaDavcna = QStringLiteral("Davčna št.");
 inline const QString glavaZnesek = QStringLiteral("Znesek");
 inline const QString glavaKomentar = QStringLiteral("Komentar (ime in priimek) - ni obvezno!");
+// A correction shows here what followed the amount in the list as read, and the messages of the
+// row from processing.
+inline const QString glavaZaZneskom = QStringLiteral("Za zneskom v datoteki");
+inline const QString glavaNapake = QStringLiteral("Napake pri obdelavi");
 inline const QString namigDavcna = QStringLiteral("Vnesite 8-mestno davčno številko zaposlenega");
 inline const QString namigZnesek =
     QStringLiteral("Vnesite znesek plačane premije na dve decimalni mesti natančno (npr. 40,00)");
+inline const QString namigZaZneskom = QStringLiteral(
+    "Kar je v uvoženi vrstici stalo za zneskom (npr. ime in priimek); samo za ogled");
 // Shown when an amount cell of a new list is left with a malformed amount.
 inline const QString opozoriloZnesek = namigZnesek;
 inline const QString dodajVrstico = QStringLiteral("Dodaj vrstico");
@@ -38,14 +45,19 @@ QString napakaZapisa(const QString &pot, const QString &razlog);
 // The fields joined by ";", as a line of a list.
 QString vrsticaSeznama(std::initializer_list<QStringView> polja);
 
-// A new list holds at most this many data rows when rows are added or pasted.
+// "Dodaj vrstico" adds rows up to this many; a paste adds the rows it needs.
 inline constexpr qsizetype najvecVrstic = 100;
+// Asked when the grid is closed other than through "V redu" after a change.
+inline const QString vprasanjeSpremembe =
+    QStringLiteral("Podatki v mreži so spremenjeni. Želite spremembe potrditi?");
 // The plan code that every list confirmed in the grid gets.
 inline const QString nacrtVnosa = QStringLiteral("03");
 
-// A tax-number cell is marked unless it is exactly 8 characters without a blank, ",", ";" or ":".
+// A tax-number cell is marked unless it holds a tax number that processing takes without a word:
+// eight digits with a right check digit (preveriDavcno).
 bool davcnaOznacena(QStringView davcna);
-// An amount cell is marked unless its first "," is followed by exactly two characters.
+// An amount cell is marked unless its first "," is followed by exactly two characters and it is a
+// number (jeZnesek).
 bool znesekOznacen(QStringView znesek);
 // A confirmation drops a row whose two cells are both empty or hold fewer than 8 characters
 // together; every other row goes to processing as typed.
@@ -68,6 +80,22 @@ struct ObnovljenVnos {
 ObnovljenVnos obnoviVnos(const QStringList &vrsticeDatoteke);
 // The same for the file at `pot`; nullopt when it cannot be read.
 std::optional<ObnovljenVnos> obnoviVnosIzDatoteke(const QString &pot);
+
+// Where the messages of each row's block start in `napake`, for the blocks from line `od` on
+// ("#" + row + ": ", the messages, an empty line); rows counted from 0, in the blocks' order.
+struct ZacetekBloka {
+    qsizetype vrstica;
+    qsizetype prvoSporocilo;
+};
+std::vector<ZacetekBloka> blokiNapak(const QStringList &napake, qsizetype od);
+
+// A correction keeps the rows processing handed over and takes tax numbers and amounts only.
+// A paste of `vrstic` rows and `stolpcev` columns from (odVrstice, odStolpca) on, into a grid of
+// `vseh` rows whose last column to write in is `zadnjiStolpec`, is refused when it needs rows or
+// columns the grid does not have: the message says how many would not be taken. nullopt when
+// it fits.
+std::optional<QString> zavrnitevLepljenja(qsizetype vseh, qsizetype odVrstice, qsizetype vrstic,
+                                          int odStolpca, int zadnjiStolpec, qsizetype stolpcev);
 
 // Cells pasted from a spreadsheet or a text: one row per line, cells separated by tabs, or by
 // ";" in a line without a tab; blanks around a cell are dropped, and so is the empty line after

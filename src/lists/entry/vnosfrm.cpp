@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -69,14 +70,6 @@ public:
             m_urejevalnik = nullptr;
             Q_EMIT commitData(ed);
             Q_EMIT closeEditor(ed, NoHint);
-        }
-    }
-
-    // Closes an open editor and drops what was typed in it.
-    void zavrzi() {
-        if (QWidget *ed = m_urejevalnik) {
-            m_urejevalnik = nullptr;
-            Q_EMIT closeEditor(ed, RevertModelCache);
         }
     }
 
@@ -163,28 +156,37 @@ public:
     std::function<void()> obEnter;
     std::function<void()> obKopiraj;
     std::function<void()> obPrilepi;
+    std::function<void()> obRazveljavi;
+    std::function<void()> obPonovi;
+    std::function<void()> obNoviVrstici;
+    std::function<void()> obPreslednici;
     std::function<void(const QModelIndex &, const QModelIndex &)> obPremiku;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            if (obEnter)
-                obEnter();
+        const auto izvedi = [event](const std::function<void()> &f) {
+            if (f)
+                f();
             event->accept();
-            return;
-        }
-        if (event->matches(QKeySequence::Copy)) {
-            if (obKopiraj)
-                obKopiraj();
-            event->accept();
-            return;
-        }
-        if (event->matches(QKeySequence::Paste)) {
-            if (obPrilepi)
-                obPrilepi();
-            event->accept();
-            return;
-        }
+        };
+        const Qt::KeyboardModifiers mod = event->modifiers() & ~Qt::KeypadModifier;
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            return izvedi(obEnter);
+        // Before Copy, which some platforms also bind to Ctrl+Insert.
+        if (event->key() == Qt::Key_Insert && mod == Qt::ControlModifier)
+            return izvedi(obNoviVrstici);
+        if (event->matches(QKeySequence::Copy))
+            return izvedi(obKopiraj);
+        if (event->matches(QKeySequence::Paste))
+            return izvedi(obPrilepi);
+        if (event->matches(QKeySequence::Undo))
+            return izvedi(obRazveljavi);
+        if (event->matches(QKeySequence::Redo) ||
+            (event->key() == Qt::Key_Y && mod == Qt::ControlModifier))
+            return izvedi(obPonovi);
+        // A blank typed over a cell would replace its text with nothing worth keeping.
+        if (event->key() == Qt::Key_Space && mod == Qt::NoModifier)
+            return izvedi(obPreslednici);
         QTableView::keyPressEvent(event);
     }
 
@@ -196,8 +198,11 @@ protected:
 };
 
 constexpr int visinaVrstice = 18;
+// A correction window is at least this wide, so the messages beside the rows can be read.
+constexpr int sirinaPopravka = 760;
 // The widths of the columns for a small font; a larger font widens the first three (see
-// prilagodiStolpce), the comment column takes the rest of the window.
+// prilagodiStolpce), the comment column takes the rest of the window (in a correction shared
+// with the messages).
 constexpr int sirineStolpcev[] = {30, 60, 72, 196};
 
 } // namespace
@@ -231,7 +236,7 @@ TVnosFrm1::TVnosFrm1(WorkingState &stanje, QWidget *parent)
     glava->setSectionResizeMode(QHeaderView::Fixed);
     glava->setStretchLastSection(false);
     glava->setHighlightSections(false);
-    for (int s = 0; s < ModelVnosa::steviloStolpcev; ++s)
+    for (int s = ModelVnosa::Stevilka; s <= ModelVnosa::Komentar; ++s)
         Grid1->setColumnWidth(s, sirineStolpcev[s]);
     prilagodiStolpce();
 
@@ -272,15 +277,23 @@ TVnosFrm1::TVnosFrm1(WorkingState &stanje, QWidget *parent)
     pogled->obEnter = [this] { Grid1KeyDown(); };
     pogled->obKopiraj = [this] { kopiraj(); };
     pogled->obPrilepi = [this] { prilepi(); };
+    pogled->obRazveljavi = [this] { razveljavi(); };
+    pogled->obPonovi = [this] { ponovi(); };
+    pogled->obNoviVrstici = [this] { novaVrstica(); };
+    pogled->obPreslednici = [this] { uredi(); };
     pogled->obPremiku = [this](const QModelIndex &t, const QModelIndex &p) {
         Grid1SelectCell(t, p);
     };
+    connect(m_model, &ModelVnosa::korakUveljavljen, this, &TVnosFrm1::korakUveljavljen);
     m_delegat->obEnter = [this] { Grid1KeyDown(); };
 
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         const QScopedValueRollback z(m_brezOpomina, true);
+        // The messages of processing belong to a correction only.
+        Grid1->setColumnHidden(ModelVnosa::Napake, !m_model->jePopravek());
         Grid1->setCurrentIndex(m_model->index(0, ModelVnosa::Davcna));
         osveziPolozaj();
+        FormResize();
     });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &TVnosFrm1::osveziPolozaj);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TVnosFrm1::osveziPolozaj);
@@ -290,10 +303,15 @@ TVnosFrm1::TVnosFrm1(WorkingState &stanje, QWidget *parent)
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TVnosFrm1::prilagodiStolpce);
     // The focus entering the grid from another control of this window; not its own editor
     // closing, nor the window coming back after a message box.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *staro, QWidget *novo) {
-        if (novo == Grid1 && staro && staro->window() == this && !Grid1->isAncestorOf(staro))
-            Grid1Enter();
-    });
+    // The lambda holds what it compares, not the window: the focus also changes while the window
+    // is being destroyed, when its members are gone.
+    QTableView *const grid = Grid1;
+    const QWidget *const okno = this;
+    connect(qApp, &QApplication::focusChanged, this,
+            [this, grid, okno](QWidget *staro, QWidget *novo) {
+                if (novo == grid && staro && staro->window() == okno && !grid->isAncestorOf(staro))
+                    Grid1Enter();
+            });
 
     izprazni();
 }
@@ -302,9 +320,11 @@ void TVnosFrm1::izprazni() {
     m_model->izprazni();
 }
 
-void TVnosFrm1::nastaviPopravek(MrezaVnosa vrstice, KodiranjeSeznama kodiranje) {
+void TVnosFrm1::nastaviPopravek(MrezaVnosa vrstice, KodiranjeSeznama kodiranje, qsizetype napakeOd,
+                                qsizetype zacetnaVrstica) {
     m_kodiranje = kodiranje;
-    m_model->nastaviVrstice(std::move(vrstice));
+    m_zacetnaVrstica = zacetnaVrstica;
+    m_model->nastaviPopravek(std::move(vrstice), m_stanje.napake, napakeOd);
 }
 
 QString TVnosFrm1::Grid1GetEditMask(int stolpec) {
@@ -320,9 +340,23 @@ void TVnosFrm1::showEvent(QShowEvent *event) {
     const QScopedValueRollback z(m_brezOpomina, true);
     if (isManual)
         obnoviRocniVnos();
+    // What the window opened with is what a closing compares with.
+    m_model->oznaciNespremenjen();
+    // A correction shows the messages beside the rows: room for them, where the screen has it.
+    if (m_model->jePopravek() && width() < sirinaPopravka) {
+        const QScreen *zaslon = screen();
+        const int najvec = zaslon ? zaslon->availableGeometry().width() : sirinaPopravka;
+        resize(std::min(sirinaPopravka, najvec), height());
+    }
     prilagodiStolpce();
     Grid1->setFocus(Qt::OtherFocusReason);
     Grid1Enter();
+    if (m_zacetnaVrstica > 0 && m_zacetnaVrstica < m_model->vrstic()) {
+        const QModelIndex zacetek = m_model->index(int(m_zacetnaVrstica), ModelVnosa::Davcna);
+        Grid1->setCurrentIndex(zacetek);
+        Grid1->scrollTo(zacetek);
+    }
+    m_zacetnaVrstica = 0;
     osveziPolozaj();
 }
 
@@ -341,7 +375,15 @@ void TVnosFrm1::FormResize() {
     // What the other columns took beyond their widths comes off the window's width first, so
     // the columns together fill the same width at any font.
     const int sirina = width() - m_siresi;
-    Grid1->setColumnWidth(ModelVnosa::Komentar, sirina >= 416 ? sirina - 220 : 196);
+    const int ostanek = sirina >= 416 ? sirina - 220 : 196;
+    if (Grid1->isColumnHidden(ModelVnosa::Napake)) {
+        Grid1->setColumnWidth(ModelVnosa::Komentar, ostanek);
+        return;
+    }
+    // A correction shares the rest between what followed the amount and the messages.
+    const int zaZneskom = ostanek * 2 / 5;
+    Grid1->setColumnWidth(ModelVnosa::Komentar, zaZneskom);
+    Grid1->setColumnWidth(ModelVnosa::Napake, ostanek - zaZneskom);
 }
 
 int TVnosFrm1::potrebnaSirina(int stolpec) const {
@@ -478,14 +520,74 @@ void TVnosFrm1::prilepi() {
     const qsizetype vrstica = t.isValid() ? t.row() : 0;
     const int stolpec =
         t.isValid() ? std::max<int>(t.column(), ModelVnosa::Davcna) : int(ModelVnosa::Davcna);
-    // A new list grows up to its limit; a correction keeps the rows processing handed over.
-    const qsizetype najvec = isManual ? vnos::najvecVrstic : m_model->vrstic();
-    m_model->prilepi(vrstica, stolpec, celice, najvec);
+    // A new list grows as the paste needs; a correction keeps the rows processing handed over
+    // and its tax numbers and amounts, and refuses a paste that does not fit.
+    if (m_model->jePopravek()) {
+        qsizetype stolpcev = 0;
+        for (const QStringList &v : celice)
+            stolpcev = std::max(stolpcev, v.size());
+        if (const std::optional<QString> zavrnitev =
+                vnos::zavrnitevLepljenja(m_model->vrstic(), vrstica, celice.size(), stolpec,
+                                         m_model->zadnjiUrejiv(), stolpcev)) {
+            sporocila().sporocilo(*zavrnitev);
+            return;
+        }
+    }
+    m_model->prilepi(vrstica, stolpec, celice);
+}
+
+void TVnosFrm1::novaVrstica() {
+    if (!AddLine1->isEnabled() || !m_model->dodajVrstico(vnos::najvecVrstic))
+        return;
+    const QModelIndex nova = m_model->index(int(m_model->vrstic() - 1), ModelVnosa::Davcna);
+    Grid1->setCurrentIndex(nova);
+    Grid1->scrollTo(nova);
+}
+
+void TVnosFrm1::uredi() {
+    const QModelIndex t = Grid1->currentIndex();
+    if (!t.isValid() || !(t.flags() & Qt::ItemIsEditable))
+        return;
+    Grid1->edit(t);
+    // The text stays as it was, the caret after it.
+    if (auto *le = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        le && Grid1->isAncestorOf(le)) {
+        le->deselect();
+        le->end(false);
+    }
+}
+
+void TVnosFrm1::razveljavi() {
+    m_model->razveljavi();
+}
+
+void TVnosFrm1::ponovi() {
+    m_model->ponovi();
+}
+
+void TVnosFrm1::korakUveljavljen(qsizetype vrstica, int stolpec) {
+    const QScopedValueRollback z(m_brezOpomina, true);
+    const QModelIndex c = m_model->index(int(vrstica), stolpec);
+    Grid1->setCurrentIndex(c);
+    Grid1->scrollTo(c);
 }
 
 void TVnosFrm1::reject() {
-    // Text left in an open editor is not kept for the next showing either.
-    m_delegat->zavrzi();
+    // Text typed in an open editor counts as a change too.
+    m_delegat->zakljuci();
+    if (m_model->spremenjen()) {
+        switch (
+            sporocila().vprasanjeSPreklicem(VrstaVprasanja::Potrditev, vnos::vprasanjeSpremembe)) {
+        case Sporocila::Odgovor::Preklici:
+            return;
+        case Sporocila::Odgovor::Da:
+            OKBtn1Click();
+            return;
+        case Sporocila::Odgovor::Ne:
+            m_model->zavrziSpremembe();
+            break;
+        }
+    }
     QDialog::reject();
 }
 

@@ -34,8 +34,11 @@ public:
     // A new list: columns 1 to 3 emptied, one empty data row.
     void izprazni();
     // A correction: the grid rows of the processed list, and the encoding it was read in, in
-    // which the correction file is written.
-    void nastaviPopravek(MrezaVnosa vrstice, KodiranjeSeznama kodiranje);
+    // which the correction file is written. The rows' messages are the blocks of `napake` from
+    // line `napakeOd` on: those of the processing that handed the rows over. The window opens on
+    // row `zacetnaVrstica` (0-based), the first one the user is to look at.
+    void nastaviPopravek(MrezaVnosa vrstice, KodiranjeSeznama kodiranje, qsizetype napakeOd = 0,
+                         qsizetype zacetnaVrstica = 0);
 
     // The rows of the grid (Grid1's model).
     ModelVnosa &model() { return *m_model; }
@@ -46,8 +49,13 @@ public:
     // "V redu": writes the new manual list or the correction file and closes the window; when
     // the file cannot be written, says so and keeps the window and every row.
     void OKBtn1Click();
-    // "Prekliči", Esc or closing the window: nothing written, `seznam` as it was.
+    // "Prekliči", Esc or closing the window. After a change it asks first: Da confirms as
+    // "V redu" does, Ne drops the changes and closes, Prekliči stays. Closing writes nothing and
+    // leaves `seznam` as it was.
     void reject() override;
+    // Undo and redo of cell edits, pastes and rows added or removed (Ctrl+Z, Ctrl+Y).
+    void razveljavi();
+    void ponovi();
     // The input mask of a column's editor: eight required digits for the tax number.
     static QString Grid1GetEditMask(int stolpec);
 
@@ -74,11 +82,17 @@ private:
     void osveziPolozaj();
     void kopiraj();
     void prilepi();
+    // Ctrl+Insert: a row added as "Dodaj vrstico" adds it, its tax number made current.
+    void novaVrstica();
+    // Space opens the cell's editor on its text instead of typing over it.
+    void uredi();
+    void korakUveljavljen(qsizetype vrstica, int stolpec);
 
     WorkingState &m_stanje;
     ModelVnosa *m_model = nullptr;
     DelegatVnosa *m_delegat = nullptr;
     KodiranjeSeznama m_kodiranje = KodiranjeSeznama::Windows1250;
+    qsizetype m_zacetnaVrstica = 0; // of the next showing
     // Rows vanishing under the current cell are no cell the user leaves.
     bool m_brezOpomina = false;
     // How much wider than their base widths the first three columns are.

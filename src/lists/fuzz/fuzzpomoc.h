@@ -26,7 +26,7 @@ struct Odgovori {
             // Mostly Yes, so that processing goes deep; the low bits decide the first answers.
             const bool o = n < 8 ? ((bits >> n) & 1) != 0 || n >= 3 : true;
             ++n;
-            return o;
+            return o ? Sporocila::Odgovor::Da : Sporocila::Odgovor::Ne;
         };
         k.sporocilo = [](const QString &) {};
         k.napredek = [](qsizetype p, qsizetype, const QString &) {

@@ -35,6 +35,14 @@ QStringList vrsticeModela(const ModelVnosa &m) {
     return r;
 }
 
+// What followed the amounts, by the index of the list's lines (0: the header).
+ZaZneskom zaZneskom(const QStringList &besedila) {
+    ZaZneskom z;
+    for (qsizetype i = 1; i < besedila.size(); ++i)
+        z.nastavi(i, besedila[i]);
+    return z;
+}
+
 } // namespace
 
 class TstVnos : public QObject {
@@ -43,7 +51,8 @@ private Q_SLOTS:
     void davcnaOznacena_data() {
         QTest::addColumn<QString>("davcna");
         QTest::addColumn<bool>("oznacena");
-        QTest::newRow("8 digits") << u"12345678"_qs << false;
+        QTest::newRow("8 digits") << u"12345679"_qs << false;
+        QTest::newRow("wrong check digit") << u"12345678"_qs << true;
         QTest::newRow("7 digits") << u"1234567"_qs << true;
         QTest::newRow("9 digits") << u"123456789"_qs << true;
         QTest::newRow("empty") << QString() << true;
@@ -52,8 +61,9 @@ private Q_SLOTS:
         QTest::newRow("comma") << u"1234,678"_qs << true;
         QTest::newRow("semicolon") << u"1234;678"_qs << true;
         QTest::newRow("colon") << u"1234:678"_qs << true;
-        // Only length and separators are the grid's business; digits are processing's.
-        QTest::newRow("letters") << u"ABCDEFGH"_qs << false;
+        // What processing sends to manual correction or names as a likely typo is marked.
+        QTest::newRow("letters") << u"ABCDEFGH"_qs << true;
+        QTest::newRow("begins with 0") << u"02345676"_qs << true;
     }
     void davcnaOznacena() {
         QFETCH(QString, davcna);
@@ -72,7 +82,9 @@ private Q_SLOTS:
         QTest::newRow("point") << u"40.00"_qs << true;
         QTest::newRow("empty") << QString() << true;
         QTest::newRow("first comma counts") << u"4,0,0"_qs << true;
-        QTest::newRow("two characters after the first comma") << u"1,2,"_qs << false;
+        QTest::newRow("two characters after the first comma, no number") << u"1,2,"_qs << true;
+        QTest::newRow("thousands separator") << u"1.250,00"_qs << true;
+        QTest::newRow("letter O") << u"4O,00"_qs << true;
     }
     void znesekOznacen() {
         QFETCH(QString, znesek);
@@ -211,7 +223,7 @@ private Q_SLOTS:
     void praznaMreza() {
         ModelVnosa m;
         QCOMPARE(m.rowCount(), 1);
-        QCOMPARE(m.columnCount(), 4);
+        QCOMPARE(m.columnCount(), 5);
         QCOMPARE(m.data(m.index(0, 0)).toString(), u"1"_qs);
         for (int s = 1; s <= 3; ++s)
             QCOMPARE(m.data(m.index(0, s)).toString(), QString());
@@ -340,8 +352,12 @@ private Q_SLOTS:
         QTest::newRow("9 digits") << u"123456789;40,00"_qs << u"123456789"_qs << u"40,00"_qs << true
                                   << false;
         QTest::newRow("three cent digits")
-            << u"12345678;40,000"_qs << u"12345678"_qs << u"40,000"_qs << false << true;
-        QTest::newRow("raw DAT digits") << u"12345678;000000000004000001"_qs << u"12345678"_qs
+            << u"12345679;40,000"_qs << u"12345679"_qs << u"40,000"_qs << false << true;
+        QTest::newRow("amount with a letter")
+            << u"12345679;4O,00"_qs << u"12345679"_qs << u"4O,00"_qs << false << true;
+        QTest::newRow("wrong check digit")
+            << u"12345678;40,00"_qs << u"12345678"_qs << u"40,00"_qs << true << false;
+        QTest::newRow("raw DAT digits") << u"12345679;000000000004000001"_qs << u"12345679"_qs
                                         << u"000000000004000001"_qs << false << true;
         QTest::newRow("no semicolon")
             << u"123456789"_qs << u"123456789"_qs << QString() << true << true;
@@ -358,7 +374,7 @@ private Q_SLOTS:
         QCOMPARE(m.data(m.index(0, 2)).toString(), znesek);
         QCOMPARE(m.data(m.index(0, 1), ModelVnosa::VlogaOznacena).toBool(), davcnaOznacena);
         QCOMPARE(m.data(m.index(0, 2), ModelVnosa::VlogaOznacena).toBool(), znesekOznacen);
-        m.setData(m.index(0, 1), u"12345678"_qs);
+        m.setData(m.index(0, 1), u"12345679"_qs);
         m.setData(m.index(0, 2), u"40,00"_qs);
         QVERIFY(!m.data(m.index(0, 1), ModelVnosa::VlogaOznacena).toBool());
         QVERIFY(!m.data(m.index(0, 2), ModelVnosa::VlogaOznacena).toBool());
@@ -375,44 +391,218 @@ private Q_SLOTS:
     void prilepi_data() {
         QTest::addColumn<int>("zacetnih");
         QTest::addColumn<int>("vrstica");
-        QTest::addColumn<int>("stolpec");
         QTest::addColumn<int>("prilepljenih");
-        QTest::addColumn<int>("najvec");
-        QTest::addColumn<int>("napolnjenih");
         QTest::addColumn<int>("koncnih");
-        QTest::newRow("new list grows") << 1 << 0 << 1 << 3 << 100 << 3 << 3;
-        QTest::newRow("new list stops at 100") << 1 << 0 << 1 << 120 << 100 << 100 << 100;
-        QTest::newRow("from row 98 of a new list") << 98 << 97 << 1 << 10 << 100 << 3 << 100;
-        QTest::newRow("correction keeps its rows") << 5 << 3 << 1 << 10 << 5 << 2 << 5;
-        QTest::newRow("a list already over the limit") << 101 << 100 << 1 << 2 << 100 << 1 << 101;
+        QTest::newRow("new list grows") << 1 << 0 << 3 << 3;
+        QTest::newRow("past 100 rows, nothing dropped") << 1 << 0 << 120 << 120;
+        QTest::newRow("from row 98") << 98 << 97 << 10 << 107;
+        QTest::newRow("inside the rows there are") << 5 << 1 << 2 << 5;
+        QTest::newRow("a list already over 100") << 101 << 100 << 2 << 102;
     }
     void prilepi() {
         QFETCH(int, zacetnih);
         QFETCH(int, vrstica);
-        QFETCH(int, stolpec);
         QFETCH(int, prilepljenih);
-        QFETCH(int, najvec);
-        QFETCH(int, napolnjenih);
         QFETCH(int, koncnih);
         ModelVnosa m;
         m.nastaviVrstice(MrezaVnosa(), zacetnih);
         QList<QStringList> celice;
         for (int i = 0; i < prilepljenih; ++i)
             celice << QStringList{QStringLiteral("%1").arg(10000000 + i), u"40,00"_qs};
-        QCOMPARE(m.prilepi(vrstica, stolpec, celice, najvec), napolnjenih);
+        QCOMPARE(m.prilepi(vrstica, 1, celice), prilepljenih);
         QCOMPARE(m.vrstic(), koncnih);
+        QCOMPARE(m.rowCount(), koncnih);
         QCOMPARE(m.celica(vrstica, 1), u"10000000"_qs);
-        QCOMPARE(m.celica(vrstica + napolnjenih - 1, 1),
-                 QString::number(10000000 + napolnjenih - 1));
-        QCOMPARE(m.celica(vrstica + napolnjenih - 1, 2), u"40,00"_qs);
+        QCOMPARE(m.celica(vrstica + prilepljenih - 1, 1),
+                 QString::number(10000000 + prilepljenih - 1));
+        QCOMPARE(m.celica(vrstica + prilepljenih - 1, 2), u"40,00"_qs);
+        // One step undoes the whole paste, the rows it added included.
+        QVERIFY(m.razveljavi());
+        QCOMPARE(m.vrstic(), zacetnih);
+        QCOMPARE(m.celica(vrstica, 1), QString());
+        QVERIFY(!m.spremenjen());
     }
 
+    // Cells beyond the last column a new list takes join the comment; nothing is lost.
     void prilepiOdSrede() {
         ModelVnosa m;
         m.nastaviVrstice(predane({u"12345678;40,00"_qs, u"87654321;25,50"_qs}));
-        // From the amount on: the third cell falls beyond the comment and is dropped.
-        QCOMPARE(m.prilepi(1, 2, {{u"30,00"_qs, u"Bor"_qs, u"odveč"_qs}}, m.vrstic()), 1);
-        QCOMPARE(vrsticeModela(m), (QStringList{u"12345678|40,00|"_qs, u"87654321|30,00|Bor"_qs}));
+        QCOMPARE(m.prilepi(1, 2, {{u"30,00"_qs, u"Bor"_qs, u"Kos"_qs, u"001"_qs}}), 1);
+        QCOMPARE(vrsticeModela(m),
+                 (QStringList{u"12345678|40,00|"_qs, u"87654321|30,00|Bor Kos 001"_qs}));
+        QCOMPARE(m.prilepi(0, 3, {{u"Ana"_qs, u"Novak"_qs}}), 1);
+        QCOMPARE(m.celica(0, 3), u"Ana Novak"_qs);
+    }
+
+    // A correction shows, read only, what followed each amount and the messages of each row's
+    // block from this processing; earlier blocks are not this grid's.
+    void popravekPrikaze() {
+        const QStringList napake{u"#2: "_qs,    u"Starejša napaka."_qs,
+                                 QString(),     u"#1: "_qs,
+                                 u"Prva."_qs,   u"Druga."_qs,
+                                 QString(),     u"#3: "_qs,
+                                 u"Tretja."_qs, QString()};
+        ModelVnosa m;
+        m.nastaviPopravek(
+            vrsticeMreze(
+                QStringList{glava, u"1234567;40,00"_qs, u"87654321;25,50"_qs, u"11223344;1,00"_qs},
+                zaZneskom({QString(), u"Ana Novak"_qs, QString(), u"001;Bor Kos"_qs})),
+            napake, 3);
+        QVERIFY(m.jePopravek());
+        QCOMPARE(m.zadnjiUrejiv(), int(ModelVnosa::Znesek));
+        QCOMPARE(m.headerData(3, Qt::Horizontal).toString(), u"Za zneskom v datoteki"_qs);
+        QCOMPARE(m.headerData(4, Qt::Horizontal).toString(), u"Napake pri obdelavi"_qs);
+        QCOMPARE(m.celica(0, 3), u"Ana Novak"_qs);
+        QCOMPARE(m.celica(2, 3), u"001;Bor Kos"_qs);
+        QCOMPARE(m.celica(0, 4), u"Prva. Druga."_qs);
+        QCOMPARE(m.data(m.index(0, 4), Qt::ToolTipRole).toString(), u"Prva.\nDruga."_qs);
+        QCOMPARE(m.celica(1, 4), QString());
+        QCOMPARE(m.sporocilaVrstice(2), QStringList{u"Tretja."_qs});
+        for (int s : {3, 4}) {
+            QVERIFY(!(m.flags(m.index(0, s)) & Qt::ItemIsEditable));
+            QVERIFY(!m.setData(m.index(0, s), u"x"_qs));
+        }
+        m.nastaviCelico(0, 3, u"x"_qs);
+        QCOMPARE(m.celica(0, 3), u"Ana Novak"_qs);
+        QVERIFY(!m.spremenjen());
+        // Neither goes into the correction.
+        QCOMPARE(m.popravek({glava}), (QStringList{glava, u"1234567;40,00"_qs, u"87654321;25,50"_qs,
+                                                   u"11223344;1,00"_qs}));
+        // A new list has its comment back and no messages.
+        m.izprazni();
+        QVERIFY(!m.jePopravek());
+        QCOMPARE(m.headerData(3, Qt::Horizontal).toString(),
+                 u"Komentar (ime in priimek) - ni obvezno!"_qs);
+        QCOMPARE(m.celica(0, 4), QString());
+    }
+
+    void blokiNapak() {
+        const QStringList napake{u"#1: "_qs, u"a"_qs,    QString(),  u"#12: "_qs, u"b"_qs,  u"c"_qs,
+                                 QString(),  u"#x: "_qs, u"#0: "_qs, u"# 4: "_qs, u"#5:"_qs};
+        const std::vector<vnos::ZacetekBloka> b = vnos::blokiNapak(napake, 0);
+        QCOMPARE(b.size(), size_t(2));
+        QCOMPARE(b[0].vrstica, 0);
+        QCOMPARE(b[0].prvoSporocilo, 1);
+        QCOMPARE(b[1].vrstica, 11);
+        QCOMPARE(b[1].prvoSporocilo, 4);
+        QCOMPARE(vnos::blokiNapak(napake, 3).size(), size_t(1));
+        QVERIFY(vnos::blokiNapak(napake, 99).empty());
+    }
+
+    void zavrnitevLepljenja_data() {
+        QTest::addColumn<int>("vseh");
+        QTest::addColumn<int>("odVrstice");
+        QTest::addColumn<int>("vrstic");
+        QTest::addColumn<int>("odStolpca");
+        QTest::addColumn<int>("stolpcev");
+        QTest::addColumn<QString>("sporocilo"); // empty: the paste fits
+        const QString vrstice =
+            u"Vrstic ni mogoče prilepiti: pri popravljanju seznama mreža ne dobi novih vrstic.\r"
+            u"Vrstic v odložišču: %1\rVrstic od izbrane do konca mreže: %2\r"
+            u"Neprilepljenih vrstic bi bilo: %3"_qs;
+        const QString stolpci =
+            u"Stolpcev ni mogoče prilepiti: pri popravljanju seznama se spreminjata le davčna "
+            u"številka in znesek.\rStolpcev v odložišču: %1\rStolpcev od izbranega do zneska: "
+            u"%2\rNeprilepljenih stolpcev bi bilo: %3"_qs;
+        const QString konec = u"\r\rNič ni prilepljeno."_qs;
+        QTest::newRow("fits exactly") << 5 << 3 << 2 << 1 << 2 << QString();
+        QTest::newRow("amounts only") << 5 << 0 << 5 << 2 << 1 << QString();
+        QTest::newRow("one row too many")
+            << 5 << 3 << 3 << 1 << 2 << vrstice.arg(3).arg(2).arg(1) + konec;
+        QTest::newRow("a million rows into five")
+            << 5 << 0 << 1000000 << 1 << 2 << vrstice.arg(1000000).arg(5).arg(999995) + konec;
+        QTest::newRow("a name column")
+            << 5 << 0 << 2 << 1 << 3 << stolpci.arg(3).arg(2).arg(1) + konec;
+        QTest::newRow("from the amount, two columns")
+            << 5 << 0 << 1 << 2 << 2 << stolpci.arg(2).arg(1).arg(1) + konec;
+        QTest::newRow("from a column shown only")
+            << 5 << 0 << 1 << 3 << 1 << stolpci.arg(1).arg(0).arg(1) + konec;
+        QTest::newRow("both") << 2 << 1 << 2 << 1 << 3
+                              << vrstice.arg(2).arg(1).arg(1) + u"\r\r"_qs +
+                                     stolpci.arg(3).arg(2).arg(1) + konec;
+    }
+    void zavrnitevLepljenja() {
+        QFETCH(int, vseh);
+        QFETCH(int, odVrstice);
+        QFETCH(int, vrstic);
+        QFETCH(int, odStolpca);
+        QFETCH(int, stolpcev);
+        QFETCH(QString, sporocilo);
+        QCOMPARE(vnos::zavrnitevLepljenja(vseh, odVrstice, vrstic, odStolpca, ModelVnosa::Znesek,
+                                          stolpcev)
+                     .value_or(QString()),
+                 sporocilo);
+    }
+
+    // Each change is one step: undone and done again in order, the grid's rows and cells back
+    // as they were at each point; a new change drops what was undone.
+    void zgodovina() {
+        ModelVnosa m;
+        m.nastaviVrstice(predane({u"1234567;40,00"_qs, u"87654321;25,5"_qs}));
+        QSignalSpy koraki(&m, &ModelVnosa::korakUveljavljen);
+        QVERIFY(!m.lahkoRazveljavi());
+        const QStringList zacetek = vrsticeModela(m);
+
+        m.nastaviCelico(0, 1, u"12345670"_qs);
+        m.nastaviCelico(0, 1, u"12345670"_qs); // the same text: no step
+        const QStringList poUrejanju = vrsticeModela(m);
+        QVERIFY(m.odstraniVrstico());
+        const QStringList poOdstranitvi = vrsticeModela(m);
+        QVERIFY(m.dodajVrstico(vnos::najvecVrstic));
+        QCOMPARE(m.prilepi(1, 1, {{u"11111111"_qs, u"1,00"_qs}, {u"22222222"_qs, u"2,00"_qs}}), 2);
+        const QStringList poLepljenju = vrsticeModela(m);
+        QCOMPARE(poLepljenju,
+                 (QStringList{u"12345670|40,00|"_qs, u"11111111|1,00|"_qs, u"22222222|2,00|"_qs}));
+        QVERIFY(m.spremenjen());
+
+        QVERIFY(m.razveljavi()); // the paste
+        QCOMPARE(vrsticeModela(m), (QStringList{u"12345670|40,00|"_qs, u"||"_qs}));
+        QCOMPARE(koraki.last().at(0).value<qsizetype>(), 1);
+        QVERIFY(m.razveljavi()); // the row added
+        QCOMPARE(vrsticeModela(m), poOdstranitvi);
+        QVERIFY(m.razveljavi()); // the row removed comes back with its handed-over line
+        QCOMPARE(vrsticeModela(m), poUrejanju);
+        QCOMPARE(m.popravek({glava}),
+                 (QStringList{glava, u"12345670;40,00"_qs, u"87654321;25,5"_qs}));
+        QVERIFY(m.razveljavi());
+        QCOMPARE(vrsticeModela(m), zacetek);
+        QCOMPARE(koraki.last().at(0).value<qsizetype>(), 0);
+        QCOMPARE(koraki.last().at(1).toInt(), 1);
+        QVERIFY(!m.razveljavi());
+        QVERIFY(!m.spremenjen());
+
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(m.ponovi());
+        QVERIFY(!m.ponovi());
+        QCOMPARE(vrsticeModela(m), poLepljenju);
+
+        QVERIFY(m.razveljavi());
+        QVERIFY(m.razveljavi());
+        m.nastaviCelico(0, 2, u"41,00"_qs);
+        QVERIFY(!m.lahkoPonovi());
+        QCOMPARE(vrsticeModela(m), (QStringList{u"12345670|41,00|"_qs}));
+
+        m.zavrziSpremembe();
+        QCOMPARE(vrsticeModela(m), zacetek);
+        QVERIFY(!m.spremenjen());
+        QVERIFY(!m.lahkoPonovi());
+    }
+
+    // The history counts from the rows the window opened with.
+    void nespremenjen() {
+        ModelVnosa m;
+        m.nastaviCelico(0, 3, u"Ana"_qs);
+        QVERIFY(m.spremenjen());
+        m.oznaciNespremenjen();
+        QVERIFY(!m.spremenjen());
+        QVERIFY(!m.razveljavi());
+        QCOMPARE(m.celica(0, 3), u"Ana"_qs);
+        m.nastaviCelico(0, 3, u"Bor"_qs);
+        m.zavrziSpremembe();
+        QCOMPARE(m.celica(0, 3), u"Ana"_qs);
+        m.nastaviCelico(0, 1, u"12345678"_qs);
+        m.nastaviPopravek(predane({u"12345678;40,00"_qs}));
+        QVERIFY(!m.spremenjen());
     }
 
     void celiceZaOdlozisce() {

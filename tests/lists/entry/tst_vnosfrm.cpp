@@ -5,6 +5,7 @@
 #include "obdelava.h"
 #include "okna.h"
 #include "sporocila.h"
+#include "vnos.h"
 #include "vnosfrm.h"
 #include "workingstate.h"
 
@@ -45,6 +46,14 @@ const QString opozorilo =
 QByteArray cp1250(const QString &s) {
     QStringEncoder enc("windows-1250");
     return enc.encode(s);
+}
+
+// What followed the amounts, by the index of the list's lines (0: the header).
+ZaZneskom zaZneskom(const QStringList &besedila) {
+    ZaZneskom z;
+    for (qsizetype i = 1; i < besedila.size(); ++i)
+        z.nastavi(i, besedila[i]);
+    return z;
 }
 
 } // namespace
@@ -161,7 +170,7 @@ private Q_SLOTS:
     // What the grid draws: every row's cells, marked ones light red, the others not; an 8-digit
     // tax number and the headings whole within the given column widths.
     void mrezaKotJoNarise() {
-        odpriPopravek({u"87654321;40,00"_qs, u"1234567;25,50"_qs, u"11223344;30,00"_qs});
+        odpriPopravek({u"87654326;40,00"_qs, u"1234567;25,50"_qs, u"11223332;30,00"_qs});
         QTableView *g = okno->Grid1;
         const QImage slika = g->viewport()->grab().toImage();
         // The right end of a cell holds no text of a short value.
@@ -227,8 +236,9 @@ private Q_SLOTS:
         odpriPopravek(placila);
         const auto skupaj = [this] {
             int vsota = 0;
-            for (int s = 0; s < 4; ++s)
-                vsota += okno->Grid1->columnWidth(s);
+            for (int s = 0; s < ModelVnosa::steviloStolpcev; ++s)
+                if (!okno->Grid1->isColumnHidden(s))
+                    vsota += okno->Grid1->columnWidth(s);
             return vsota;
         };
         const int priMali = skupaj();
@@ -361,7 +371,7 @@ private Q_SLOTS:
         stanje->seznamFileName = QStringLiteral("seznam.dat");
         QVERIFY(!okno->AddLine1->isEnabled());
         QCOMPARE(okno->PosLine1->text(), u"1/3"_qs);
-        vpisi(1, {u"12345670"_qs, u"25,50"_qs, u"Ana Novak"_qs});
+        vpisi(1, {u"12345670"_qs, u"25,50"_qs});
         vpisi(2, {u"12345679"_qs});
         okno->OKBtn1->click();
         QCOMPARE(okno->result(), int(QDialog::Accepted));
@@ -511,7 +521,7 @@ private Q_SLOTS:
     void tipkanje_data() {
         QTest::addColumn<QString>("davcna");
         QTest::addColumn<bool>("oznacena");
-        QTest::newRow("complete") << u"12345678"_qs << false;
+        QTest::newRow("complete") << u"12345679"_qs << false;
         QTest::newRow("incomplete") << u"1234"_qs << true;
         QTest::newRow("letters are refused") << u"12ab34"_qs << true;
     }
@@ -538,7 +548,7 @@ private Q_SLOTS:
     // The grid as the screen shows it: every cell's text, and the marked cells in light red, in
     // each row after the fixed row numbers.
     void celiceNaZaslonu() {
-        odpriPopravek({u"12345678;40,00"_qs, u"1234567;25,5"_qs, u"87654321;30,00"_qs});
+        odpriPopravek({u"12345679;40,00"_qs, u"1234567;25,5"_qs, u"87654326;30,00"_qs});
         const QImage slika = okno->Grid1->viewport()->grab().toImage();
         const auto ozadje = [&](int vrstica, int stolpec) {
             const QRect r = okno->Grid1->visualRect(celica(vrstica, stolpec));
@@ -705,36 +715,113 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(pot));
     }
 
-    // "Prekliči" writes nothing and leaves `seznam` as it was.
-    void preklic_data() {
-        QTest::addColumn<bool>("nov");
-        QTest::newRow("new list") << true;
-        QTest::newRow("correction") << false;
-    }
-    void preklic() {
-        QFETCH(bool, nov);
-        if (nov)
-            odpriNovSeznam();
-        else
-            odpriPopravek({u"1234567;40,00"_qs});
-        vpisi(0, {u"12345678"_qs, u"40,00"_qs});
-        // Text in an open editor goes nowhere either.
-        okno->Grid1->setCurrentIndex(celica(0, 3));
-        tipkaj(u"Ana"_qs);
-        QVERIFY(urejevalnik());
+    // Without a change every way of closing closes at once; "Prekliči" writes nothing and leaves
+    // `seznam` as it was.
+    void preklicBrezSprememb() {
+        odpriPopravek({u"1234567;40,00"_qs});
         const QStringList seznamPrej = stanje->seznam;
         okno->CancelBtn1->click();
         QCOMPARE(okno->result(), int(QDialog::Rejected));
+        QVERIFY(!okno->isVisible());
+        QVERIFY(odzivi->zapisi.empty());
         QCOMPARE(stanje->seznam, seznamPrej);
-        QCOMPARE(stanje->pokojninski_nacrt, u"01"_qs);
         QVERIFY(QDir(temp->path()).isEmpty());
-        prikazi();
-        QCOMPARE(model().celica(0, 3), QString());
-        QVERIFY(!urejevalnik());
     }
 
-    // Rows pasted from a spreadsheet fill the grid from the current cell down, up to 100 rows of
-    // a new list; copying gives the selection back the same way.
+    // After a change every way of closing but "V redu" asks; Da confirms as "V redu" does, Ne
+    // drops the changes, Prekliči (also Escape or closing the question) stays with them.
+    void zapiranjeSSpremembami_data() {
+        QTest::addColumn<bool>("nov");
+        QTest::addColumn<QString>("kako");
+        QTest::addColumn<int>("odgovor"); // Sporocila::Odgovor
+        const int da = int(Sporocila::Odgovor::Da);
+        const int ne = int(Sporocila::Odgovor::Ne);
+        const int preklici = int(Sporocila::Odgovor::Preklici);
+        for (bool nov : {true, false}) {
+            const char *vrsta = nov ? "new list" : "correction";
+            for (const char *kako : {"Prekliči", "Escape", "close button"}) {
+                QTest::addRow("%s, %s, Da", vrsta, kako) << nov << QString::fromUtf8(kako) << da;
+                QTest::addRow("%s, %s, Ne", vrsta, kako) << nov << QString::fromUtf8(kako) << ne;
+                QTest::addRow("%s, %s, Prekliči", vrsta, kako)
+                    << nov << QString::fromUtf8(kako) << preklici;
+            }
+        }
+    }
+    void zapiranjeSSpremembami() {
+        QFETCH(bool, nov);
+        QFETCH(QString, kako);
+        QFETCH(int, odgovor);
+        stanje->seznamFileName = QStringLiteral("seznam.csv");
+        if (nov) {
+            odpriNovSeznam();
+            vpisi(0, {u"12345678"_qs, u"40,00"_qs});
+        } else {
+            odpriPopravek({u"1234567;40,00"_qs});
+            vpisi(0, {u"12345678"_qs});
+        }
+        // Text still in an open editor is a change as well.
+        okno->Grid1->setCurrentIndex(celica(0, 2));
+        tipkaj(u"41,00"_qs);
+        QVERIFY(urejevalnik());
+        const QStringList seznamPrej = stanje->seznam;
+        const QStringList prej{nov ? u"||"_qs : u"1234567|40,00|"_qs};
+        const QStringList spremenjene{u"12345678|41,00|"_qs};
+        odzivi->odgovoriSPreklicem = {Sporocila::Odgovor(odgovor)};
+
+        if (kako == u"Prekliči") {
+            okno->CancelBtn1->click();
+        } else if (kako == u"Escape") {
+            // With the focus on a button, as the user leaves it after a click.
+            okno->OKBtn1->setFocus();
+            QTest::keyClick(okno->OKBtn1, Qt::Key_Escape);
+        } else {
+            okno->close();
+        }
+
+        QCOMPARE(odzivi->besedila(), QStringList{vnos::vprasanjeSpremembe});
+        QCOMPARE(odzivi->zapisi[0].vrsta, VrstaVprasanja::Potrditev);
+        const QString pot = stanje->tempPath + (nov ? imena::rocniVnos : u"seznam.csv"_qs);
+        switch (Sporocila::Odgovor(odgovor)) {
+        case Sporocila::Odgovor::Da:
+            QVERIFY(!okno->isVisible());
+            QCOMPARE(okno->result(), int(QDialog::Accepted));
+            QVERIFY(QFile::exists(pot));
+            QCOMPARE(stanje->seznam.last(), u"12345678;41,00"_qs);
+            QCOMPARE(stanje->pokojninski_nacrt, u"03"_qs);
+            break;
+        case Sporocila::Odgovor::Ne:
+            QVERIFY(!okno->isVisible());
+            QCOMPARE(okno->result(), int(QDialog::Rejected));
+            QVERIFY(QDir(temp->path()).isEmpty());
+            QCOMPARE(stanje->seznam, seznamPrej);
+            QCOMPARE(vrstice(), prej);
+            break;
+        case Sporocila::Odgovor::Preklici:
+            QVERIFY(okno->isVisible());
+            QVERIFY(QDir(temp->path()).isEmpty());
+            QCOMPARE(vrstice(), spremenjene);
+            // Still changed: the next attempt asks again.
+            odzivi->odgovoriSPreklicem = {Sporocila::Odgovor::Ne};
+            okno->CancelBtn1->click();
+            QCOMPARE(odzivi->zapisi.size(), size_t(2));
+            QVERIFY(!okno->isVisible());
+            QCOMPARE(vrstice(), prej);
+            break;
+        }
+    }
+
+    // Changes undone back to the rows the window opened with are no change.
+    void razveljavljenoNiSprememba() {
+        odpriPopravek({u"1234567;40,00"_qs});
+        vpisi(0, {u"12345678"_qs});
+        QTest::keySequence(okno->Grid1, QKeySequence::Undo);
+        okno->CancelBtn1->click();
+        QVERIFY(odzivi->zapisi.empty());
+        QVERIFY(!okno->isVisible());
+    }
+
+    // Rows pasted from a spreadsheet fill the grid from the current cell down, a new list
+    // growing as they need; copying gives the selection back the same way.
     void odlozisce() {
         odpriNovSeznam();
         QString besedilo;
@@ -742,10 +829,11 @@ private Q_SLOTS:
             besedilo += QStringLiteral("%1\t%2,00\tDelavec %3\n").arg(10000000 + i).arg(i).arg(i);
         QGuiApplication::clipboard()->setText(besedilo);
         QTest::keySequence(okno->Grid1, QKeySequence::Paste);
-        QCOMPARE(model().vrstic(), 100);
+        QCOMPARE(model().vrstic(), 105);
         QCOMPARE(vrstice().first(), u"10000000|0,00|Delavec 0"_qs);
-        QCOMPARE(vrstice().last(), u"10000099|99,00|Delavec 99"_qs);
-        QCOMPARE(okno->PosLine1->text(), u"1/100"_qs);
+        QCOMPARE(vrstice().last(), u"10000104|104,00|Delavec 104"_qs);
+        QCOMPARE(okno->PosLine1->text(), u"1/105"_qs);
+        QVERIFY(odzivi->zapisi.empty());
 
         okno->Grid1->selectionModel()->select(QItemSelection(celica(1, 1), celica(2, 2)),
                                               QItemSelectionModel::ClearAndSelect);
@@ -753,13 +841,142 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), u"10000001\t1,00\n10000002\t2,00\n"_qs);
     }
 
+    // A correction keeps its rows and takes tax numbers and amounts only: a paste that does not
+    // fit is refused whole, with the counts, and changes nothing.
     void prilepiVPopravek() {
         odpriPopravek({u"1234567;40,00"_qs, u"123456789;25,50"_qs});
+        const QStringList prej = vrstice();
         okno->Grid1->setCurrentIndex(celica(0, 1));
         QGuiApplication::clipboard()->setText(
             u"12345670;40,00\r\n12345678;25,50\r\n11111111;1,00"_qs);
         QTest::keySequence(okno->Grid1, QKeySequence::Paste);
+        QCOMPARE(vrstice(), prej);
+        QCOMPARE(odzivi->besedila(),
+                 QStringList{*vnos::zavrnitevLepljenja(2, 0, 3, 1, ModelVnosa::Znesek, 2)});
+        QVERIFY(odzivi->besedila().first().contains(u"Neprilepljenih vrstic bi bilo: 1"_qs));
+
+        QGuiApplication::clipboard()->setText(u"12345670\t40,00\tAna Novak\n"_qs);
+        QTest::keySequence(okno->Grid1, QKeySequence::Paste);
+        QCOMPARE(vrstice(), prej);
+        QVERIFY(odzivi->besedila().last().contains(u"Neprilepljenih stolpcev bi bilo: 1"_qs));
+
+        QGuiApplication::clipboard()->setText(u"12345670;40,00\r\n12345678;25,50"_qs);
+        QTest::keySequence(okno->Grid1, QKeySequence::Paste);
         QCOMPARE(vrstice(), (QStringList{u"12345670|40,00|"_qs, u"12345678|25,50|"_qs}));
+        QCOMPARE(odzivi->zapisi.size(), size_t(2));
+    }
+
+    // A correction shows beside each row, read only, what followed its amount in the list as
+    // read and the messages processing gave it; a new list has its comment instead.
+    void popravekPokazeZakaj() {
+        stanje->napake = {u"#1: "_qs,
+                          u"Prejšnja obdelava."_qs,
+                          QString(),
+                          u"#2: "_qs,
+                          u"Dolžina davčne številke ni ustrezala kriterijem."_qs,
+                          QString()};
+        stanje->seznam = {glava, u"87654321;40,00"_qs, u"1234567;25,50"_qs};
+        stanje->seznamFileName = QStringLiteral("seznam.csv");
+        okno->isManual = false;
+        okno->nastaviPopravek(
+            vrsticeMreze(stanje->seznam,
+                         zaZneskom({QString(), u"001;Ana Novak"_qs, u"Bor Kos"_qs})),
+            KodiranjeSeznama::Windows1250, 3);
+        prikazi();
+        QVERIFY(!okno->Grid1->isColumnHidden(ModelVnosa::Napake));
+        QVERIFY(okno->Grid1->columnWidth(ModelVnosa::Napake) > 0);
+        const QAbstractItemModel *m = okno->Grid1->model();
+        QCOMPARE(m->headerData(3, Qt::Horizontal).toString(), vnos::glavaZaZneskom);
+        QCOMPARE(m->index(0, 3).data().toString(), u"001;Ana Novak"_qs);
+        QCOMPARE(m->index(1, 3).data().toString(), u"Bor Kos"_qs);
+        QCOMPARE(m->index(0, 4).data().toString(), QString());
+        QCOMPARE(m->index(1, 4).data().toString(),
+                 u"Dolžina davčne številke ni ustrezala kriterijem."_qs);
+        // Typing on a shown-only cell changes nothing.
+        okno->Grid1->setCurrentIndex(celica(1, 3));
+        tipkaj(u"x"_qs);
+        QVERIFY(!urejevalnik());
+        QCOMPARE(m->index(1, 3).data().toString(), u"Bor Kos"_qs);
+        okno->OKBtn1->click();
+        QCOMPARE(stanje->seznam, (QStringList{glava, u"87654321;40,00"_qs, u"1234567;25,50"_qs}));
+
+        okno->isManual = true;
+        okno->izprazni();
+        prikazi();
+        QVERIFY(okno->Grid1->isColumnHidden(ModelVnosa::Napake));
+        QCOMPARE(m->headerData(3, Qt::Horizontal).toString(), vnos::glavaKomentar);
+    }
+
+    // Ctrl+Z and Ctrl+Y undo and redo edits typed, pastes and rows added or removed, and show
+    // the cell they changed.
+    void razveljaviInPonovi() {
+        odpriNovSeznam();
+        tipkaj(u"12345678"_qs);
+        QTest::keyClick(urejevalnik(), Qt::Key_Tab);
+        tipkaj(u"40,00"_qs);
+        QTest::keyClick(urejevalnik(), Qt::Key_Tab);
+        QCOMPARE(vrstice(), QStringList{u"12345678|40,00|"_qs});
+        okno->Grid1->setCurrentIndex(celica(0, 3));
+
+        QTest::keyClick(okno->Grid1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(vrstice(), QStringList{u"12345678||"_qs});
+        QCOMPARE(okno->Grid1->currentIndex(), celica(0, 2));
+        QTest::keyClick(okno->Grid1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(vrstice(), QStringList{u"||"_qs});
+        QTest::keyClick(okno->Grid1, Qt::Key_Y, Qt::ControlModifier);
+        QTest::keyClick(okno->Grid1, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(vrstice(), QStringList{u"12345678|40,00|"_qs});
+
+        QGuiApplication::clipboard()->setText(u"11111111\t1,00\n22222222\t2,00\n"_qs);
+        okno->Grid1->setCurrentIndex(celica(0, 1));
+        QTest::keySequence(okno->Grid1, QKeySequence::Paste);
+        QCOMPARE(model().vrstic(), 2);
+        QTest::keyClick(okno->Grid1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(vrstice(), QStringList{u"12345678|40,00|"_qs});
+
+        okno->AddLine1->click();
+        okno->DelLine1->click();
+        okno->DelLine1->click(); // the first row cannot go
+        QCOMPARE(model().vrstic(), 1);
+        okno->Grid1->setFocus();
+        QTest::keyClick(okno->Grid1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(model().vrstic(), 2);
+        QTest::keyClick(okno->Grid1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(model().vrstic(), 1);
+        QCOMPARE(vrstice(), QStringList{u"12345678|40,00|"_qs});
+        QCOMPARE(okno->PosLine1->text(), u"1/1"_qs);
+    }
+
+    // Space opens the cell on its text, it never blanks it.
+    void preslednica() {
+        odpriPopravek({u"12345678;40,00"_qs});
+        okno->Grid1->setCurrentIndex(celica(0, 2));
+        QTest::keyClick(okno->Grid1, Qt::Key_Space);
+        QVERIFY(urejevalnik());
+        QCOMPARE(urejevalnik()->text(), u"40,00"_qs);
+        QCOMPARE(urejevalnik()->selectedText(), QString());
+        QTest::keyClick(urejevalnik(), Qt::Key_Tab);
+        QCOMPARE(vrstice(), QStringList{u"12345678|40,00|"_qs});
+        QVERIFY(!model().spremenjen());
+    }
+
+    // Ctrl+Insert adds a row as "Dodaj vrstico" does, where that may.
+    void novaVrsticaSTipkovnico() {
+        odpriNovSeznam();
+        QTest::keyClick(okno->Grid1, Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(model().vrstic(), 2);
+        QCOMPARE(okno->Grid1->currentIndex(), celica(1, 1));
+        QCOMPARE(okno->PosLine1->text(), u"2/2"_qs);
+        tipkaj(u"1"_qs);
+        QVERIFY(urejevalnik());
+        QTest::keyClick(urejevalnik(), Qt::Key_Escape);
+        for (int i = 2; i < 105; ++i)
+            QTest::keyClick(okno->Grid1, Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(model().vrstic(), vnos::najvecVrstic);
+
+        odpriPopravek({u"12345678;40,00"_qs});
+        QTest::keyClick(okno->Grid1, Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(model().vrstic(), 1);
     }
 
     // Shown modally, as the program does.
@@ -779,13 +996,15 @@ private Q_SLOTS:
         QCOMPARE(preberi(stanje->tempPath + imena::rocniVnos), QByteArray("\r\n12345678;;\r\n"));
     }
 
-    // The grid keeps its rows between showings until a caller empties them.
+    // The grid keeps its rows between showings until a caller empties them; changes dropped at
+    // closing are gone.
     void vrsticeOstanejoMedPrikazi() {
         odpriPopravek({u"1234567;40,00"_qs});
         vpisi(0, {u"12345678"_qs});
+        odzivi->odgovoriSPreklicem = {Sporocila::Odgovor::Ne};
         okno->CancelBtn1->click();
         prikazi();
-        QCOMPARE(vrstice(), QStringList{u"12345678|40,00|"_qs});
+        QCOMPARE(vrstice(), QStringList{u"1234567|40,00|"_qs});
         okno->reject();
         okno->isManual = true;
         okno->izprazni();

@@ -1,0 +1,84 @@
+#include "pravila.h"
+
+#include "stevila.h"
+
+namespace {
+
+bool jeStevka(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+} // namespace
+
+std::optional<Desettisocinke> preberiZnesek(QStringView znesek) {
+    constexpr int Decimalke = 4;
+    // Digits are taken with overflow checks rather than a cap on their number, so that leading
+    // zeros never refuse an amount and every value that fits is read exactly.
+    const auto dodajStevko = [](Desettisocinke &v, char16_t c) {
+        return !__builtin_mul_overflow(v, 10, &v) && !__builtin_add_overflow(v, c - u'0', &v);
+    };
+    qsizetype i = 0;
+    bool negativno = false;
+    if (i < znesek.size() && (znesek[i] == u'-' || znesek[i] == u'+')) {
+        negativno = znesek[i] == u'-';
+        ++i;
+    }
+    Desettisocinke vrednost = 0;
+    int stevk = 0;
+    while (i < znesek.size() && jeStevka(znesek[i])) {
+        if (!dodajStevko(vrednost, znesek[i].unicode()))
+            return std::nullopt;
+        ++stevk;
+        ++i;
+    }
+    int decimalk = 0;
+    if (i < znesek.size() && znesek[i] == u',') {
+        ++i;
+        while (i < znesek.size() && jeStevka(znesek[i])) {
+            if (++decimalk > Decimalke || !dodajStevko(vrednost, znesek[i].unicode()))
+                return std::nullopt;
+            ++i;
+        }
+    }
+    if (i != znesek.size() || stevk + decimalk == 0)
+        return std::nullopt;
+    for (int d = decimalk; d < Decimalke; ++d) {
+        if (__builtin_mul_overflow(vrednost, 10, &vrednost))
+            return std::nullopt;
+    }
+    return negativno ? -vrednost : vrednost;
+}
+
+std::optional<qint64> preberiStotine(QStringView stevke) {
+    if (stevke.size() > 15)
+        return std::nullopt;
+    const std::optional<quint64> stotini = preberiStevke(stevke);
+    if (!stotini)
+        return std::nullopt;
+    return static_cast<qint64>(*stotini);
+}
+
+NapakaDavcne preveriDavcno(QStringView davcna) {
+    if (davcna.size() != 8)
+        return NapakaDavcne::Dolzina;
+    for (QChar c : davcna)
+        if (!jeStevka(c))
+            return NapakaDavcne::Znak;
+    return kontrolnaStevkaUstreza(davcna) ? NapakaDavcne::Brez : NapakaDavcne::KontrolnaStevka;
+}
+
+bool kontrolnaStevkaUstreza(QStringView davcna) {
+    if (davcna.size() != 8 || davcna[0] == u'0')
+        return false;
+    int vsota = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!jeStevka(davcna[i]))
+            return false;
+        if (i < 7)
+            vsota += (davcna[i].unicode() - u'0') * (8 - i);
+    }
+    const int ostanek = vsota % 11;
+    if (ostanek == 0)
+        return false;
+    return (11 - ostanek) % 10 == davcna[7].unicode() - u'0';
+}
