@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
-#include <QListView>
+#include <QTreeView>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyleFactory>

@@ -105,9 +105,9 @@ std::function<bool(QWidget *)> sporocilo(const QString &besedilo) {
 }
 
 const QString kSeznam = QStringLiteral("QXZ;12345678;15022018;01;F;0088123456789\r\n"
-                                       "POD;87654321;40,00;01\r\n"
-                                       "POD;11223344;25,50;01\r\n"
-                                       "POD;55667788;30,00;01\r\n");
+                                       "POD;87654326;40,00;01\r\n"
+                                       "POD;11223332;25,50;01\r\n"
+                                       "POD;55667783;30,00;01\r\n");
 
 } // namespace
 
@@ -185,7 +185,7 @@ private Q_SLOTS:
              [](QWidget *) {
                  PogledPorocila *v = NapakeFrm1->Web1;
                  Tipkovnica::tipka(Qt::Key_F, Qt::ControlModifier);
-                 QTest::keyClicks(QApplication::focusWidget(), u"11223344"_qs);
+                 QTest::keyClicks(QApplication::focusWidget(), u"11223332"_qs);
                  Tipkovnica::tipka(Qt::Key_Return);
                  QCOMPARE(v->tabela()->currentIndex().row(), 1);
                  Tipkovnica::tipka(Qt::Key_Escape);
