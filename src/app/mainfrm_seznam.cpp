@@ -11,6 +11,7 @@
 #include "pisecseznama.h"
 #include "podrobnostidatotek.h"
 #include "sporocila.h"
+#include "varnedatoteke.h"
 #include "vnosfrm.h"
 
 #include <QAction>
@@ -24,10 +25,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -43,45 +42,61 @@ QString zRazlogom(const QString &stavek, const QString &razlog) {
 }
 
 // The corrected list and the report of one processing: processing writes both into files of
-// their own in the temporary folder as it goes; they take the places of the list's working copy
-// and "Report.htm" only once the list is finished, and go when it is not.
+// their own in the temporary folder as it goes, readable by the user alone and never through a
+// link; they take the places of the list's working copy and "Report.htm" only once the list is
+// finished, and go when it is not.
 class IzhodObdelave {
 public:
     IzhodObdelave(const QString &mapa, const QString &ime, KodiranjeSeznama kodiranje)
-        : m_seznam(mapa + ime), m_telo(mapa + QStringLiteral("porocilo-XXXXXX")),
-          m_porocilo(mapa + imena::porocilo), m_pisecSeznama(m_seznam, kodiranje),
-          m_pisecPorocila(m_telo) {
-        m_seznam.open(QIODevice::WriteOnly);
-        m_telo.open();
+        : m_seznam(QFile::encodeName(mapa), 0600), m_porocilo(QFile::encodeName(mapa), 0600) {
+        m_napakaSeznama = m_seznam.odpri({QFile::encodeName(ime)});
+        if (!m_napakaSeznama)
+            m_pisecSeznama.emplace(m_seznam.datoteka(0), kodiranje);
+        const QByteArray porocilo = QFile::encodeName(imena::porocilo);
+        m_napakaPorocila = m_porocilo.odpri({porocilo});
+        if (!m_napakaPorocila)
+            m_napakaPorocila = m_porocilo.odpriPomozno(porocilo);
+        if (!m_napakaPorocila)
+            m_pisecPorocila.emplace(m_porocilo.pomozna());
     }
     // The writers of the files that could be made.
     std::vector<PrejemnikVrstic *> prejemniki() {
         std::vector<PrejemnikVrstic *> p;
-        if (m_seznam.isOpen())
-            p.push_back(&m_pisecSeznama);
-        if (m_telo.isOpen())
-            p.push_back(&m_pisecPorocila);
+        if (m_pisecSeznama)
+            p.push_back(&*m_pisecSeznama);
+        if (m_pisecPorocila)
+            p.push_back(&*m_pisecPorocila);
         return p;
     }
-    void zavrzi() {
-        m_seznam.cancelWriting();
-        m_telo.close();
+    Izid<void> zapisiSeznam() {
+        if (m_napakaSeznama)
+            return Izid<void>::napaka(opisNapake(*m_napakaSeznama));
+        if (!m_pisecSeznama->zapisano())
+            return Izid<void>::napaka(m_seznam.datoteka(0).errorString());
+        if (const auto napaka = m_seznam.zakljuci())
+            return Izid<void>::napaka(opisNapake(*napaka));
+        return {};
     }
-    bool zapisiSeznam() {
-        return m_seznam.isOpen() && m_pisecSeznama.zapisano() && m_seznam.commit();
-    }
-    bool zapisiPorocilo(const ReportGlava &glava) {
-        QSaveFile f(m_porocilo);
-        return m_telo.isOpen() && f.open(QIODevice::WriteOnly) &&
-               m_pisecPorocila.zakljuci(glava, f).zapisano && f.commit();
+    Izid<void> zapisiPorocilo(const ReportGlava &glava) {
+        if (m_napakaPorocila)
+            return Izid<void>::napaka(opisNapake(*m_napakaPorocila));
+        QFile &cilj = m_porocilo.datoteka(0);
+        if (!m_pisecPorocila->zakljuci(glava, cilj).zapisano)
+            return Izid<void>::napaka(cilj.error() != QFileDevice::NoError
+                                          ? cilj.errorString()
+                                          : m_porocilo.pomozna().errorString());
+        if (const auto napaka = m_porocilo.zakljuci())
+            return Izid<void>::napaka(opisNapake(*napaka));
+        return {};
     }
 
 private:
-    QSaveFile m_seznam;
-    QTemporaryFile m_telo; // the report's rows, until its head can go before them
-    QString m_porocilo;
-    PisecSeznama m_pisecSeznama;
-    PisecPorocila m_pisecPorocila;
+    SkupnoPisanje m_seznam;
+    SkupnoPisanje m_porocilo;
+    std::optional<NapakaCilja> m_napakaSeznama;
+    std::optional<NapakaCilja> m_napakaPorocila;
+    std::optional<PisecSeznama> m_pisecSeznama;
+    std::optional<PisecPorocila> m_pisecPorocila; // the rows into a file of their own first
 };
 
 // The steps after the processing dialog run without a window of their own.
@@ -167,6 +182,18 @@ void TMainFrm1::uvoziDatoteko(const QString &pot) {
     // A list from a file is no typed list, whatever the grid held last.
     if (VnosFrm1)
         VnosFrm1->isManual = false;
+    // Its working copy takes its name in the temporary folder: a list that is that very file,
+    // by whatever path, would be overwritten by the corrected list and deleted at the end.
+    const QString kopija = tempPath + QFileInfo(pot).fileName();
+    const std::optional<Istovetnost> seznam = istovetnostPoti(QFile::encodeName(pot));
+    if (seznam && seznam == istovetnostPoti(QFile::encodeName(kopija))) {
+        sporocila().napaka(
+            QStringLiteral("Seznama \"%1\" ni mogoče uvoziti iz začasne mape programa, kamor "
+                           "program pod istim imenom zapiše popravljeni seznam. Premaknite ga v "
+                           "drugo mapo in ga uvozite od tam.")
+                .arg(QDir::toNativeSeparators(pot)));
+        return;
+    }
     if (QFileInfo(pot).isFile())
         zapomniSeznam(QFileInfo(pot).absoluteFilePath());
     uvoziSeznam(pot);
@@ -276,9 +303,10 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
         ObdelavaFrm1->ParametriOK1->setEnabled(true);
 
     // Processing writes the corrected list and the report's rows as it goes.
-    IzhodObdelave izhod(tempPath, seznamFileName, kodiranje);
+    std::optional<IzhodObdelave> izhod;
+    izhod.emplace(tempPath, seznamFileName, kodiranje);
     ObdelavaFrm1->vir = std::move(*vir);
-    ObdelavaFrm1->prejemniki = izhod.prejemniki();
+    ObdelavaFrm1->prejemniki = izhod->prejemniki();
     // The blocks this processing adds follow those of a first processing of the list.
     const qsizetype napakeOd = napake.size();
     const auto pozabi = qScopeGuard([] { ObdelavaFrm1->pozabiRezultat(); });
@@ -287,15 +315,19 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
 
     // Tax numbers that fail their check digit are likely typos: named before the list goes on,
     // and No corrects them in the grid as an error would.
+    // The grid then opens on the first of them.
+    qsizetype zacetnaVrstica = 0;
     if (const RezultatObdelave &r = ObdelavaFrm1->rezultat();
         !ObdelavaFrm1->error && !r.napacneKontrolne.isEmpty() &&
         !sporocila().vprasanje(VrstaVprasanja::Opozorilo, vprasanjeKontrolnih(r))) {
+        const QList<qsizetype> &kontrolne = r.napacneKontrolne;
         ObdelavaFrm1->error = true;
+        zacetnaVrstica = kontrolne.first() - 1; // list line 1 is the grid's first row
         zaRocniPopravek(*this);
     }
 
     if (ObdelavaFrm1->error) {
-        izhod.zavrzi(); // the grid writes the correction file under the list's name
+        izhod.reset(); // nothing of this processing is written
         if (!VnosFrm1) {
             ObdelavaFrm1->error = false;
             return true;
@@ -305,31 +337,35 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
         if (VnosFrm1->DelLine1)
             VnosFrm1->DelLine1->setEnabled(false);
         VnosFrm1->isManual = false;
-        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, kodiranje, napakeOd);
+        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, kodiranje, napakeOd,
+                                  zacetnaVrstica);
         if (VnosFrm1->exec() == QDialog::Accepted)
             return false;            // the correction file awaits processing
         ObdelavaFrm1->error = false; // a cancelled grid ends the import: the next list is fresh
         return true;
     }
 
-    bool porocilo = false;
+    Izid<void> porocilo;
     {
         const CakalniKazalec cakaj;
-        if (!izhod.zapisiSeznam()) {
-            sporocila().napaka(QStringLiteral("Popravljenega seznama ni mogoče zapisati v \"%1\".")
-                                   .arg(QDir::toNativeSeparators(tempPath + seznamFileName)));
+        if (const Izid<void> shranjen = izhod->zapisiSeznam(); !shranjen) {
+            sporocila().napaka(
+                zRazlogom(QStringLiteral("Popravljenega seznama ni mogoče zapisati v \"%1\".")
+                              .arg(QDir::toNativeSeparators(tempPath + seznamFileName)),
+                          shranjen.sporocilo()));
             return true;
         }
         Poslji1->setEnabled(true);
         Report1->setEnabled(true);
-        porocilo = izhod.zapisiPorocilo(reportGlava(*this, QDate::currentDate()));
+        porocilo = izhod->zapisiPorocilo(reportGlava(*this, QDate::currentDate()));
     }
     if (!porocilo) {
         // An older report must not pass for this list's, neither shown nor archived with it.
         QFile::remove(tempPath + imena::porocilo);
         Report1->setEnabled(false);
-        sporocila().napaka(QStringLiteral("Poročila ni mogoče zapisati v \"%1\".")
-                               .arg(QDir::toNativeSeparators(tempPath + imena::porocilo)));
+        sporocila().napaka(zRazlogom(QStringLiteral("Poročila ni mogoče zapisati v \"%1\".")
+                                         .arg(QDir::toNativeSeparators(tempPath + imena::porocilo)),
+                                     porocilo.sporocilo()));
     }
 
     if (porocilo &&

@@ -3,13 +3,13 @@
 #include "imena.h"
 #include "mailvsebina.h"
 #include "okolje.h"
+#include "varnedatoteke.h"
 #include "workingstate.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -63,26 +63,24 @@ QString imeArhiva(const QString &datum, const QString &index, const QString &sez
 }
 
 Izid<void> arhivirajPorocilo(const WorkingState &s) {
-    const QString cilj =
-        s.pathName + imena::arhiv + u'/' + imeArhiva(s.datum, s.index, s.seznamFileName);
     QFile vir(s.tempPath + imena::porocilo);
     if (!vir.open(QIODevice::ReadOnly))
         return Izid<void>::napaka(vir.errorString());
-    // Written beside the target and put in its place only when complete, so a failed copy
-    // leaves an older report of that name as it was.
-    QSaveFile kopija(cilj);
-    if (!kopija.open(QIODevice::WriteOnly))
-        return Izid<void>::napaka(kopija.errorString());
-    QByteArray kos;
-    while (!vir.atEnd()) {
-        kos = vir.read(1 << 20);
-        if (kos.isEmpty() && vir.error() != QFileDevice::NoError)
-            return Izid<void>::napaka(vir.errorString());
-        if (kopija.write(kos) != kos.size())
-            return Izid<void>::napaka(kopija.errorString());
-    }
-    if (!kopija.commit())
-        return Izid<void>::napaka(kopija.errorString());
+    // Never over an archived report: two companies may send a list of one name for one date.
+    bool prebrano = true;
+    const Izid<QByteArray> ime = zapisiNovo(
+        QFile::encodeName(s.pathName + imena::arhiv),
+        QFile::encodeName(imeArhiva(s.datum, s.index, s.seznamFileName)), [&](QIODevice &kopija) {
+            while (!vir.atEnd()) {
+                const QByteArray kos = vir.read(1 << 20);
+                prebrano = !kos.isEmpty();
+                if (!prebrano || kopija.write(kos) != kos.size())
+                    return false;
+            }
+            return true;
+        });
+    if (!ime)
+        return Izid<void>::napaka(prebrano ? ime.sporocilo() : vir.errorString());
     return {};
 }
 

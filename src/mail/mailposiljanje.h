@@ -26,9 +26,9 @@ QString datotekaPriponke(const WorkingState &s);
 // file name with ".htm".
 QString imeArhiva(const QString &datum, const QString &index, const QString &seznamFileName);
 
-// Copies the report into the archive folder under its archive name, replacing an older copy only
-// once the new one is complete. A failure carries the system's reason; the submission counts all
-// the same.
+// Copies the report into the archive folder under its archive name, complete or not at all. An
+// archived report is never replaced: when the name is taken, " (2)", " (3)", … goes before ".htm".
+// A failure carries the reason; the submission counts all the same.
 Izid<void> arhivirajPorocilo(const WorkingState &s);
 
 // The warning after a list was sent but its report could not be archived, naming the archive

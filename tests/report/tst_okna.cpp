@@ -9,28 +9,38 @@
 #include "workingstate.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
-#include <QListView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
-#include <QStringListModel>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testi::preberi;
 using testi::zapisi;
@@ -59,6 +69,20 @@ QByteArray porocilo(int vrstic, const QString &firma = QStringLiteral("Podjetje 
     return makeReportDocument(s, Danes);
 }
 
+// The names the archive window lists, in its order.
+QStringList imenaVSeznamu(const TReportViewFrm1 &okno) {
+    QStringList l;
+    for (int r = 0; r < okno.seznam->rowCount(); ++r)
+        l << okno.seznam->index(r, TReportViewFrm1::Ime).data().toString();
+    return l;
+}
+
+// Clicks row `r` of the archive window's list.
+void klikniVrstico(TReportViewFrm1 &okno, int r) {
+    QTest::mouseClick(okno.List1->viewport(), Qt::LeftButton, {},
+                      okno.List1->visualRect(okno.seznam->index(r, TReportViewFrm1::Ime)).center());
+}
+
 std::shared_ptr<const PrebranoPorocilo> prebrano(const QByteArray &dokument) {
     auto p = preberiPorocilo(dokument);
     return p ? std::make_shared<const PrebranoPorocilo>(std::move(*p)) : nullptr;
@@ -72,14 +96,12 @@ int straniPdf(const QByteArray &pdf) {
 
 // Runs `kaj` on the next modal dialog of type D once it is up.
 template <class D> void obDialogu(std::function<void(D *)> kaj) {
-    auto poskus = std::make_shared<std::function<void()>>();
-    *poskus = [kaj, poskus] {
+    QTimer::singleShot(10, [kaj] {
         if (auto *d = qobject_cast<D *>(QApplication::activeModalWidget()))
             kaj(d);
         else
-            QTimer::singleShot(10, *poskus);
-    };
-    QTimer::singleShot(10, *poskus);
+            obDialogu<D>(kaj);
+    });
 }
 
 } // namespace
@@ -101,6 +123,11 @@ private Q_SLOTS:
 
     void reportWindowLayout();
     void reportWindowReadsTheFileAtEveryShowing();
+    void findInTheReport_data();
+    void findInTheReport();
+    void findInOtherHtml();
+    void ctrlEndKeepsTheNumbersInView();
+    void messagesWholeAtTheDefaultWidth();
     void reportWindowOtherHtml_data();
     void reportWindowOtherHtml();
     void modelShowsTheReportsLook();
@@ -108,6 +135,8 @@ private Q_SLOTS:
     void archiveWindowListAndSelection();
     void archiveWindowEmpty_data();
     void archiveWindowEmpty();
+    void archiveWindowCompanies();
+    void archiveWindowHostileFiles();
     void pagesForKnownRowCounts();
     void wrappedErrorsTakeMoreRoom();
     void pagesPaintRowsAsMeasured();
@@ -164,6 +193,130 @@ void TestOkna::reportWindowLayout() {
     okno.Button2->click();
     QVERIFY(!okno.isVisible());
     QCOMPARE(okno.result(), int(QDialog::Accepted));
+}
+
+// Ctrl+F, then Enter, Shift+Enter, F3 and Shift+F3 go from match to match, round past the end.
+void TestOkna::findInTheReport_data() {
+    QTest::addColumn<QString>("iskano");
+    QTest::addColumn<QList<int>>("vrstice"); // the current row after each key, -1 for none
+    const QList<int> naprej{9, 19, 9};
+    QTest::newRow("a tax number") << u"20000012"_qs << QList<int>{11, 11, 11, 11, 11};
+    QTest::newRow("part of a message, any case") << u"PRI ZNESKU"_qs << QList<int>{9, 19, 9, 19, 9};
+    QTest::newRow("an amount") << u"25,00"_qs << QList<int>{24, 24, 24, 24, 24};
+    QTest::newRow("nowhere") << u"99999999"_qs << QList<int>{-1, -1, -1, -1, -1};
+}
+
+void TestOkna::findInTheReport() {
+    QFETCH(QString, iskano);
+    QFETCH(QList<int>, vrstice);
+    QVERIFY(zapisi(report(), porocilo(25)));
+    TNapakeFrm1 okno(*m_s);
+    okno.show();
+    QApplication::setActiveWindow(&okno);
+    QVERIFY(QTest::qWaitForWindowActive(&okno));
+    PogledPorocila *v = okno.Web1;
+    QVERIFY(!v->iskalnik()->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(v->iskalnik()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), v->iskano());
+    QTest::keyClicks(v->iskano(), iskano);
+    const auto vrstica = [&] {
+        return v->tabela()->selectionModel()->isRowSelected(v->tabela()->currentIndex().row(), {})
+                   ? v->tabela()->currentIndex().row()
+                   : -1;
+    };
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> tipke[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                               {Qt::Key_Return, Qt::NoModifier},
+                                                               {Qt::Key_Return, Qt::NoModifier},
+                                                               {Qt::Key_Return, Qt::ShiftModifier},
+                                                               {Qt::Key_F3, Qt::ShiftModifier}};
+    for (int i = 0; i < int(std::size(tipke)); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), tipke[i].first, tipke[i].second);
+        QCOMPARE(vrstica(), vrstice[i]);
+        // The match is in view, with its number and tax number.
+        if (vrstice[i] >= 0) {
+            const QRect r =
+                v->tabela()->visualRect(v->model()->index(vrstice[i], PrebranoPorocilo::Davcna));
+            QVERIFY(v->tabela()->viewport()->rect().contains(r));
+        }
+        QVERIFY(okno.isVisible());
+    }
+    QCOMPARE(v->findChild<QLabel *>(u"NiZadetkov1"_qs)->text(),
+             vrstice.first() < 0 ? u"Ni zadetkov."_qs : QString());
+    // F3 finds again once the bar is away; Escape puts the bar away, not the window.
+    QTest::keyClick(v->iskano(), Qt::Key_Escape);
+    QVERIFY(!v->iskalnik()->isVisible());
+    QVERIFY(okno.isVisible());
+    QCOMPARE(QApplication::focusWidget(), v->tabela());
+}
+
+// A document that is not our report is searched as text.
+void TestOkna::findInOtherHtml() {
+    QVERIFY(zapisi(report(), "<html><body><p>prva vrstica</p><p>iskana beseda</p>"
+                             "<p>in spet iskana beseda</p></body></html>"));
+    TNapakeFrm1 okno(*m_s);
+    okno.show();
+    QVERIFY(!okno.Web1->jeTabela());
+    okno.Web1->iskano()->setText(u"ISKANA"_qs);
+    QVERIFY(okno.Web1->najdi());
+    const int prvi = okno.Web1->brskalnik()->textCursor().position();
+    QVERIFY(okno.Web1->najdi());
+    QVERIFY(okno.Web1->brskalnik()->textCursor().position() > prvi);
+    // Round past the end, to the first again.
+    QVERIFY(okno.Web1->najdi());
+    QCOMPARE(okno.Web1->brskalnik()->textCursor().position(), prvi);
+    okno.Web1->iskano()->setText(u"ni je"_qs);
+    QVERIFY(!okno.Web1->najdi());
+}
+
+// Ctrl+End goes to the last row and keeps the row numbers and tax numbers in view, in a window
+// narrower than the table.
+void TestOkna::ctrlEndKeepsTheNumbersInView() {
+    QVERIFY(zapisi(report(), porocilo(300)));
+    TNapakeFrm1 okno(*m_s);
+    okno.show();
+    okno.resize(300, 300);
+    QApplication::setActiveWindow(&okno);
+    QVERIFY(QTest::qWaitForWindowActive(&okno));
+    QTableView *t = okno.Web1->tabela();
+    // The report has the keys as the window opens.
+    QCOMPARE(QApplication::focusWidget(), t);
+    QVERIFY(t->horizontalScrollBar()->maximum() > 0);
+    QTest::keyClick(t, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(t->currentIndex().row(), 299);
+    QCOMPARE(t->horizontalScrollBar()->value(), 0);
+    const QRect davcna = t->visualRect(okno.Web1->model()->index(299, PrebranoPorocilo::Davcna));
+    QVERIFY(t->viewport()->rect().contains(davcna));
+    QTest::keyClick(t, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(t->currentIndex().row(), 0);
+    QCOMPARE(t->horizontalScrollBar()->value(), 0);
+}
+
+// At the window's default width the table fits without scrolling sideways, and a message longer
+// than its column wraps in a row tall enough for all of it; a short one keeps one line.
+void TestOkna::messagesWholeAtTheDefaultWidth() {
+    const QString dolga =
+        u"Napaka pri znesku. Znesek ni zapisan s števkami. Napaka se ročno odpravlja."_qs;
+    QVERIFY(zapisi(report(), porocilo(30, u"Podjetje d.o.o."_qs, dolga, 10)));
+    TNapakeFrm1 okno(*m_s);
+    okno.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&okno));
+    QCOMPARE(okno.size(), QSize(587, 460));
+    QTableView *t = okno.Web1->tabela();
+    QCOMPARE(t->horizontalScrollBar()->maximum(), 0);
+    const int stolpec = t->columnWidth(PrebranoPorocilo::Napake);
+    const QFontMetrics fm = t->fontMetrics();
+    QVERIFY2(fm.horizontalAdvance(dolga) > stolpec, "the message would fit on one line");
+    const QRect potrebno =
+        fm.boundingRect(QRect(0, 0, stolpec - 6, 10000), Qt::TextWordWrap, dolga);
+    QVERIFY(t->rowHeight(9) >= potrebno.height());
+    QVERIFY(t->rowHeight(19) >= potrebno.height());
+    QCOMPARE(t->rowHeight(0), t->verticalHeader()->defaultSectionSize());
+    // Wider, the message needs fewer lines; the rows follow.
+    const int prej = t->rowHeight(9);
+    okno.resize(okno.screen()->availableGeometry().width() - 10, 460);
+    QTRY_VERIFY(t->rowHeight(9) < prej);
+    QCOMPARE(t->rowHeight(9), t->verticalHeader()->defaultSectionSize());
 }
 
 void TestOkna::reportWindowReadsTheFileAtEveryShowing() {
@@ -272,10 +425,14 @@ void TestOkna::archiveWindowLayout() {
     okno.show();
     QVERIFY(QTest::qWaitForWindowExposed(&okno));
     QCOMPARE(okno.windowTitle(), u"Seznam poročil"_qs);
-    QCOMPARE(okno.size(), QSize(634, 507));
+    // Wider by the companies' column beside the names.
+    QCOMPARE(okno.size(), QSize(634 + 160, 507));
     QCOMPARE(okno.Label1->text(), u"Seznam poročil"_qs);
-    QCOMPARE(okno.Label1->height(), 25);
-    QCOMPARE(okno.List1->width(), 185);
+    QCOMPARE(okno.Label1->parentWidget()->height(), 25);
+    QCOMPARE(okno.List1->width(), 185 + 160);
+    QCOMPARE(okno.List1->header()->sectionSize(TReportViewFrm1::Ime), 185);
+    QCOMPARE(okno.seznam->headerData(TReportViewFrm1::Podjetje, Qt::Horizontal).toString(),
+             u"Podjetje"_qs);
     QCOMPARE(okno.List1->geometry().left(), 0);
     QVERIFY(okno.Web1->geometry().left() > okno.List1->geometry().right());
     QCOMPARE(okno.BitBtn1->text(), u"Natisni"_qs);
@@ -302,16 +459,15 @@ void TestOkna::archiveWindowListAndSelection() {
     TReportViewFrm1 okno(*m_s);
     okno.show();
     QVERIFY(QTest::qWaitForWindowExposed(&okno));
-    QCOMPARE(okno.seznam->stringList(),
+    QCOMPARE(imenaVSeznamu(okno),
              (QStringList{u"15.01.2018 (01) - b.htm"_qs, u"15.01.2018 (01) - a.htm"_qs}));
+    QCOMPARE(okno.seznam->index(0, TReportViewFrm1::Podjetje).data().toString(), u"B d.o.o."_qs);
     QVERIFY(!okno.List1->selectionModel()->hasSelection());
     QVERIFY(!okno.Web1->imaPorocilo());
     QVERIFY(!okno.BitBtn1->isEnabled());
 
     // Clicking the second name shows that report.
-    const QModelIndex drugi = okno.seznam->index(1);
-    QTest::mouseClick(okno.List1->viewport(), Qt::LeftButton, {},
-                      okno.List1->visualRect(drugi).center());
+    klikniVrstico(okno, 1);
     QVERIFY(okno.Web1->jeTabela());
     QVERIFY(okno.Web1->glava()->text().startsWith(u"Podjetje: A d.o.o."_qs));
     QCOMPARE(okno.Web1->model()->rowCount(), 2);
@@ -335,15 +491,14 @@ void TestOkna::archiveWindowListAndSelection() {
     // view keeps what it showed.
     QVERIFY(shrani(u"15.02.2018 (01) - c.htm"_qs, porocilo(1, u"C d.o.o."_qs), {2018, 2, 15}));
     okno.show();
-    QCOMPARE(okno.seznam->stringList().first(), u"15.02.2018 (01) - c.htm"_qs);
+    QCOMPARE(imenaVSeznamu(okno).first(), u"15.02.2018 (01) - c.htm"_qs);
     QCOMPARE(okno.seznam->rowCount(), 3);
     QVERIFY(!okno.List1->selectionModel()->hasSelection());
     QVERIFY(okno.Web1->glava()->text().startsWith(u"Podjetje: B d.o.o."_qs));
 
     // A report that went missing since the list was read says so.
     QVERIFY(QFile::remove(arhiv() + u"/15.02.2018 (01) - c.htm"_qs));
-    QTest::mouseClick(okno.List1->viewport(), Qt::LeftButton, {},
-                      okno.List1->visualRect(okno.seznam->index(0)).center());
+    klikniVrstico(okno, 0);
     QVERIFY(!okno.Web1->imaPorocilo());
     QVERIFY(okno.Web1->brskalnik()->toPlainText().contains(u"ni mogoče prebrati"_qs));
     QVERIFY(!okno.BitBtn1->isEnabled());
@@ -364,6 +519,111 @@ void TestOkna::archiveWindowEmpty() {
     okno.show();
     QCOMPARE(okno.seznam->rowCount(), 0);
     QVERIFY(!okno.Web1->imaPorocilo());
+    QVERIFY(m_sporocila->zapisi.empty());
+}
+
+// Two companies sent a list of one name for one date: both reports are listed, each with the
+// company its report names, and the list narrows to the selected company's reports.
+void TestOkna::archiveWindowCompanies() {
+    QVERIFY(zapisi(arhiv() + u"/15.01.2018 (01) - seznam.htm"_qs, porocilo(2, u"Alfa d.o.o."_qs)));
+    WorkingState beta;
+    beta.firmaTxt = u"Beta d.d."_qs;
+    beta.datum = u"15.01.2018"_qs;
+    beta.placnik = 0;
+    beta.davcna = u"87654321"_qs;
+    beta.pogodba = u"987654321"_qs;
+    beta.izpis = {Glava, u"11111111;7,00"_qs};
+    QVERIFY(
+        zapisi(arhiv() + u"/15.01.2018 (01) - seznam (2).htm"_qs, makeReportDocument(beta, Danes)));
+    QVERIFY(zapisi(arhiv() + u"/rocno.htm"_qs, "<html><body><p>Ročno</p></body></html>"));
+
+    // No company selected: all are listed, and there is nothing to narrow to.
+    TReportViewFrm1 okno(*m_s);
+    okno.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&okno));
+    QCOMPARE(okno.seznam->rowCount(), 3);
+    QVERIFY(!okno.SamoPodjetje1->isEnabled());
+    QMap<QString, QString> podjetja;
+    for (int r = 0; r < 3; ++r)
+        podjetja[okno.seznam->index(r, TReportViewFrm1::Ime).data().toString()] =
+            okno.seznam->index(r, TReportViewFrm1::Podjetje).data().toString();
+    QCOMPARE(podjetja.value(u"15.01.2018 (01) - seznam.htm"_qs), u"Alfa d.o.o."_qs);
+    QCOMPARE(podjetja.value(u"15.01.2018 (01) - seznam (2).htm"_qs), u"Beta d.d."_qs);
+    QCOMPARE(podjetja.value(u"rocno.htm"_qs), QString());
+    okno.accept();
+
+    // Beta selected: narrowed to its one report, by the tax number in the report.
+    m_s->davcna = u"87654321"_qs;
+    m_s->firmaTxt = u"Beta d.d."_qs;
+    okno.show();
+    QVERIFY(okno.SamoPodjetje1->isEnabled());
+    QCOMPARE(okno.SamoPodjetje1->text(), u"Samo poročila podjetja Beta d.d."_qs);
+    QCOMPARE(okno.seznam->rowCount(), 3);
+    okno.SamoPodjetje1->click();
+    QCOMPARE(imenaVSeznamu(okno), QStringList{u"15.01.2018 (01) - seznam (2).htm"_qs});
+    klikniVrstico(okno, 0);
+    QVERIFY(okno.Web1->glava()->text().startsWith(u"Podjetje: Beta d.d."_qs));
+    okno.SamoPodjetje1->click();
+    QCOMPARE(okno.seznam->rowCount(), 3);
+    QVERIFY(!okno.List1->selectionModel()->hasSelection());
+
+    // Alfa selected next time: the narrowed list is Alfa's.
+    okno.SamoPodjetje1->click();
+    okno.accept();
+    m_s->davcna = u"12345678"_qs;
+    m_s->firmaTxt = u"Alfa d.o.o."_qs;
+    okno.show();
+    QCOMPARE(imenaVSeznamu(okno), QStringList{u"15.01.2018 (01) - seznam.htm"_qs});
+    QVERIFY(m_sporocila->zapisi.empty());
+}
+
+// Files no report of ours is: none of them holds the window up, takes memory without bound or
+// brings it down. A pipe is not listed; a deeply nested page shows its text at once; a file far
+// larger than a page says why it is not shown; a name that is not valid UTF-8 opens.
+void TestOkna::archiveWindowHostileFiles() {
+    const QByteArray a = QFile::encodeName(arhiv()) + '/';
+    QCOMPARE(::mkfifo((a + "cev.htm").constData(), 0600), 0);
+    const QString gnezdeno = u"<table><tr><td>"_qs.repeated(5000) + u"globoko"_qs +
+                             u"</td></tr></table>"_qs.repeated(5000);
+    QVERIFY(zapisi(arhiv() + u"/gnezdeno.htm"_qs, gnezdeno.toLatin1()));
+    QVERIFY(zapisi(arhiv() + u"/veliko.htm"_qs, "<html><body>"));
+    QVERIFY(QFile::resize(arhiv() + u"/veliko.htm"_qs, 58'000'000));
+    const QByteArray tuje = a + "Poro\xe8ilo.htm"; // a name in windows-1250
+    const QByteArray dokument = porocilo(2, u"Alfa d.o.o."_qs);
+    const int fd = ::open(tuje.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, dokument.constData(), size_t(dokument.size())), ssize_t(dokument.size()));
+    ::close(fd);
+
+    TReportViewFrm1 okno(*m_s);
+    okno.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&okno));
+    const QStringList imena = imenaVSeznamu(okno);
+    QCOMPARE(imena.size(), 3);
+    QVERIFY(!imena.contains(u"cev.htm"_qs));
+    const auto vrstica = [&](const QString &zacetek) {
+        for (int r = 0; r < imena.size(); ++r)
+            if (imena[r].startsWith(zacetek))
+                return r;
+        return -1;
+    };
+    klikniVrstico(okno, vrstica(u"gnezdeno"_qs));
+    QVERIFY(!okno.Web1->imaPorocilo());
+    QVERIFY(okno.Web1->besedilo()->isVisible());
+    const QString besedilo = okno.Web1->besedilo()->toPlainText();
+    QVERIFY2(besedilo.startsWith(u"Datoteka ni poročilo v obliki tega programa in je prevelika ali "
+                                 "preveč zapletena za prikaz kot stran; prikazano je njeno "
+                                 "besedilo."_qs),
+             qPrintable(besedilo.left(300)));
+    QVERIFY(besedilo.endsWith(u"globoko"_qs));
+    klikniVrstico(okno, vrstica(u"veliko"_qs));
+    QVERIFY(!okno.Web1->imaPorocilo());
+    QVERIFY(okno.Web1->brskalnik()->isVisible());
+    QVERIFY2(okno.Web1->brskalnik()->toPlainText().contains(u"prevelika za prikaz: ima 56 MiB"_qs),
+             qPrintable(okno.Web1->brskalnik()->toPlainText()));
+    klikniVrstico(okno, vrstica(u"Poro"_qs));
+    QVERIFY(okno.Web1->jeTabela());
+    QVERIFY(okno.Web1->glava()->text().startsWith(u"Podjetje: Alfa d.o.o."_qs));
     QVERIFY(m_sporocila->zapisi.empty());
 }
 
