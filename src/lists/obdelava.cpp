@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -117,8 +118,24 @@ private:
 
 qsizetype Polje::indexOf(std::string_view ascii, qsizetype od) const {
     const qsizetype n = qsizetype(ascii.size());
+    if (n == 0)
+        return od <= m_n ? od : -1;
+    // Called for every row: the first unit is looked for by the library, the rest compared.
+    const auto prvi = static_cast<unsigned char>(ascii[0]);
     for (qsizetype i = od; i + n <= m_n; ++i) {
-        qsizetype k = 0;
+        if (jeBajti()) {
+            const void *z = std::memchr(m_bajti + i, prvi, size_t(m_n - n + 1 - i));
+            if (!z)
+                return -1;
+            i = static_cast<const char *>(z) - m_bajti;
+        } else {
+            const char16_t *k = m_znaki + (m_n - n + 1);
+            const char16_t *z = std::find(m_znaki + i, k, char16_t(prvi));
+            if (z == k)
+                return -1;
+            i = z - m_znaki;
+        }
+        qsizetype k = 1;
         while (k < n && koda(i + k) == static_cast<unsigned char>(ascii[size_t(k)]))
             ++k;
         if (k == n)

@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <cstring>
+
 namespace {
 
 constexpr qsizetype Kos = 1 << 20;
@@ -9,13 +11,12 @@ constexpr qsizetype Kos = 1 << 20;
 } // namespace
 
 PisecSeznama::PisecSeznama(QIODevice &izhod, KodiranjeSeznama kodiranje)
-    : m_izhod(izhod), m_1250(kodiranje == KodiranjeSeznama::Windows1250),
-      m_koder(koder(kodiranje)) {
-    if (m_1250)
-        m_bajti.reserve(Kos + 4096);
-    else
+    : m_izhod(izhod), m_1250(kodiranje == KodiranjeSeznama::Windows1250), m_koder(koder(kodiranje)),
+      m_bajti(Kos, Qt::Uninitialized) {
+    if (!m_1250)
         m_znaki.reserve(Kos / 2 + 4096);
-    m_bajti.append(oznaka(kodiranje));
+    const QByteArrayView o = oznaka(kodiranje);
+    dodajBajte(o.data(), o.size());
 }
 
 void PisecSeznama::zacni(QStringView glava, QStringView nacrt) {
@@ -36,10 +37,8 @@ void PisecSeznama::vrstica(const VrsticaPrehoda &v) {
     dodajAscii(";");
     dodaj(v.znesek);
     if (m_1250)
-        m_bajti.append(m_konec);
-    else
-        m_znaki.append(m_konecZnaki);
-    if ((m_1250 ? m_bajti.size() : m_znaki.size() * 2) >= Kos)
+        dodajBajte(m_konec.constData(), m_konec.size());
+    else if (m_znaki.append(m_konecZnaki); m_znaki.size() * 2 >= Kos)
         izprazni();
 }
 
@@ -49,10 +48,13 @@ void PisecSeznama::koncaj(qsizetype) {
 
 void PisecSeznama::dodaj(const Polje &p) {
     if (m_1250) {
-        if (p.jeBajti())
-            m_bajti.append(p.bajti().data(), p.size());
-        else
-            dodaj1250(p.znaki(), m_bajti, m_koder);
+        if (p.jeBajti()) {
+            dodajBajte(p.bajti().data(), p.size());
+        } else {
+            m_kos.resize(0);
+            dodaj1250(p.znaki(), m_kos, m_koder);
+            dodajBajte(m_kos.constData(), m_kos.size());
+        }
     } else {
         m_znaki.append(p.jeBajti() ? p.toString() : p.znaki());
     }
@@ -60,7 +62,7 @@ void PisecSeznama::dodaj(const Polje &p) {
 
 void PisecSeznama::dodajAscii(std::string_view s) {
     if (m_1250)
-        m_bajti.append(s.data(), qsizetype(s.size()));
+        dodajBajte(s.data(), qsizetype(s.size()));
     else
         m_znaki.append(QLatin1StringView(s.data(), qsizetype(s.size())));
 }
@@ -69,12 +71,29 @@ void PisecSeznama::konecVrstice() {
     dodajAscii("\r\n");
 }
 
+void PisecSeznama::dodajBajte(const char *b, qsizetype n) {
+    if (m_n + n > m_bajti.size()) {
+        izprazni();
+        if (n > m_bajti.size()) {
+            pisi(b, n);
+            return;
+        }
+    }
+    std::memcpy(m_bajti.data() + m_n, b, size_t(n));
+    m_n += n;
+}
+
+void PisecSeznama::pisi(const char *b, qsizetype n) {
+    if (m_zapisano && n > 0)
+        m_zapisano = m_izhod.write(b, n) == n;
+}
+
 void PisecSeznama::izprazni() {
+    pisi(m_bajti.constData(), m_n);
+    m_n = 0;
     if (!m_1250 && !m_znaki.isEmpty()) {
-        m_bajti.append(m_koder.encode(m_znaki));
+        const QByteArray b = m_koder.encode(m_znaki);
+        pisi(b.constData(), b.size());
         m_znaki.resize(0);
     }
-    if (m_zapisano && !m_bajti.isEmpty())
-        m_zapisano = m_izhod.write(m_bajti) == m_bajti.size();
-    m_bajti.resize(0);
 }

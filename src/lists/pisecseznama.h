@@ -25,12 +25,16 @@ private:
     void dodaj(const Polje &p);
     void dodajAscii(std::string_view s);
     void konecVrstice();
+    void dodajBajte(const char *b, qsizetype n);
+    void pisi(const char *b, qsizetype n);
     void izprazni();
 
     QIODevice &m_izhod;
     const bool m_1250;
     QStringEncoder m_koder;
-    QByteArray m_bajti; // windows-1250
+    QByteArray m_bajti; // the bytes not yet written (the mark, windows-1250), m_n of them
+    qsizetype m_n = 0;
+    QByteArray m_kos;   // a field of text encoded to windows-1250
     QString m_znaki;    // any other encoding, encoded a piece at a time
     QByteArray m_konec; // ";" + plan code + CR LF, in windows-1250
     QString m_konecZnaki;
