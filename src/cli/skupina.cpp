@@ -294,14 +294,15 @@ IzidSeznama preveriSeznam(const MoznostiObdelave &m) {
         }
     }
     const QByteArray sporocila = zapisnik.zakljuci();
-    const QList<Cilj> cilji{
-        {imeSporocil, [&](QIODevice &d) { return d.write(sporocila) == sporocila.size(); }}};
-    if (const auto napaka = zapisiSkupaj(m.izhod, cilji)) {
+    // A record, not a result: written in place, without waiting for the disk.
+    if (const auto napaka = zapisiZapis(m.izhod, imeSporocil, sporocila)) {
         izid.koda = najhujsaKoda(izid.koda, NapakaPisanja);
-        izid.napaka =
-            QStringLiteral("Sporočil seznama \"%1\" ni mogoče zapisati v \"%2\" (%3):\n")
-                .arg(prikaz(m.seznam), prikaz(zdruzi(m.izhod, imeSporocil)), napaka->sistem) +
-            QString::fromUtf8(sporocila);
+        const QString razlog = napaka->vrsta == NapakaCilja::Vrsta::NiDatoteka
+                                   ? QStringLiteral("je povezava ali ni navadna datoteka")
+                                   : napaka->sistem;
+        izid.napaka = QStringLiteral("Sporočil seznama \"%1\" ni mogoče zapisati v \"%2\" (%3):\n")
+                          .arg(prikaz(m.seznam), prikaz(zdruzi(m.izhod, imeSporocil)), razlog) +
+                      QString::fromUtf8(sporocila);
     }
     return izid;
 }

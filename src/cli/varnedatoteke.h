@@ -87,3 +87,10 @@ struct Cilj {
 // file keeps its permissions. No temporary file outlives the call, also when an exception
 // (such as a failed allocation) leaves it.
 std::optional<NapakaCilja> zapisiSkupaj(const QByteArray &mapa, const QList<Cilj> &cilji);
+
+// Writes a record beside the results (what a run said), which needs neither its old content kept
+// on a failure nor to be on the disk when the call returns: into the file `ime` in `mapa` in
+// place, made when missing. Never through a link: a symbolic link, a file with a second name
+// (hard link) or anything but a regular file is refused, untouched.
+std::optional<NapakaCilja> zapisiZapis(const QByteArray &mapa, const QByteArray &ime,
+                                       const QByteArray &vsebina);

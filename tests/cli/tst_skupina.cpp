@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testi::cp1250;
 using testi::preberi;
@@ -317,20 +318,29 @@ void TestSkupina::listNamedTwice() {
 
 void TestSkupina::neverThroughALink_data() {
     QTest::addColumn<QString>("ime"); // the name in the list's folder that is a link
-    QTest::newRow("corrected list") << Zapisan.ime;
-    QTest::newRow("report") << "Report.htm";
-    QTest::newRow("messages") << "Sporocila.txt";
+    QTest::addColumn<bool>("trda");   // a second name of the file rather than a symbolic link
+    QTest::newRow("corrected list") << Zapisan.ime << false;
+    QTest::newRow("report") << "Report.htm" << false;
+    QTest::newRow("messages") << "Sporocila.txt" << false;
+    QTest::newRow("messages, a second name") << "Sporocila.txt" << true;
 }
 
 // A link in a list's folder is never written through: the list fails, the file the link names
 // stays as it was, and the other lists go on.
 void TestSkupina::neverThroughALink() {
     QFETCH(QString, ime);
+    QFETCH(bool, trda);
     vsiIzidi();
     const QString cilj = m_dir.path() + QStringLiteral("/cilj-") + QTest::currentDataTag();
     QVERIFY(zapisi(cilj, "ne prepiši"));
     QVERIFY(QDir().mkpath(m_izhod + "/a_zapisan"));
-    QVERIFY(QFile::link(cilj, m_izhod + "/a_zapisan/" + ime));
+    const QString povezava = m_izhod + "/a_zapisan/" + ime;
+    if (trda)
+        QCOMPARE(
+            ::link(QFile::encodeName(cilj).constData(), QFile::encodeName(povezava).constData()),
+            0);
+    else
+        QVERIFY(QFile::link(cilj, povezava));
     const Zagon i = zazeni(QStringList{"obdelaj", m_vhod + u'/' + Zapisan.ime,
                                        m_vhod + u'/' + Rocno.ime, "--json", "--izhod", m_izhod} +
                            Moznosti);
