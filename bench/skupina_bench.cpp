@@ -2,7 +2,8 @@
 // the whole road of taborin-cli (reading, processing, the corrected list and the report written
 // as a pair; for the batch also each list's folder and messages), in this process, each run
 // into a fresh output folder. The goal: the batch within 1.5 times the one list on two cores.
-// The counter `na_en_seznam` of BM_Skupina is its time over the best time of BM_EnSeznam;
+// The counter `na_en_seznam` of BM_Skupina is its best time over the best time of BM_EnSeznam
+// (the best of a few runs is the steadiest figure on a shared machine);
 // `procesor_s` is the processor time of the whole process (all threads) per run.
 //
 //   cmake --build build-release -j2 --target taborin-bench-skupina
@@ -154,7 +155,7 @@ void BM_Skupina(benchmark::State &state) {
     }
     MoznostiObdelave m = moznosti({});
     const Konzola konzola{nic.f, nic.f, {}};
-    double vsega = 0;
+    double najboljse = 0;
     double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -166,15 +167,17 @@ void BM_Skupina(benchmark::State &state) {
             state.SkipWithError("the batch did not go through");
             break;
         }
-        vsega += std::chrono::duration<double>(std::chrono::steady_clock::now() - zacetek).count();
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - zacetek).count();
+        najboljse = najboljse == 0 ? s : std::min(najboljse, s);
         cpu += procesor() - cpuPrej;
     }
     state.SetItemsProcessed(state.iterations() * Seznamov * Vrstic);
     state.counters["niti"] = QThread::idealThreadCount();
     if (state.iterations() > 0)
         state.counters["procesor_s"] = cpu / double(state.iterations());
-    if (najboljseEn > 0 && state.iterations() > 0)
-        state.counters["na_en_seznam"] = vsega / double(state.iterations()) / najboljseEn;
+    if (najboljseEn > 0 && najboljse > 0)
+        state.counters["na_en_seznam"] = najboljse / najboljseEn;
 }
 
 } // namespace
