@@ -8,8 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -177,19 +175,20 @@ Razsiritev razsiri(const QList<QByteArray> &vhodi, const QByteArray &izhod,
     for (const QByteArray &pot : std::as_const(poti)) {
         struct stat st {};
         const bool obstaja = ::stat(pot.constData(), &st) == 0;
-        const QByteArray kljuc = obstaja ? QByteArray::number(quint64(st.st_dev)) + ':' +
+        const QByteArray kljuc = obstaja ? "i" + QByteArray::number(quint64(st.st_dev)) + ':' +
                                                QByteArray::number(quint64(st.st_ino))
-                                         : pot;
+                                         : "p" + pot;
         if (videni.contains(kljuc)) {
             r.napaka = QStringLiteral("Seznam \"%1\" je podan večkrat.").arg(prikaz(pot));
             return r;
         }
         videni.insert(kljuc);
+        // Names that differ only in case meet on a file system that ignores it (a memory stick).
         const QByteArray osnova = imeMape(pot);
         QByteArray ime = osnova;
-        for (int n = 2; zasedene.contains(ime); ++n)
+        for (int n = 2; zasedene.contains(ime.toLower()); ++n)
             ime = osnova + '-' + QByteArray::number(n);
-        zasedene.insert(ime);
+        zasedene.insert(ime.toLower());
         r.clani.append({pot, zdruzi(izhod, ime), obstaja && S_ISREG(st.st_mode) ? st.st_size : 0});
     }
     return r;

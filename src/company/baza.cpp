@@ -360,7 +360,7 @@ Izid<void> BazaPodjetij::odpri(const QString &pot, NacinOdpiranja nacin) {
     bool stariKljuci = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->ime);
-        // mode=rw: SQLite must never create the file.
+        // mode=rw (ro for reading only): SQLite must never create the file.
         const bool samoBranje = nacin == NacinOdpiranja::Branje;
         db.setDatabaseName(QUrl::fromLocalFile(absolutna).toString(QUrl::FullyEncoded) +
                            (samoBranje ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));

@@ -96,6 +96,7 @@ private Q_SLOTS:
     void sameNameFromTwoFolders();
     void listNamedTwice_data();
     void listNamedTwice();
+    void outputOverItsInputIsRefused();
     void neverThroughALink_data();
     void neverThroughALink();
     void companyFromRegister_data();
@@ -269,23 +270,25 @@ void TestSkupina::exitStatusIsTheWorst() {
              seznami.contains(Zapisan.ime));
 }
 
-// Lists of one name from two folders each get a folder of their own, in the order given.
+// Lists of one name from two folders each get a folder of their own, in the order given; names
+// that differ only in case too, for a file system that ignores case.
 void TestSkupina::sameNameFromTwoFolders() {
     const QString x = vhod({"seznam.csv", crlf({Glava, "87654326;40,00"})}, m_vhod + "/x");
     const QString y = vhod({"seznam.csv", crlf({Glava, "12345679;7"})}, m_vhod + "/y");
     const QString z = vhod({"seznam.dat", QByteArray("QXZ123456781502201801F0088123456789\r\n"
                                                      "POD87654326000000000004000001\r\n")},
                            m_vhod + "/x");
-    QVERIFY(!x.isEmpty() && !y.isEmpty() && !z.isEmpty());
-    const Zagon i = zazeni(
-        QStringList{"obdelaj", y, m_vhod + "/x", "--json", "--odgovori", "da", "--izhod", m_izhod} +
-        Moznosti);
+    const QString velike = vhod({"SEZNAM.csv", crlf({Glava, "55667783;1,00"})}, m_vhod + "/v");
+    QVERIFY(!x.isEmpty() && !y.isEmpty() && !z.isEmpty() && !velike.isEmpty());
+    const Zagon i = zazeni(QStringList{"obdelaj", y, m_vhod + "/x", velike, "--json", "--odgovori",
+                                       "da", "--izhod", m_izhod} +
+                           Moznosti);
     QCOMPARE(i.koda, 0);
     const QStringList vrstice = i.izhod.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(vrstice.size(), 3);
-    const QStringList mape{"seznam", "seznam-2", "seznam-3"};
-    const QStringList seznami{y, x, z};
-    for (qsizetype n = 0; n < 3; ++n) {
+    QCOMPARE(vrstice.size(), 4);
+    const QStringList mape{"seznam", "seznam-2", "seznam-3", "SEZNAM-4"};
+    const QStringList seznami{y, x, z, velike};
+    for (qsizetype n = 0; n < vrstice.size(); ++n) {
         const QJsonObject o = QJsonDocument::fromJson(vrstice[n].toUtf8()).object();
         QCOMPARE(o["seznam"].toString(), seznami[n]);
         QCOMPARE(o["mapa"].toString(), m_izhod + u'/' + mape[n]);
@@ -293,6 +296,7 @@ void TestSkupina::sameNameFromTwoFolders() {
     QCOMPARE(preberi(m_izhod + "/seznam/seznam.csv"), crlf({Glava, "POD;12345679;7,00;03"}));
     QCOMPARE(preberi(m_izhod + "/seznam-2/seznam.csv"), crlf({Glava, "POD;87654326;40,00;03"}));
     QCOMPARE(preberi(m_izhod + "/seznam-3/seznam.dat"), crlf({Glava, "POD;87654326;40,00;01"}));
+    QCOMPARE(preberi(m_izhod + "/SEZNAM-4/SEZNAM.csv"), crlf({Glava, "POD;55667783;1,00;03"}));
 }
 
 void TestSkupina::listNamedTwice_data() {
@@ -314,6 +318,26 @@ void TestSkupina::listNamedTwice() {
     QVERIFY2(i.napake.contains(QStringLiteral("je podan večkrat")), qPrintable(i.napake));
     QCOMPARE(i.izhod, QString());
     QVERIFY(!QFileInfo::exists(m_izhod));
+}
+
+// A list that lies where its corrected list would go is refused, and left as it was; the
+// others are checked.
+void TestSkupina::outputOverItsInputIsRefused() {
+    const QString naMestu = vhod(Zapisan, m_izhod + QStringLiteral("/a_zapisan"));
+    const QString drugi = vhod(Rocno);
+    QVERIFY(!naMestu.isEmpty() && !drugi.isEmpty());
+    const Zagon i =
+        zazeni(QStringList{"obdelaj", naMestu, drugi, "--json", "--izhod", m_izhod} + Moznosti);
+    QCOMPARE(i.koda, 64);
+    QCOMPARE(preberi(naMestu), Zapisan.vsebina);
+    const QStringList vrstice = i.izhod.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(vrstice.size(), 2);
+    QCOMPARE(QJsonDocument::fromJson(vrstice[0].toUtf8()).object()["stanje"].toString(),
+             QStringLiteral("zavrnjen"));
+    QCOMPARE(QJsonDocument::fromJson(vrstice[1].toUtf8()).object()["stanje"].toString(),
+             QStringLiteral("rocni_popravek"));
+    QVERIFY(QFile::exists(m_izhod + QStringLiteral("/a_zapisan/Sporocila.txt")));
+    QVERIFY(!QFile::exists(m_izhod + QStringLiteral("/a_zapisan/Report.htm")));
 }
 
 void TestSkupina::neverThroughALink_data() {
