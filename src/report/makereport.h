@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QIODevice;
 class WorkingState;
 
@@ -25,6 +27,15 @@ QString zapisiZnesek(Desettisocinke desettisocinke);
 // Text added to the row of an amount that is not a number by preberiZnesek (or would carry the sum
 // beyond what it can hold exactly); such an amount is left out of the sum.
 QString neberljivZnesekBesedilo();
+
+// The sum of the amounts of the payment rows of `izpis` (";"-separated, the amount second) that
+// are numbers, and the rows left out of it in ascending order: not a number, or so large that
+// the sum would no longer be exact.
+struct VsotaZneskov {
+    Desettisocinke skupaj = 0;
+    std::vector<qsizetype> izpusceni;
+};
+VsotaZneskov vsotaZneskov(const QStringList &izpis);
 
 // What the header block of the report shows.
 struct ReportGlava {
