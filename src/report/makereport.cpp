@@ -263,6 +263,19 @@ void PisecPorocila::vrstica(const VrsticaPrehoda &v) {
     vrsticaIzpisa(v.pozicija, vrstica);
 }
 
+VsotaZneskov vsotaZneskov(const QStringList &izpis) {
+    VsotaZneskov v;
+    for (qsizetype r = 1; r < izpis.size(); ++r) {
+        const auto z = preberiZnesek(razdeli(izpis.at(r)).znesek);
+        Desettisocinke vsota = 0;
+        if (z && !__builtin_add_overflow(v.skupaj, *z, &vsota))
+            v.skupaj = vsota;
+        else
+            v.izpusceni.push_back(r);
+    }
+    return v;
+}
+
 void PisecPorocila::vrsticaIzpisa(qsizetype r, QStringView vrstica) {
     const Vrstica d = razdeli(vrstica);
     pisiVrstico(r, Polje(d.davcna), Polje(d.znesek), Napaka{d.napaka, nullptr});

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QIODevice;
 class WorkingState;
@@ -28,6 +29,15 @@ QString zapisiZnesek(Desettisocinke desettisocinke);
 // Text added to the row of an amount that is not a number by preberiZnesek (or would carry the sum
 // beyond what it can hold exactly); such an amount is left out of the sum.
 QString neberljivZnesekBesedilo();
+
+// The sum of the amounts of the payment rows of `izpis` (";"-separated, the amount second) that
+// are numbers, and the rows left out of it in ascending order: not a number, or so large that
+// the sum would no longer be exact.
+struct VsotaZneskov {
+    Desettisocinke skupaj = 0;
+    std::vector<qsizetype> izpusceni;
+};
+VsotaZneskov vsotaZneskov(const QStringList &izpis);
 
 // What the header block of the report shows.
 struct ReportGlava {
@@ -63,6 +73,8 @@ public:
     // Row `r` of a processed list held as lines: tax number, ";", amount, and each attached text
     // after a ";".
     void vrsticaIzpisa(qsizetype r, QStringView vrstica);
+    // The sum of the amounts of the rows so far that are numbers.
+    Desettisocinke skupaj() const { return m_skupaj; }
     // Writes the document to `cilj`.
     ReportIzid zakljuci(const ReportGlava &glava, QIODevice &cilj);
 
