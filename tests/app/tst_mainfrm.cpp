@@ -752,6 +752,50 @@ private Q_SLOTS:
         QCOMPARE(gumbi, int(QMessageBox::Yes | QMessageBox::No));
     }
 
+    // A question to answer Yes only on purpose: No is the default, so Enter, Escape and the close
+    // button all answer No.
+    void questionWithDefaultNo_data() {
+        QTest::addColumn<int>("dejanje"); // the button pressed; 0: Escape, 1: close, 2: Enter
+        QTest::addColumn<bool>("odgovor");
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("No") << int(QMessageBox::No) << false;
+        QTest::newRow("Escape") << 0 << false;
+        QTest::newRow("close button") << 1 << false;
+        QTest::newRow("Enter") << 2 << false;
+    }
+    void questionWithDefaultNo() {
+        QFETCH(int, dejanje);
+        SporocilaOkna okna;
+        int ikona = -1, gumbi = -1;
+        QString besedilo;
+        QAbstractButton *privzeti = nullptr, *pricakovaniPrivzeti = nullptr;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            besedilo = box->text();
+            ikona = box->icon();
+            gumbi = int(box->standardButtons());
+            privzeti = box->defaultButton();
+            pricakovaniPrivzeti = box->button(QMessageBox::No);
+            if (dejanje == 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (dejanje == 1)
+                box->close();
+            else if (dejanje == 2)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(QMessageBox::StandardButton(dejanje))->click();
+        });
+        const bool odgovor = okna.vprasanjePrivzetoNe(VrstaVprasanja::Opozorilo,
+                                                      u"Ta seznam je bil že poslan.\rPošljem?"_qs);
+        QCOMPARE(besedilo, u"Ta seznam je bil že poslan.\nPošljem?"_qs);
+        QCOMPARE(ikona, int(QMessageBox::Warning));
+        QCOMPARE(gumbi, int(QMessageBox::Yes | QMessageBox::No));
+        QVERIFY(privzeti);
+        QCOMPARE(privzeti, pricakovaniPrivzeti);
+        QTEST(odgovor, "odgovor");
+    }
+
     void destructionDeletesIntermediateFiles() {
         novoOkno({}, false);
         okno->seznamFileName = u"placila.csv"_qs;
