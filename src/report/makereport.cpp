@@ -184,19 +184,23 @@ ReportGlava reportGlava(const WorkingState &state, const QDate &danes) {
     return {state.firmaTxt, state.datum, state.placnik, state.davcna, state.pogodba, danes};
 }
 
-ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODevice &out) {
-    ReportIzid izid;
-    // Rows whose amount is left out of the sum, in ascending order: not a number, or so large
-    // that the sum would no longer be exact.
-    std::vector<qsizetype> izpusceni;
+SestevekIzpisa sestejIzpis(const QStringList &izpis) {
+    SestevekIzpisa s;
     for (qsizetype r = 1; r < izpis.size(); ++r) {
         const auto z = preberiZnesek(razdeli(izpis.at(r)).znesek);
         Desettisocinke vsota = 0;
-        if (z && !__builtin_add_overflow(izid.skupaj, *z, &vsota))
-            izid.skupaj = vsota;
+        if (z && !__builtin_add_overflow(s.skupaj, *z, &vsota))
+            s.skupaj = vsota;
         else
-            izpusceni.push_back(r);
+            s.izpusceni.push_back(r);
     }
+    return s;
+}
+
+ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODevice &out) {
+    ReportIzid izid;
+    const auto [skupaj, izpusceni] = sestejIzpis(izpis);
+    izid.skupaj = skupaj;
     izid.neberljivihZneskov = int(izpusceni.size());
 
     namespace pv = postavitev;

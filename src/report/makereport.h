@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QIODevice;
 class WorkingState;
 
@@ -24,6 +26,15 @@ QString zapisiZnesek(Desettisocinke desettisocinke);
 // Text added to the row of an amount that is not a number by preberiZnesek (or would carry the sum
 // beyond what it can hold exactly); such an amount is left out of the sum.
 QString neberljivZnesekBesedilo();
+
+// The sum of the amounts of `izpis` (line 0 is the header record), and the rows left out of it in
+// ascending order: an amount that is not a number, or one that would carry the sum beyond what it
+// holds exactly. The report shows this sum.
+struct SestevekIzpisa {
+    Desettisocinke skupaj = 0;
+    std::vector<qsizetype> izpusceni;
+};
+SestevekIzpisa sestejIzpis(const QStringList &izpis);
 
 // What the header block of the report shows.
 struct ReportGlava {
