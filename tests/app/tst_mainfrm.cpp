@@ -4,6 +4,7 @@
 #include "mainfrm.h"
 #include "napakefrm.h"
 #include "nastavitvefrm.h"
+#include "poslanifrm.h"
 #include "reportviewfrm.h"
 #include "slovenscina.h"
 #include "sporocila.h"
@@ -134,6 +135,7 @@ private Q_SLOTS:
         IzbiraFrm1 = nullptr;
         NapakeFrm1 = nullptr;
         ReportViewFrm1 = nullptr;
+        PoslaniFrm1 = nullptr;
         VnosFrm1 = nullptr;
     }
 
@@ -166,6 +168,7 @@ private Q_SLOTS:
             {okno->Izhod1, u"&Izhod"_qs, QKeySequence(u"Alt+F4"_qs), {}, true},
             {okno->Report1, u"Poročilo"_qs, {}, {}, false},
             {okno->SeznamPorocil1, u"Seznam poročil"_qs, {}, {}, true},
+            {okno->PoslaniSeznami1, u"Poslani seznami"_qs, {}, {}, true},
             {okno->Nastavitve1, u"&Nastavitve"_qs, QKeySequence(u"F2"_qs), {}, true},
             {okno->Navodila1, u"Navodila"_qs, {}, {}, true},
             {okno->SplosniPogoji1, u"Splošni pogoji"_qs, {}, {}, true},
@@ -191,17 +194,19 @@ private Q_SLOTS:
                  (QStringList{u"Izberipodjetje1"_qs, u"Uvozi1"_qs, u"ZadnjiSeznami1"_qs, u"-"_qs,
                               u"RocniVnos1"_qs, u"-"_qs, u"Poslji1"_qs, u"-"_qs, u"Izhod1"_qs}));
         QCOMPARE(okno->ZadnjiSeznami1->title(), u"&Zadnji seznami"_qs);
-        QCOMPARE(oblika(okno->Porocilo1),
-                 (QStringList{u"Report1"_qs, u"-"_qs, u"SeznamPorocil1"_qs}));
+        QCOMPARE(oblika(okno->Porocilo1), (QStringList{u"Report1"_qs, u"-"_qs, u"SeznamPorocil1"_qs,
+                                                       u"PoslaniSeznami1"_qs}));
         QCOMPARE(oblika(okno->Pomoc1), (QStringList{u"Navodila1"_qs, u"SplosniPogoji1"_qs,
                                                     u"Oprogramu2"_qs, u"-"_qs, u"updateMenu1"_qs}));
     }
 
-    // "Poročilo" shows the report window, "Seznam poročil" the archive window, both modally.
+    // "Poročilo" shows the report window, "Seznam poročil" the archive window, "Poslani seznami"
+    // the record of sent lists, all modally.
     void reportCommandsShowTheirWindows() {
         novoOkno({}, false);
         NapakeFrm1 = new TNapakeFrm1(*okno, okno.get());
         ReportViewFrm1 = new TReportViewFrm1(*okno, okno.get());
+        PoslaniFrm1 = new TPoslaniFrm1(*okno, okno.get());
         okno->Report1->setEnabled(true); // as after a processed list
         {
             Odgovor odgovor(true);
@@ -212,6 +217,11 @@ private Q_SLOTS:
             Odgovor odgovor(true);
             okno->SeznamPorocil1->trigger();
             QCOMPARE(odgovor.videno.data(), static_cast<QWidget *>(ReportViewFrm1));
+        }
+        {
+            Odgovor odgovor(true);
+            okno->PoslaniSeznami1->trigger();
+            QCOMPARE(odgovor.videno.data(), static_cast<QWidget *>(PoslaniFrm1));
         }
     }
 
