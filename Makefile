@@ -5,7 +5,10 @@ CMAKE_FLAGS ?=
 # Arguments for the program, e.g. `make run ARGS=/path/to/list.csv`.
 ARGS ?=
 
-.PHONY: all deps configure build run test bench package format clean
+# The build with the sanitizers: its own folder, so that it never mixes with the other.
+SANITIZE_BUILD ?= build-sanitize
+
+.PHONY: all deps configure build run test sanitize bench package format clean
 
 all: build
 
@@ -24,6 +27,16 @@ run: build
 
 test: build
 	@scripts/run-tests $(BUILD)
+
+# A Debug build with AddressSanitizer and UndefinedBehaviorSanitizer, then the whole suite under
+# it. Tests that preload a library of their own into a program need the order check off.
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABORIN_SANITIZE=ON \
+		-DTABORIN_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:verify_asan_link_order=0 \
+		UBSAN_OPTIONS=print_stacktrace=1 \
+		scripts/run-tests $(SANITIZE_BUILD)
 
 bench: build
 	$(BUILD)/bench/taborin-bench

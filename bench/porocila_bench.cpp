@@ -228,12 +228,22 @@ void BM_SeznamArhiva(benchmark::State &state) {
         return;
     }
     const QDateTime zacetek(QDate(2018, 1, 1), QTime(9, 0));
+    // Reports of 20 rows, as a small company sends them: each one's header is read for its
+    // company.
+    WorkingState podjetje;
+    podjetje.firmaTxt = QStringLiteral("Čebelarstvo Šmarje Žiri d.o.o.");
+    podjetje.datum = QStringLiteral("15.02.2018");
+    podjetje.davcna = QStringLiteral("12345678");
+    podjetje.izpis << QStringLiteral("QXZ;12345678;15022018;01;F;0088123456789");
+    for (int r = 1; r <= 20; ++r)
+        podjetje.izpis << QStringLiteral("%1;40,00").arg(10000000 + r);
+    const QByteArray porocilo = makeReportDocument(podjetje);
     for (int i = 0; i < state.range(0); ++i) {
         QFile f(arhiv + QStringLiteral("%1.%2.2018 (0%3) - seznam.htm")
                             .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
                             .arg(1 + i / 28 % 12, 2, 10, QLatin1Char('0'))
                             .arg(1 + i / 336));
-        if (!f.open(QIODevice::WriteOnly) || f.write("<html></html>\r\n") <= 0 || !f.flush() ||
+        if (!f.open(QIODevice::WriteOnly) || f.write(porocilo) != porocilo.size() || !f.flush() ||
             !f.setFileTime(zacetek.addDays(i % 400), QFileDevice::FileModificationTime)) {
             state.SkipWithError("the archive cannot be filled");
             return;

@@ -97,6 +97,10 @@ int main(int argc, char *argv[]) {
     // Every window once, in this order; each gets the working state and what else it needs
     // from here, never from the main window.
     MainFrm1 = new TMainFrm1;
+    if (MainFrm1->tempPath.isEmpty()) { // no private folder for the intermediate files: said why
+        delete MainFrm1;
+        return 1;
+    }
     WorkingState &stanje = *MainFrm1;
     UpdateFrm1 = new TUpdateFrm1(stanje, MainFrm1);
     UpdateFrm1->zapriProgram = [] { MainFrm1->close(); };

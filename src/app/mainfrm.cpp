@@ -243,9 +243,20 @@ void TMainFrm1::FormCreate() {
     pEnabled = false;
     getProxy(pHost, pPort, pEnabled);
 
-    tempPath = zacasnaMapa(qEnvironmentVariableIsSet("TEMP")
-                               ? std::optional<QString>(qEnvironmentVariable("TEMP"))
-                               : std::nullopt);
+    const Izid<QString> temp = zacasnaMapa(
+        qEnvironmentVariableIsSet("TEMP") ? std::optional<QString>(qEnvironmentVariable("TEMP"))
+                                          : std::nullopt);
+    tempPath = temp.value_or(QString());
+    if (!temp) {
+        // Nothing may be written without it: the run ends before anything else happens.
+        zapri = true;
+        sporocila().napaka(QStringLiteral("Programa ni mogoče zagnati, ker nima zasebne mape za "
+                                          "vmesne datoteke.\r") +
+                           temp.sporocilo() +
+                           QStringLiteral("\rNastavite spremenljivko TEMP na mapo, do katere "
+                                          "imate dostop samo vi (dovoljenja 0700)."));
+        return;
+    }
 
     m_program = programskaDatoteka(m_programFile, izPaketa);
     completeName = m_program.completeName;

@@ -10,6 +10,7 @@
 #include "obdelavafrm.h"
 #include "podrobnostidatotek.h"
 #include "sporocila.h"
+#include "varnedatoteke.h"
 #include "vnosfrm.h"
 
 #include <QAction>
@@ -121,6 +122,18 @@ void TMainFrm1::uvoziDatoteko(const QString &pot) {
     // A list from a file is no typed list, whatever the grid held last.
     if (VnosFrm1)
         VnosFrm1->isManual = false;
+    // Its working copy takes its name in the temporary folder: a list that is that very file,
+    // by whatever path, would be overwritten by the corrected list and deleted at the end.
+    const QString kopija = tempPath + QFileInfo(pot).fileName();
+    const std::optional<Istovetnost> seznam = istovetnostPoti(QFile::encodeName(pot));
+    if (seznam && seznam == istovetnostPoti(QFile::encodeName(kopija))) {
+        sporocila().napaka(
+            QStringLiteral("Seznama \"%1\" ni mogoče uvoziti iz začasne mape programa, kamor "
+                           "program pod istim imenom zapiše popravljeni seznam. Premaknite ga v "
+                           "drugo mapo in ga uvozite od tam.")
+                .arg(QDir::toNativeSeparators(pot)));
+        return;
+    }
     if (QFileInfo(pot).isFile())
         zapomniSeznam(QFileInfo(pot).absoluteFilePath());
     uvoziSeznam(pot);
@@ -233,10 +246,13 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
 
     // Tax numbers that fail their check digit are likely typos: named before the list goes on,
     // and No corrects them in the grid as an error would.
+    // The grid then opens on the first of them.
+    qsizetype zacetnaVrstica = 0;
     if (const QList<qsizetype> &kontrolne = ObdelavaFrm1->rezultat().napacneKontrolne;
         !ObdelavaFrm1->error && !kontrolne.isEmpty() &&
         !sporocila().vprasanje(VrstaVprasanja::Opozorilo, vprasanjeKontrolnih(seznam, kontrolne))) {
         ObdelavaFrm1->error = true;
+        zacetnaVrstica = kontrolne.first() - 1; // list line 1 is the grid's first row
         zaRocniPopravek(*this);
     }
 
@@ -250,7 +266,8 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
         if (VnosFrm1->DelLine1)
             VnosFrm1->DelLine1->setEnabled(false);
         VnosFrm1->isManual = false;
-        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, *kodiranje, napakeOd);
+        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, *kodiranje, napakeOd,
+                                  zacetnaVrstica);
         ObdelavaFrm1->pozabiRezultat();
         if (VnosFrm1->exec() == QDialog::Accepted)
             return false;            // the correction file awaits processing
@@ -260,12 +277,14 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
 
     // The grid rows share the lines of seznam; dropped first, the tagging changes them in place.
     ObdelavaFrm1->pozabiRezultat();
-    bool porocilo = false;
+    Izid<void> porocilo;
     {
         const CakalniKazalec cakaj;
-        if (!zakljuciSeznam(*this, *kodiranje)) {
-            sporocila().napaka(QStringLiteral("Popravljenega seznama ni mogoče zapisati v \"%1\".")
-                                   .arg(QDir::toNativeSeparators(tempPath + seznamFileName)));
+        if (const Izid<void> shranjen = zakljuciSeznam(*this, *kodiranje); !shranjen) {
+            sporocila().napaka(
+                zRazlogom(QStringLiteral("Popravljenega seznama ni mogoče zapisati v \"%1\".")
+                              .arg(QDir::toNativeSeparators(tempPath + seznamFileName)),
+                          shranjen.sporocilo()));
             return true;
         }
         Poslji1->setEnabled(true);
@@ -276,8 +295,9 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
         // An older report must not pass for this list's, neither shown nor archived with it.
         QFile::remove(tempPath + imena::porocilo);
         Report1->setEnabled(false);
-        sporocila().napaka(QStringLiteral("Poročila ni mogoče zapisati v \"%1\".")
-                               .arg(QDir::toNativeSeparators(tempPath + imena::porocilo)));
+        sporocila().napaka(zRazlogom(QStringLiteral("Poročila ni mogoče zapisati v \"%1\".")
+                                         .arg(QDir::toNativeSeparators(tempPath + imena::porocilo)),
+                                     porocilo.sporocilo()));
     }
 
     if (porocilo &&

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,16 +29,6 @@ void izbrisiLastnoDatoteko(const QString &pot) {
     struct stat st {};
     if (::lstat(p.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid())
         ::unlink(p.constData());
-}
-
-// True when the folder is ours alone: a real folder (not a link), owned by us, mode 0700.
-bool lastnaMapa(const QByteArray &pot) {
-    struct stat st {};
-    if (::lstat(pot.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    if ((st.st_mode & 0077) != 0 && ::chmod(pot.constData(), 0700) != 0)
-        return false;
-    return true;
 }
 
 // Copies a file to a name that is not taken yet, readable by its owner only (a register may hold
@@ -80,23 +71,60 @@ QString tempPathIz(const QString &temp) {
     return t + u'/';
 }
 
-QString privatnaZacasnaMapa() {
-    const QString osnova = QDir::tempPath();
-    const QString mapa = osnova + QStringLiteral("/taborin-") + QString::number(::getuid());
-    const QByteArray pot = QFile::encodeName(mapa);
-    if ((::mkdir(pot.constData(), 0700) == 0 || errno == EEXIST) && lastnaMapa(pot))
-        return mapa + u'/';
-    // Someone else holds the name: take a fresh folder of our own for this run.
-    QByteArray vzorec = QFile::encodeName(osnova + QStringLiteral("/taborin-XXXXXX"));
-    if (::mkdtemp(vzorec.data()))
-        return QFile::decodeName(vzorec) + u'/';
-    return sKoncnico(QDir::homePath());
+namespace {
+// The user's own real folder, closed to everybody else.
+bool zasebnaMapa(const QString &mapa) {
+    QString pot = mapa;
+    while (pot.size() > 1 && pot.endsWith(u'/'))
+        pot.chop(1); // with its '/' the name of a link would be followed
+    struct stat st {};
+    return ::lstat(QFile::encodeName(pot).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & 0077) == 0;
 }
 
-QString zacasnaMapa(const std::optional<QString> &temp) {
-    if (temp && !temp->isEmpty())
-        return tempPathIz(*temp);
-    return privatnaZacasnaMapa();
+// The folder "taborin-<uid>" in `osnova` (which ends in '/'), made when missing.
+Izid<QString> privatnaMapaV(const QString &osnova) {
+    const QString mapa = osnova + QStringLiteral("taborin-") + QString::number(::getuid());
+    const QByteArray pot = QFile::encodeName(mapa);
+    const QString prikaz = QDir::toNativeSeparators(mapa);
+    const auto sistemska = [&](int napaka) {
+        return Izid<QString>::napaka(prikaz + QStringLiteral(": ") + qt_error_string(napaka));
+    };
+    if (::mkdir(pot.constData(), 0700) != 0 && errno != EEXIST)
+        return sistemska(errno);
+    // Checked on the folder itself, opened without following a link, so nothing can be slipped
+    // in between the check and the change of its mode.
+    const int fd = ::open(pot.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ELOOP && errno != ENOTDIR)
+            return sistemska(errno);
+        return Izid<QString>::napaka(
+            QStringLiteral("Na mestu mape %1 je simbolna povezava ali datoteka.").arg(prikaz));
+    }
+    struct stat st {};
+    int napaka = 0;
+    if (::fstat(fd, &st) != 0)
+        napaka = errno;
+    else if (st.st_uid == ::getuid() && (st.st_mode & 0077) != 0 && ::fchmod(fd, 0700) != 0)
+        napaka = errno;
+    ::close(fd);
+    if (napaka != 0)
+        return sistemska(napaka);
+    if (st.st_uid != ::getuid())
+        return Izid<QString>::napaka(
+            QStringLiteral("Mapa %1 pripada drugemu uporabniku.").arg(prikaz));
+    return mapa + u'/';
+}
+} // namespace
+
+Izid<QString> zacasnaMapa(const std::optional<QString> &temp) {
+    if (temp && !temp->isEmpty()) {
+        const QString mapa = tempPathIz(*temp);
+        if (zasebnaMapa(mapa))
+            return mapa;
+        return privatnaMapaV(mapa);
+    }
+    return privatnaMapaV(sKoncnico(QDir::tempPath()));
 }
 
 ProgramskaDatoteka programskaDatoteka(const QString &programFile, bool paket) {
@@ -130,6 +158,8 @@ QString zamenjajKoncnico(const QString &ime, const QString &koncnica) {
 }
 
 void izbrisiOstanke(const WorkingState &s, const ProgramskaDatoteka &program) {
+    if (s.tempPath.isEmpty())
+        return; // no folder: the names would be taken from the current one
     for (const QString &ime :
          {imena::verzije, imena::rocniVnos, imena::rocniVnosF, imena::rocniVnosP, imena::porocilo})
         izbrisiLastnoDatoteko(s.tempPath + ime);
@@ -140,6 +170,8 @@ void izbrisiOstanke(const WorkingState &s, const ProgramskaDatoteka &program) {
 }
 
 void izbrisiVmesneDatoteke(const WorkingState &s) {
+    if (s.tempPath.isEmpty())
+        return;
     for (const QString &ime : {imena::rocniVnos, imena::rocniVnosF, imena::rocniVnosP})
         izbrisiLastnoDatoteko(s.tempPath + ime);
     // An empty name would point at the folder itself.

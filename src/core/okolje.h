@@ -11,12 +11,13 @@ class WorkingState;
 // The value of TEMP as the temporary folder: one trailing '/' removed if present, then one added.
 QString tempPathIz(const QString &temp);
 
-// A per-user folder (mode 0700) under the system temp location, with a trailing '/'. Used when
-// TEMP is unset, so no intermediate file ever lands under a fixed name in a shared folder.
-QString privatnaZacasnaMapa();
-
-// The temporary folder of this run: TEMP when set and not empty, else the private folder.
-QString zacasnaMapa(const std::optional<QString> &temp);
+// The folder of the intermediate files of this run, with a trailing '/'. Others must neither read
+// nor replace them, so it is TEMP itself only when TEMP is the user's own real folder closed to
+// everybody else (mode 0700); otherwise (TEMP shared, a link, or unset or empty: then the system
+// temp location) the private folder "taborin-<uid>" inside it, made with mode 0700. That folder
+// is taken only when it is a real folder (not a link) of the user; a looser mode of the user's own
+// is closed. The failure says, in words for the user, why no such folder can be had.
+Izid<QString> zacasnaMapa(const std::optional<QString> &temp);
 
 // The program file's names, as the working state keeps them.
 struct ProgramskaDatoteka {

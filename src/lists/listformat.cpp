@@ -1,10 +1,10 @@
 #include "listformat.h"
 
+#include "varnedatoteke.h"
 #include "workingstate.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -294,17 +294,7 @@ bool zapisiSeznam(const QString &pot, const QStringList &vrstice, KodiranjeSezna
 
 Izid<void> shraniSeznam(const QString &pot, const QStringList &vrstice,
                         KodiranjeSeznama kodiranje) {
-    QSaveFile f(pot);
-    if (!f.open(QIODevice::WriteOnly))
-        return Izid<void>::napaka(f.errorString());
-    if (!pisiSeznam(f, vrstice, kodiranje)) {
-        const QString razlog = f.errorString();
-        f.cancelWriting();
-        return Izid<void>::napaka(razlog);
-    }
-    if (!f.commit())
-        return Izid<void>::napaka(f.errorString());
-    return {};
+    return zapisiZasebno(pot, [&](QIODevice &d) { return pisiSeznam(d, vrstice, kodiranje); });
 }
 
 std::optional<QString> opisOznake(QByteArrayView zacetek) {
@@ -445,7 +435,7 @@ void oznaciZakljucenSeznam(WorkingState &stanje) {
     oznaciPlacila(stanje.seznam, stanje.pokojninski_nacrt);
 }
 
-bool zakljuciSeznam(WorkingState &stanje, KodiranjeSeznama kodiranje) {
+Izid<void> zakljuciSeznam(WorkingState &stanje, KodiranjeSeznama kodiranje) {
     oznaciZakljucenSeznam(stanje);
-    return zapisiSeznam(stanje.tempPath + stanje.seznamFileName, stanje.seznam, kodiranje);
+    return shraniSeznam(stanje.tempPath + stanje.seznamFileName, stanje.seznam, kodiranje);
 }

@@ -55,9 +55,11 @@ std::optional<PrebraniSeznam> preberiSeznam(const QString &pot);
 QByteArray sestaviSeznam(const QStringList &vrstice, KodiranjeSeznama kodiranje);
 // Writes the bytes of a list to `izhod`, in slices; false when a write fails.
 bool pisiSeznam(QIODevice &izhod, const QStringList &vrstice, KodiranjeSeznama kodiranje);
-// Writes a list atomically, replacing any file of that name; false when it cannot be written.
+// Writes a list as an intermediate file (zapisiZasebno): atomically, readable by its owner alone,
+// replacing a regular file of that name and never anything through a link; false when it cannot
+// be written.
 bool zapisiSeznam(const QString &pot, const QStringList &vrstice, KodiranjeSeznama kodiranje);
-// The same, with the system's reason when the file cannot be written.
+// The same, with the reason when the file cannot be written.
 Izid<void> shraniSeznam(const QString &pot, const QStringList &vrstice, KodiranjeSeznama kodiranje);
 
 // The message that names the mark of a file whose first (up to four) bytes are `zacetek`;
@@ -107,8 +109,8 @@ KodiranjeSeznama prevzemiSeznam(WorkingState &stanje, PrebraniSeznam prebran, co
 
 // Finishing a processed list: copies `seznam` into `izpis`, tags every payment line as
 // "POD;" + line + ";" + `pokojninski_nacrt` and saves `seznam` to `tempPath` + `seznamFileName`
-// in `kodiranje`. False when the file cannot be written.
-bool zakljuciSeznam(WorkingState &stanje, KodiranjeSeznama kodiranje);
+// in `kodiranje` (shraniSeznam). The failure says why the file cannot be written.
+Izid<void> zakljuciSeznam(WorkingState &stanje, KodiranjeSeznama kodiranje);
 // Its first two steps, without saving: `izpis` from `seznam`, then the payment lines tagged.
 void oznaciZakljucenSeznam(WorkingState &stanje);
 // Only the tagging of the payment lines of `seznam` (line 0 is the header record).

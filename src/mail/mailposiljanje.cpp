@@ -5,6 +5,7 @@
 #include "listformat.h"
 #include "makereport.h"
 #include "okolje.h"
+#include "varnedatoteke.h"
 #include "verzija.h"
 #include "workingstate.h"
 
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <utility>
@@ -117,69 +117,40 @@ QString vprasanjePonovnegaPosiljanja(const Oddaja &prej) {
 }
 
 Izid<QString> arhivirajPorocilo(const WorkingState &s) {
-    const QString ime = imeArhiva(s.datum, s.index, s.seznamFileName);
-    const QString cilj = s.pathName + imena::arhiv + u'/' + ime;
     QFile vir(s.tempPath + imena::porocilo);
     if (!vir.open(QIODevice::ReadOnly))
         return Izid<QString>::napaka(vir.errorString());
-    // Written beside the target and put in its place only when complete, so a failed copy
-    // leaves an older report of that name as it was.
-    QSaveFile kopija(cilj);
-    if (!kopija.open(QIODevice::WriteOnly))
-        return Izid<QString>::napaka(kopija.errorString());
-    QByteArray kos;
-    while (!vir.atEnd()) {
-        kos = vir.read(1 << 20);
-        if (kos.isEmpty() && vir.error() != QFileDevice::NoError)
-            return Izid<QString>::napaka(vir.errorString());
-        if (kopija.write(kos) != kos.size())
-            return Izid<QString>::napaka(kopija.errorString());
-    }
-    if (!kopija.commit())
-        return Izid<QString>::napaka(kopija.errorString());
-    return ime;
+    // Never over an archived report: two companies may send a list of one name for one date.
+    bool prebrano = true;
+    const Izid<QByteArray> ime = zapisiNovo(
+        QFile::encodeName(s.pathName + imena::arhiv),
+        QFile::encodeName(imeArhiva(s.datum, s.index, s.seznamFileName)), [&](QIODevice &kopija) {
+            while (!vir.atEnd()) {
+                const QByteArray kos = vir.read(1 << 20);
+                prebrano = !kos.isEmpty();
+                if (!prebrano || kopija.write(kos) != kos.size())
+                    return false;
+            }
+            return true;
+        });
+    if (!ime)
+        return Izid<QString>::napaka(prebrano ? ime.sporocilo() : vir.errorString());
+    return QFile::decodeName(*ime);
 }
-
-namespace {
-
-// `ime` with " (n)" before its extension; `ime` itself for 1.
-QString ostevilceno(const QString &ime, int n) {
-    if (n == 1)
-        return ime;
-    const qsizetype pika = ime.lastIndexOf(u'.');
-    const qsizetype konec = pika < 0 ? ime.size() : pika;
-    return ime.left(konec) + QStringLiteral(" (%1)").arg(n) + ime.mid(konec);
-}
-
-} // namespace
 
 Izid<QString> arhivirajPoslano(const WorkingState &s, const QString &imePorocila,
                                QByteArrayView vsebina) {
-    const QString mapa = s.pathName + imena::arhiv + u'/';
     const QString ime = zamenjajKoncnico(
         imePorocila.isEmpty() ? imeArhiva(s.datum, s.index, s.seznamFileName) : imePorocila,
         QStringLiteral(".csv"));
-    // The system makes the file only where no name stands, a link included, so nothing is ever
-    // written over; a name taken goes on to the next number.
-    for (int n = 1; n < 1000; ++n) {
-        QFile kopija(mapa + ostevilceno(ime, n));
-        if (!kopija.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            const QFileInfo obstojeca(kopija.fileName());
-            if (obstojeca.exists() || obstojeca.isSymLink())
-                continue;
-            return Izid<QString>::napaka(kopija.errorString());
-        }
-        const bool zapisano =
-            kopija.write(vsebina.data(), vsebina.size()) == vsebina.size() && kopija.flush();
-        kopija.close();
-        if (!zapisano || kopija.error() != QFileDevice::NoError) {
-            const QString razlog = kopija.errorString();
-            kopija.remove(); // never half a copy
-            return Izid<QString>::napaka(razlog);
-        }
-        return ostevilceno(ime, n);
-    }
-    return Izid<QString>::napaka(QStringLiteral("Vsa imena kopije so zasedena."));
+    const Izid<QByteArray> zapisano =
+        zapisiNovo(QFile::encodeName(s.pathName + imena::arhiv), QFile::encodeName(ime),
+                   [&](QIODevice &kopija) {
+                       return kopija.write(vsebina.data(), vsebina.size()) == vsebina.size();
+                   });
+    if (!zapisano)
+        return Izid<QString>::napaka(zapisano.sporocilo());
+    return QFile::decodeName(*zapisano);
 }
 
 QString opozoriloArhiva(const WorkingState &s, const QString &razlog) {

@@ -48,15 +48,15 @@ Oddaja oddajaSeznama(const WorkingState &s, const Priponka &priponka, const QStr
 // under which payment date, number and name.
 QString vprasanjePonovnegaPosiljanja(const Oddaja &prej);
 
-// Copies the report into the archive folder under its archive name, replacing an older copy only
-// once the new one is complete; the name used. A failure carries the system's reason; the
-// submission counts all the same.
+// Copies the report into the archive folder under its archive name, complete or not at all. An
+// archived report is never replaced: when the name is taken, " (2)", " (3)", … goes before ".htm".
+// The name used; a failure carries the reason, and the submission counts all the same.
 Izid<QString> arhivirajPorocilo(const WorkingState &s);
 
 // Keeps the exact bytes of a sent list in the archive folder, beside its report: the report's
-// name `imePorocila` with ".csv" (the archive name when the report could not be kept). A file
-// there is never replaced: when the name is taken, " (2)", " (3)", … goes before ".csv". The name
-// used; a failure carries the system's reason and leaves no part of a copy.
+// name `imePorocila` with ".csv" (the archive name when the report could not be kept), complete
+// or not at all. A file there is never replaced: when the name is taken, " (2)", " (3)", … goes
+// before ".csv". The name used; a failure carries the reason.
 Izid<QString> arhivirajPoslano(const WorkingState &s, const QString &imePorocila,
                                QByteArrayView vsebina);
 

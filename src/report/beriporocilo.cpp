@@ -1,7 +1,10 @@
 #include "beriporocilo.h"
 
+#include "dekodiranjehtml.h"
+#include "drugihtml.h"
 #include "postavitevporocila.h"
 #include "stevila.h"
+#include "varnedatoteke.h"
 #include "windows1250.h"
 
 #include <QFile>
@@ -9,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -52,16 +56,19 @@ const Postavitev &bajtiPostavitve() {
 class Vrstice {
 public:
     explicit Vrstice(QByteArrayView d) : m_p(d.data()), m_konec(d.data() + d.size()) {}
-    explicit Vrstice(QIODevice &naprava)
-        : m_naprava(&naprava), m_buf(Kos, Qt::Uninitialized), m_p(m_buf.constData()), m_konec(m_p) {
-    }
+    Vrstice(QIODevice &naprava, qsizetype kos)
+        : m_naprava(&naprava), m_buf(std::max<qsizetype>(kos, 1), Qt::Uninitialized),
+          m_p(m_buf.constData()), m_konec(m_p) {}
 
     // The next line without its CR LF, valid until the next call; std::nullopt at the end, when
     // the line does not end in CR LF, or when the device fails.
     std::optional<QByteArrayView> naslednja() {
         for (;;) {
+            // An empty document has no data at all, and memchr must not be given none.
             const auto *lf =
-                static_cast<const char *>(std::memchr(m_p, '\n', size_t(m_konec - m_p)));
+                m_p == m_konec
+                    ? nullptr
+                    : static_cast<const char *>(std::memchr(m_p, '\n', size_t(m_konec - m_p)));
             if (lf) {
                 if (lf == m_p || lf[-1] != '\r')
                     return std::nullopt;
@@ -77,8 +84,6 @@ public:
     bool napakaBranja() const { return m_napaka; }
 
 private:
-    static constexpr qsizetype Kos = 1 << 20;
-
     // Keeps the unread rest and reads more after it; false when there is nothing more.
     bool dopolni() {
         if (!m_naprava || m_napaka)
@@ -219,6 +224,42 @@ bool samoStevke(QByteArrayView b) {
 
 } // namespace
 
+namespace {
+
+// The document's lines up to the end of its header block, the sum's line included.
+std::optional<GlavaPorocila> beriGlavo(Vrstice &v) {
+    const Postavitev &p = bajtiPostavitve();
+    for (const QByteArray &z : p.zacetek)
+        if (v.naslednja() != QByteArrayView(z))
+            return std::nullopt;
+
+    GlavaPorocila g;
+    QString *const polja[] = {&g.podjetje,     &g.datumPlacila, &g.datumOddaje,
+                              &g.vrstaPlacila, &g.davcna,       &g.pogodba};
+    for (size_t i = 0; i < std::size(polja); ++i) {
+        const auto line = v.naslednja();
+        if (!line)
+            return std::nullopt;
+        // Every header line but the contract number's ends in a line break element.
+        const bool zadnja = i + 1 == std::size(polja);
+        const auto besedilo =
+            med(*line, p.oznake[i], zadnja ? QByteArrayView() : pv::PrelomGlave.v());
+        auto s = besedilo ? dekodirano(*besedilo) : std::nullopt;
+        if (!s)
+            return std::nullopt;
+        *polja[i] = std::move(*s);
+    }
+    const auto znesek = v.naslednja();
+    const auto skupaj = znesek ? med(*znesek, p.zneskaZacetek, pv::ZnesekKonec) : std::nullopt;
+    auto s = skupaj ? dekodirano(*skupaj) : std::nullopt;
+    if (!s)
+        return std::nullopt;
+    g.skupniZnesek = std::move(*s);
+    return g;
+}
+
+} // namespace
+
 // Reads the document; a friend of PrebranoPorocilo, so the rows are filled in place.
 class BralecPorocila {
 public:
@@ -226,32 +267,10 @@ public:
     static std::optional<PrebranoPorocilo> beri(Vrstice &v, qint64 velikost) {
         const Postavitev &p = bajtiPostavitve();
         PrebranoPorocilo r;
-        for (const QByteArray &z : p.zacetek)
-            if (v.naslednja() != QByteArrayView(z))
-                return std::nullopt;
-
-        QString *const polja[] = {&r.m_glava.podjetje,    &r.m_glava.datumPlacila,
-                                  &r.m_glava.datumOddaje, &r.m_glava.vrstaPlacila,
-                                  &r.m_glava.davcna,      &r.m_glava.pogodba};
-        for (size_t i = 0; i < std::size(polja); ++i) {
-            const auto line = v.naslednja();
-            if (!line)
-                return std::nullopt;
-            // Every header line but the contract number's ends in a line break element.
-            const bool zadnja = i + 1 == std::size(polja);
-            const auto besedilo =
-                med(*line, p.oznake[i], zadnja ? QByteArrayView() : pv::PrelomGlave.v());
-            auto s = besedilo ? dekodirano(*besedilo) : std::nullopt;
-            if (!s)
-                return std::nullopt;
-            *polja[i] = std::move(*s);
-        }
-        const auto znesek = v.naslednja();
-        const auto skupaj = znesek ? med(*znesek, p.zneskaZacetek, pv::ZnesekKonec) : std::nullopt;
-        auto s = skupaj ? dekodirano(*skupaj) : std::nullopt;
-        if (!s)
+        std::optional<GlavaPorocila> glava = beriGlavo(v);
+        if (!glava)
             return std::nullopt;
-        r.m_glava.skupniZnesek = std::move(*s);
+        r.m_glava = std::move(*glava);
         for (const QByteArray &n : p.naslovi)
             if (v.naslednja() != QByteArrayView(n))
                 return std::nullopt;
@@ -372,24 +391,57 @@ std::optional<QString> dekodirajBesedilo(QByteArrayView besedilo) {
     return dekodirano(besedilo);
 }
 
-Izid<NalozenoPorocilo> naloziPorocilo(const QString &pot) {
-    QFile f(pot);
-    if (!f.open(QIODevice::ReadOnly))
-        return Izid<NalozenoPorocilo>::napaka(f.errorString());
-    NalozenoPorocilo n;
-    Vrstice v(f);
-    auto p = BralecPorocila::beri(v, f.size());
+std::optional<GlavaPorocila> preberiGlavoPorocila(QByteArrayView zacetek) {
+    Vrstice v(zacetek);
+    return beriGlavo(v);
+}
+
+std::optional<PrebranoPorocilo> preberiPorocilo(QIODevice &naprava, qint64 velikost,
+                                                qsizetype kos) {
+    Vrstice v(naprava, kos);
+    auto p = BralecPorocila::beri(v, velikost);
     if (v.napakaBranja())
-        return Izid<NalozenoPorocilo>::napaka(f.errorString());
+        return std::nullopt;
+    return p;
+}
+
+Izid<NalozenoPorocilo> naloziPorocilo(const QByteArray &pot) {
+    using I = Izid<NalozenoPorocilo>;
+    VhodnaDatoteka vhod(pot, najvecjePorociloBajtov);
+    if (vhod.stanje() != VhodnaDatoteka::Stanje::Odprta)
+        return I::napaka(vhod.razlog());
+    QFile f;
+    if (!f.open(vhod.deskriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return I::napaka(f.errorString());
+    NalozenoPorocilo n;
+    auto p = preberiPorocilo(f, vhod.velikost());
+    if (f.error() != QFileDevice::NoError)
+        return I::napaka(f.errorString());
     if (p) {
         n.porocilo = std::make_shared<const PrebranoPorocilo>(std::move(*p));
         return n;
     }
-    // Not ours: the whole file, for the general view.
-    if (!f.seek(0))
-        return Izid<NalozenoPorocilo>::napaka(f.errorString());
-    n.html = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return Izid<NalozenoPorocilo>::napaka(f.errorString());
+    // Not ours.
+    if (vhod.velikost() > najvecjeBesediloBajtov) {
+        constexpr qint64 MiB = qint64(1) << 20;
+        return I::napaka(QStringLiteral("Datoteka ni poročilo v obliki tega programa in je "
+                                        "prevelika za prikaz: ima %1 MiB, prikaže se do %2 MiB.")
+                             .arg((vhod.velikost() + MiB - 1) / MiB)
+                             .arg(najvecjeBesediloBajtov / MiB));
+    }
+    const std::optional<QByteArray> bajti = vhod.preberiZacetek(najvecjeBesediloBajtov);
+    if (!bajti)
+        return I::napaka(qt_error_string(errno));
+    n.dokument = dekodirajHtml(*bajti);
+    if (prikazljivKotStran(bajti->size(), n.dokument)) {
+        n.oblika = NalozenoPorocilo::Oblika::Stran;
+    } else {
+        n.oblika = NalozenoPorocilo::Oblika::Besedilo;
+        n.dokument = besediloHtml(n.dokument);
+    }
     return n;
+}
+
+Izid<NalozenoPorocilo> naloziPorocilo(const QString &pot) {
+    return naloziPorocilo(QFile::encodeName(pot));
 }

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+class QIODevice;
+
 // Reading a report back from the file that makeReport wrote: the header block and one entry per
 // data row, with the texts decoded (windows-1250 and character references) and each row's shading
 // and error mark as its attributes give them. A report of a million rows is read in a fraction of
@@ -69,17 +71,41 @@ private:
 
 // The document read back; std::nullopt when it is not a report in our layout, line for line.
 std::optional<PrebranoPorocilo> preberiPorocilo(QByteArrayView dokument);
+// The same read from a device in pieces of `kos` bytes, so that a large file is never in memory
+// whole (a line longer than a piece is taken whole all the same). `velikost`: the document's
+// size, for a first guess of what its rows take. std::nullopt also when the device fails.
+std::optional<PrebranoPorocilo> preberiPorocilo(QIODevice &naprava, qint64 velikost,
+                                                qsizetype kos = 1 << 20);
+
+// The header block from the beginning of a document (which may be cut anywhere after the block);
+// std::nullopt when it does not begin as a report in our layout.
+std::optional<GlavaPorocila> preberiGlavoPorocila(QByteArrayView zacetek);
+// The bytes from the beginning of a report file that are enough for its header block.
+inline constexpr qsizetype bajtovZaGlavo = 64 * 1024;
 
 // Decodes windows-1250 text with character references (&amp; &lt; &gt; &quot; &apos; &nbsp;,
 // decimal and hexadecimal numeric ones) and no markup; std::nullopt for anything else.
 std::optional<QString> dekodirajBesedilo(QByteArrayView besedilo);
 
-// A report file as the views take it: read back into rows, or, when it is not in our layout (an
-// archive file edited by hand, one from an older build), the file's bytes for a general HTML view.
+// The largest report file read: a report in our layout takes about a fifth of its size in
+// memory, so that of any list the program takes (up to 1 GiB) can be shown.
+inline constexpr qint64 najvecjePorociloBajtov = qint64(1) << 30;
+// The largest file of another layout that is shown at all, as text (about a second to show on a
+// slow machine); a page in a browser's layout would take many times its size in memory.
+inline constexpr qint64 najvecjeBesediloBajtov = 2 << 20;
+
+// A report file as the views take it: read back into rows; or, when it is not in our layout (an
+// archive file edited by hand, one from an older build), the document for a general HTML view
+// when it is small and shallow enough to lay out at once (prikazljivKotStran), else its text.
 struct NalozenoPorocilo {
-    std::shared_ptr<const PrebranoPorocilo> porocilo; // null when the file is not our layout
-    QByteArray html;                                  // the file as it stands, otherwise
+    enum class Oblika { Porocilo, Stran, Besedilo };
+    Oblika oblika = Oblika::Porocilo;
+    std::shared_ptr<const PrebranoPorocilo> porocilo; // Porocilo: the rows
+    QString dokument; // Stran: the document to lay out; Besedilo: its text without markup
 };
 
-// Reads the file at `pot`; a failure carries the system's reason.
+// Reads the file at `pot`, never waiting on it: only a regular file (a link counts by what it
+// leads to) of at most najvecjePorociloBajtov, and of another layout at most
+// najvecjeBesediloBajtov. A failure says why, in words for the user.
+Izid<NalozenoPorocilo> naloziPorocilo(const QByteArray &pot);
 Izid<NalozenoPorocilo> naloziPorocilo(const QString &pot);

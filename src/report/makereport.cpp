@@ -3,11 +3,11 @@
 #include "imena.h"
 #include "listformat.h"
 #include "postavitevporocila.h"
+#include "varnedatoteke.h"
 #include "windows1250.h"
 #include "workingstate.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <vector>
@@ -266,12 +266,9 @@ QByteArray makeReportDocument(WorkingState &state, const QDate &danes) {
     return doc;
 }
 
-bool makeReport(WorkingState &state, const QDate &danes) {
+Izid<void> makeReport(WorkingState &state, const QDate &danes) {
     pripniNapake(state.izpis, state.napake);
-    QSaveFile file(state.tempPath + imena::porocilo);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!pisiReport(reportGlava(state, danes), state.izpis, file).zapisano)
-        return false; // QSaveFile discards what it has written
-    return file.commit();
+    const ReportGlava glava = reportGlava(state, danes);
+    return zapisiZasebno(state.tempPath + imena::porocilo,
+                         [&](QIODevice &d) { return pisiReport(glava, state.izpis, d).zapisano; });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "izid.h"
 #include "pravila.h"
 
 #include <QByteArray>
@@ -62,6 +63,7 @@ ReportGlava reportGlava(const WorkingState &state, const QDate &danes);
 // document as it is written to the file.
 QByteArray makeReportDocument(WorkingState &state, const QDate &danes = QDate::currentDate());
 
-// Builds the report and writes it to state.tempPath + "Report.htm", replacing an earlier one.
-// False when the file cannot be written; an earlier report is then left as it was.
-bool makeReport(WorkingState &state, const QDate &danes = QDate::currentDate());
+// Builds the report and writes it to state.tempPath + "Report.htm", replacing an earlier one, as
+// an intermediate file: readable by its owner alone, never through a link. The failure says why
+// the file cannot be written; an earlier report is then left as it was.
+Izid<void> makeReport(WorkingState &state, const QDate &danes = QDate::currentDate());

@@ -11,12 +11,12 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QStackedWidget>
-#include <QStringDecoder>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -142,33 +142,44 @@ PogledPorocila::PogledPorocila(QWidget *parent) : QWidget(parent) {
     m_brskalnik->setOpenLinks(false);
     m_brskalnik->setOpenExternalLinks(false);
     m_strani->addWidget(m_brskalnik);
+    // A plain text view lays out only what it shows, whatever the length.
+    m_besedilo = new QPlainTextEdit(m_strani);
+    m_besedilo->setObjectName(QStringLiteral("Besedilo1"));
+    m_besedilo->setReadOnly(true);
+    m_besedilo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_strani->addWidget(m_besedilo);
     m_strani->setCurrentWidget(m_brskalnik);
 }
 
 PogledPorocila::~PogledPorocila() = default;
 
 void PogledPorocila::prikazi(const QString &pot, const QString &ime) {
-    m_ime = ime.isEmpty() ? QFileInfo(pot).completeBaseName() : ime;
+    prikazi(QFile::encodeName(pot), ime);
+}
+
+void PogledPorocila::prikazi(const QByteArray &pot, const QString &ime) {
+    m_ime = ime.isEmpty() ? QFileInfo(QFile::decodeName(pot)).completeBaseName() : ime;
     Izid<NalozenoPorocilo> n = [&] {
         const CakajKazalec cakaj;
         return naloziPorocilo(pot);
     }();
+    m_imaPorocilo = false;
     if (!n) {
         pokaziBesedilo(QStringLiteral("Poročila %1 ni mogoče prebrati.\n%2")
-                           .arg(QDir::toNativeSeparators(pot), n.sporocilo()),
+                           .arg(QDir::toNativeSeparators(QFile::decodeName(pot)), n.sporocilo()),
                        false);
-        m_imaPorocilo = false;
-    } else if (n->porocilo) {
+    } else if (n->oblika == NalozenoPorocilo::Oblika::Porocilo) {
         pokaziTabelo(std::move(n->porocilo));
         m_imaPorocilo = true;
-    } else {
-        // The document's own declaration names its encoding; without a usable one it is read
-        // in the code page our reports are written in.
-        QStringDecoder dekoder = QStringDecoder::decoderForHtml(n->html);
-        if (!dekoder.isValid())
-            dekoder = QStringDecoder("windows-1250");
-        pokaziBesedilo(dekoder.decode(n->html), true);
+    } else if (n->oblika == NalozenoPorocilo::Oblika::Stran) {
+        pokaziBesedilo(n->dokument, true);
         m_imaPorocilo = true;
+    } else {
+        // Laid out as a page it would take too long: its text, said why.
+        pokaziSamoBesedilo(QStringLiteral("Datoteka ni poročilo v obliki tega programa in je "
+                                          "prevelika ali preveč zapletena za prikaz kot stran; "
+                                          "prikazano je njeno besedilo.\n\n") +
+                           n->dokument);
     }
     Q_EMIT prikazano(m_imaPorocilo);
 }
@@ -177,6 +188,7 @@ void PogledPorocila::izprazni() {
     m_model->nastavi(nullptr);
     m_glava->clear();
     m_brskalnik->clear();
+    m_besedilo->clear();
     m_strani->setCurrentWidget(m_brskalnik);
     m_imaPorocilo = false;
     Q_EMIT prikazano(false);
@@ -184,6 +196,7 @@ void PogledPorocila::izprazni() {
 
 void PogledPorocila::pokaziTabelo(std::shared_ptr<const PrebranoPorocilo> porocilo) {
     m_brskalnik->clear();
+    m_besedilo->clear();
     m_glava->setText(porocilo->glava().vrstice().join(u'\n'));
     m_model->nastavi(std::move(porocilo));
     m_tabela->scrollToTop();
@@ -193,11 +206,20 @@ void PogledPorocila::pokaziTabelo(std::shared_ptr<const PrebranoPorocilo> poroci
 void PogledPorocila::pokaziBesedilo(const QString &besedilo, bool html) {
     m_model->nastavi(nullptr);
     m_glava->clear();
+    m_besedilo->clear();
     if (html)
         m_brskalnik->setHtml(besedilo);
     else
         m_brskalnik->setPlainText(besedilo);
     m_strani->setCurrentWidget(m_brskalnik);
+}
+
+void PogledPorocila::pokaziSamoBesedilo(const QString &besedilo) {
+    m_model->nastavi(nullptr);
+    m_glava->clear();
+    m_brskalnik->clear();
+    m_besedilo->setPlainText(besedilo);
+    m_strani->setCurrentWidget(m_besedilo);
 }
 
 bool PogledPorocila::imaPorocilo() const {

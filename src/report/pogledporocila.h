@@ -9,6 +9,7 @@
 
 class ModelPorocila;
 class QLabel;
+class QPlainTextEdit;
 class QPrinter;
 class QStackedWidget;
 class QTableView;
@@ -16,18 +17,21 @@ class QTextBrowser;
 
 // Shows a report file and prints it. A report in our own layout is read back into rows and shown
 // in a table under its header block, which shows any size at once; any other HTML file is shown
-// as a document. Printing goes through the system's print dialog, preview through the print
-// preview; both lay the pages out only as they are asked for.
+// as a document when it is small and shallow, else as its text with a line that says why. Printing
+// goes through the system's print dialog, preview through the print preview; both lay the pages out
+// only as they are asked for.
 class PogledPorocila : public QWidget {
     Q_OBJECT
 public:
     explicit PogledPorocila(QWidget *parent = nullptr);
     ~PogledPorocila() override;
 
-    // Reads the file at `pot` afresh and shows it; a file that cannot be read shows why. `ime`
-    // names the document for printing (the print job, the proposed PDF file); by default the
-    // file's name without its extension.
+    // Reads the file at `pot` afresh and shows it; a file that cannot be read shows why, and one
+    // of another layout too large to lay out as a page shows its text. `ime` names the document
+    // for printing (the print job, the proposed PDF file); by default the file's name without its
+    // extension. The path as bytes names also a file whose name is not valid UTF-8.
     void prikazi(const QString &pot, const QString &ime = {});
+    void prikazi(const QByteArray &pot, const QString &ime = {});
     // Shows nothing and lets go of what was shown.
     void izprazni();
 
@@ -51,6 +55,7 @@ public:
     QTableView *tabela() const { return m_tabela; }
     QLabel *glava() const { return m_glava; }
     QTextBrowser *brskalnik() const { return m_brskalnik; }
+    QPlainTextEdit *besedilo() const { return m_besedilo; }
 
 Q_SIGNALS:
     // What is shown changed; `imaPorocilo` as imaPorocilo().
@@ -59,6 +64,7 @@ Q_SIGNALS:
 private:
     void pokaziTabelo(std::shared_ptr<const PrebranoPorocilo> porocilo);
     void pokaziBesedilo(const QString &besedilo, bool html);
+    void pokaziSamoBesedilo(const QString &besedilo);
 
     QStackedWidget *m_strani = nullptr;
     QWidget *m_stranTabele = nullptr;
@@ -66,6 +72,7 @@ private:
     QTableView *m_tabela = nullptr;
     ModelPorocila *m_model = nullptr;
     QTextBrowser *m_brskalnik = nullptr;
+    QPlainTextEdit *m_besedilo = nullptr; // the text of a document too large to lay out
     bool m_imaPorocilo = false;
     QString m_ime;
     std::unique_ptr<QPrinter> m_tiskalnik;

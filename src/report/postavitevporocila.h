@@ -116,8 +116,6 @@ inline constexpr Niz CelicaZneska =
     CelicaZacetek + stevka<Sirine[2]>() + Niz("\" align=\"right\">");
 inline constexpr Niz CelicaPresledka = CelicaZacetek + stevka<Sirine[3]>() + Niz("\">");
 inline constexpr Niz CelicaNapak = CelicaZacetek + stevka<Sirine[4]>() + Niz("\">");
-inline constexpr std::array<QByteArrayView, 5> Celice = {
-    CelicaStevilke.v(), CelicaDavcne.v(), CelicaZneska.v(), CelicaPresledka.v(), CelicaNapak.v()};
 inline constexpr Niz KonecCelice = Niz("</td>");
 // What the spacer holds, in the headings and in every data row.
 inline constexpr Niz VsebinaPresledka = Niz("&nbsp;");
@@ -171,11 +169,16 @@ inline QStringList naslovnaTabela() {
              u"class=\""_qs +
              RazredNaslovov.besedilo() + u"\" style=\"border-bottom-color:#000000\">"_qs;
     l << u"  <tr>"_qs;
+    // Not a constant: a view's checks on its pointer cannot be evaluated at compile time in
+    // every build (GCC with the sanitizers).
+    const std::array<QByteArrayView, 5> celice = {CelicaStevilke.v(), CelicaDavcne.v(),
+                                                  CelicaZneska.v(), CelicaPresledka.v(),
+                                                  CelicaNapak.v()};
     for (int c = 0; c < SteviloStolpcev; ++c) {
         const std::size_t i = std::size_t(c);
         const QString vsebina =
             Naslovi[i].empty() ? VsebinaPresledka.besedilo() : QStringView(Naslovi[i]).toString();
-        l << QString::fromLatin1(Celice[i]) + vsebina + KonecCelice.besedilo();
+        l << QString::fromLatin1(celice[i]) + vsebina + KonecCelice.besedilo();
     }
     l << u"  </tr>"_qs << u"</table>"_qs << u"<br>"_qs;
     l << u"<table width=\""_qs + sirinaTabele +

@@ -1,25 +1,37 @@
 #pragma once
 
+#include "arhivporocil.h"
+
 #include <QDialog>
+#include <QList>
 
 class PogledPorocila;
+class QCheckBox;
 class QLabel;
-class QListView;
 class QPushButton;
 class QSplitter;
-class QStringListModel;
+class QStandardItemModel;
+class QTreeView;
 class WorkingState;
 
-// "Seznam poročil": the archived reports of sent lists, newest first; selecting one shows it.
-// The list is read afresh at every showing, with nothing selected; the view keeps what it showed.
+// "Seznam poročil": the archived reports of sent lists, newest first, each with the company its
+// report names; selecting one shows it. The list can be narrowed to the reports of the selected
+// company. It is read afresh at every showing, with nothing selected; the view keeps what it
+// showed.
 class TReportViewFrm1 : public QDialog {
     Q_OBJECT
 public:
     explicit TReportViewFrm1(WorkingState &stanje, QWidget *parent = nullptr);
 
+    // The model's columns.
+    enum Stolpec { Ime, Podjetje };
+    // The role of a report's file name as the system gives it (QByteArray).
+    static constexpr int VlogaDatoteke = Qt::UserRole;
+
     QLabel *Label1 = nullptr;
-    QListView *List1 = nullptr;
-    QStringListModel *seznam = nullptr; // the names that List1 shows
+    QCheckBox *SamoPodjetje1 = nullptr; // only the selected company's reports
+    QTreeView *List1 = nullptr;
+    QStandardItemModel *seznam = nullptr; // what List1 shows
     QSplitter *Splitter1 = nullptr;
     PogledPorocila *Web1 = nullptr;
     QPushButton *BitBtn1 = nullptr; // "Natisni"
@@ -27,16 +39,18 @@ public:
 
     // The archive folder: the program folder's "Porocila".
     QString mapaArhiva() const;
-    // Fills the list from the archive folder; nothing selected.
+    // Reads the archive folder and fills the list; nothing selected.
     void napolniSeznam();
 
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void prikaziSeznam();
     void izbrano();
 
     WorkingState &m_stanje;
+    QList<PorociloVArhivu> m_porocila;
 };
 
 extern TReportViewFrm1 *ReportViewFrm1;

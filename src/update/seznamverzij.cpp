@@ -49,15 +49,15 @@ Izid<SeznamVerzij> SeznamVerzij::iz(const QByteArray &vsebina) {
     SeznamVerzij s;
     s.vrstice = vrsticeVerzij(vsebina);
     if (s.vrstice.size() < 4)
-        return napaka(QStringLiteral("fewer than four lines"));
+        return napaka(QStringLiteral("Seznam ima manj kot štiri vrstice."));
     const std::optional<quint64> zaporedje = decimalno(s.vrstice[2]);
     if (!zaporedje)
-        return napaka(QStringLiteral("line 3 is not a sequence number"));
+        return napaka(QStringLiteral("Tretja vrstica ni zaporedna številka izdaje."));
     s.zaporedje = *zaporedje;
     const QString &datum = s.vrstice[3];
     s.veljaDo = QDate::fromString(datum, QStringLiteral("yyyy-MM-dd"));
     if (datum.size() != 10 || !s.veljaDo.isValid())
-        return napaka(QStringLiteral("line 4 is not a date"));
+        return napaka(QStringLiteral("Četrta vrstica ni datum v obliki llll-mm-dd."));
     for (qsizetype i = 4; i < s.vrstice.size(); ++i) {
         const QString &v = s.vrstice[i];
         if (v.isEmpty())
@@ -65,7 +65,7 @@ Izid<SeznamVerzij> SeznamVerzij::iz(const QByteArray &vsebina) {
         const QString ime = v.mid(65);
         if (v.size() < 66 || v[64] != u' ' || !jeHex(QStringView(v).left(64)) ||
             ime.contains(u'/') || ime.trimmed() != ime || s.povzetki.contains(ime))
-            return napaka(QStringLiteral("line %1 is not a digest and a file name").arg(i + 1));
+            return napaka(QStringLiteral("Vrstica %1 ni povzetek SHA-256 in ime datoteke.").arg(i + 1));
         s.povzetki.insert(ime, v.left(64).toLatin1());
     }
     return s;

@@ -12,6 +12,7 @@
 #include "obdelavafrm.h"
 #include "okna.h"
 #include "pogledporocila.h"
+#include "reportviewfrm.h"
 #include "smtptestserver.h"
 #include "sporocila.h"
 #include "sporocilaokna.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -34,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStringEncoder>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -46,6 +49,7 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testi::preberi;
@@ -142,6 +146,12 @@ private:
     int m_prikazov = 0;
 };
 
+// The permissions of a file, or of a link itself.
+mode_t nacin(const QString &pot) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(pot).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 // The grid's rows as tax number;amount (and ;comment), "!" before a cell drawn marked.
 QStringList vrsticeVMrezi(bool oznake, bool komentar = false) {
     const ModelVnosa &m = VnosFrm1->model();
@@ -224,6 +234,7 @@ class TstSeznam : public QObject {
         QVERIFY(QFile::copy(QStringLiteral(TABORIN_EMPTY_DB), pot));
         QVERIFY(QFile::setPermissions(pot, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         alfa.port = smtpPort;
+        beta.port = smtpPort;
         {
             BazaPodjetij b;
             QVERIFY(b.odpri(pot, NacinOdpiranja::Izkljucno));
@@ -277,11 +288,13 @@ class TstSeznam : public QObject {
                 }};
     }
     // The repeat on the correction file: date and payer kind locked, "&Obdelaj" ready. The
-    // correction file as the grid wrote it goes to `popravek`, before processing replaces it.
+    // correction file as the grid wrote it goes to `popravek`, before processing replaces it;
+    // no one else may read it.
     Voznik::Korak ponovi(int placnik = 0, QByteArray *popravek = nullptr) {
         return {ObdelavaFrm1, [this, placnik, popravek] {
                     if (popravek)
                         *popravek = preberi(okno->tempPath + okno->seznamFileName);
+                    QCOMPARE(nacin(okno->tempPath + okno->seznamFileName), mode_t(0600));
                     TObdelavaFrm1 *d = ObdelavaFrm1;
                     QVERIFY(!d->DatePicker1->isEnabled());
                     QVERIFY(!d->SpeedButton1->isEnabled());
@@ -294,14 +307,18 @@ class TstSeznam : public QObject {
     // The manual entry grid after processing stopped on a row: it holds the rows as processing
     // left them (`prejeto`, "!" before a marked cell), the user types over every cell that
     // differs from `popravki` and presses "V redu", and the grid writes the correction file.
-    Voznik::Korak popravi(const QStringList &prejeto, const QStringList &popravki) {
-        return {VnosFrm1, [prejeto, popravki] {
+    // `zacetek`: the row the grid opens on.
+    Voznik::Korak popravi(const QStringList &prejeto, const QStringList &popravki,
+                          int zacetek = 0) {
+        return {VnosFrm1, [prejeto, popravki, zacetek] {
                     TVnosFrm1 *g = VnosFrm1;
                     QVERIFY(!g->isManual);
                     QVERIFY(!g->AddLine1->isEnabled());
                     QVERIFY(!g->DelLine1->isEnabled());
                     QCOMPARE(vrsticeVMrezi(true), prejeto);
-                    QCOMPARE(g->PosLine1->text(), QStringLiteral("1/%1").arg(prejeto.size()));
+                    QCOMPARE(g->Grid1->currentIndex().row(), zacetek);
+                    QCOMPARE(g->PosLine1->text(),
+                             QStringLiteral("%1/%2").arg(zacetek + 1).arg(prejeto.size()));
                     aktiviraj(g);
                     for (qsizetype r = 0; r < popravki.size() && r < g->model().vrstic(); ++r)
                         for (int s : {int(ModelVnosa::Davcna), int(ModelVnosa::Znesek)}) {
@@ -456,6 +473,10 @@ private Q_SLOTS:
     void droppedFilesGoThroughTheSameFlow();
     void dropWhileADialogIsOpenIsIgnored();
     void commandLineList();
+    void sharedTemporaryFolder();
+    void listKeptInTheTemporaryFolder_data();
+    void listKeptInTheTemporaryFolder();
+    void twoCompaniesSendListsOfOneName();
     void gridShowsNamesAndReasons();
     void gridShowsDatFieldsApart();
     void unsentListAsksBeforeClosing_data();
@@ -559,6 +580,9 @@ void TstSeznam::nameAndKindOfFile() {
     QTEST(okno->Panels[0]->text(), "vrsta");
     QTEST(okno->napake, "napake");
     QCOMPARE(datotekeVTemp(), (QStringList{u"Report.htm"_qs, ime}));
+    // Tax numbers and premiums: no one else may read them.
+    QCOMPARE(nacin(zacasna(ime)), mode_t(0600));
+    QCOMPARE(nacin(zacasna(u"Report.htm"_qs)), mode_t(0600));
     const QString popravljen = dat ? QStringLiteral("QXZ;12345678;15022018;01;F;0088123456789\r\n"
                                                     "POD;87654326;40,00;01\r\n"
                                                     "POD;11223332;25,50;01\r\n"
@@ -811,6 +835,7 @@ void TstSeznam::typedListToReport() {
         {ObdelavaFrm1,
          [this, korak, &vpisano] {
              vpisano = preberi(zacasna(u"rocni_vnos.csv"_qs));
+             QCOMPARE(nacin(zacasna(u"rocni_vnos.csv"_qs)), mode_t(0600));
              QCOMPARE(ObdelavaFrm1->ImeDatoteke1->text(), u"rocni_vnos.csv"_qs);
              korak.dejanje();
          }},
@@ -1213,6 +1238,133 @@ void TstSeznam::commandLineList() {
     QVERIFY(!okno->izbira);
 }
 
+// In a TEMP that others write to, the program works in a private folder of its own: links planted
+// under the names of the intermediate files lead nowhere, and nothing it writes can be read by
+// another user. At the end it deletes only its own files there.
+void TstSeznam::sharedTemporaryFolder() {
+    QCOMPARE(::chmod(QFile::encodeName(temp->path()).constData(), 01777), 0);
+    QTemporaryDir tuje;
+    QVERIFY(tuje.isValid());
+    const QString zrtev = tuje.filePath(u"zrtev"_qs);
+    QVERIFY(zapisi(zrtev, "tuje"));
+    QCOMPARE(::chmod(QFile::encodeName(zrtev).constData(), 0600), 0);
+    const QStringList imena{u"Report.htm"_qs, u"placila.csv"_qs, u"rocni_vnos.csv"_qs,
+                            u"rocni_vnos_F.csv"_qs};
+    for (const QString &ime : imena)
+        QVERIFY(QFile::link(zrtev, zacasna(ime)));
+
+    novoOkno();
+    izberiAlfo();
+    const QString zasebna = temp->path() + u"/taborin-"_qs + QString::number(::getuid()) + u'/';
+    QCOMPARE(okno->tempPath, zasebna);
+    QCOMPARE(nacin(zasebna), mode_t(0700));
+    sp.odgovori = {true, false, false};
+    voznik->koraki = {obdelaj()};
+    okno->uvoziSeznam(vhodna(u"placila.csv"_qs, v1250(kSeznam)));
+    QCOMPARE(sp.besedila(), (QStringList{vprasanjeDatuma(), kUspeh, kPoglej, kPoslji}));
+    QCOMPARE(preberi(zasebna + u"placila.csv"_qs), v1250(kPopravljen));
+    QCOMPARE(nacin(zasebna + u"placila.csv"_qs), mode_t(0600));
+    QVERIFY(preberi(zasebna + u"Report.htm"_qs).startsWith("<html>\r\n"));
+    QCOMPARE(nacin(zasebna + u"Report.htm"_qs), mode_t(0600));
+    QCOMPARE(preberi(zrtev), QByteArray("tuje"));
+
+    okno.reset();
+    MainFrm1 = nullptr;
+    QVERIFY(!QFile::exists(zasebna + u"placila.csv"_qs));
+    QCOMPARE(preberi(zrtev), QByteArray("tuje"));
+    for (const QString &ime : imena)
+        QVERIFY2(QFileInfo(zacasna(ime)).isSymLink(), qPrintable(ime));
+}
+
+void TstSeznam::listKeptInTheTemporaryFolder_data() {
+    QTest::addColumn<bool>("povezava");
+    QTest::newRow("opened there") << false;
+    QTest::newRow("opened through a link elsewhere") << true;
+}
+
+// A list that lies in the temporary folder under its own name is the working copy's place: it is
+// refused with the reason, so it is neither overwritten by the corrected list nor deleted at the
+// end.
+void TstSeznam::listKeptInTheTemporaryFolder() {
+    QFETCH(bool, povezava);
+    novoOkno();
+    izberiAlfo();
+    QCOMPARE(okno->tempPath, temp->path() + u'/'); // the user's own folder, used as it is
+    const QString seznam = zacasna(u"placila.csv"_qs);
+    QVERIFY(zapisi(seznam, v1250(kSeznam)));
+    QString pot = seznam;
+    if (povezava) {
+        pot = vhod->filePath(u"placila.csv"_qs);
+        QVERIFY(QFile::link(seznam, pot));
+    }
+    okno->seznamFileName = u"prej.csv"_qs;
+    okno->uvoziDatoteko(pot);
+    QVERIFY(voznik->videno.isEmpty());
+    QCOMPARE(sp.besedila(),
+             QStringList{u"Seznama \""_qs + pot +
+                         u"\" ni mogoče uvoziti iz začasne mape programa, kamor program pod "
+                         "istim imenom zapiše popravljeni seznam. Premaknite ga v drugo mapo in "
+                         "ga uvozite od tam."_qs});
+    QCOMPARE(okno->seznamFileName, u"prej.csv"_qs);
+    okno.reset();
+    MainFrm1 = nullptr;
+    QCOMPARE(preberi(seznam), v1250(kSeznam));
+}
+
+// Two companies send a list of the same name for the same payment date: both are the first
+// submission of their company, so their reports bear one archive name. The second is archived
+// beside the first, never over it, and the archive window tells them apart by the company each
+// report names.
+void TstSeznam::twoCompaniesSendListsOfOneName() {
+    SmtpTestServer::Options o;
+    o.mechs.clear();
+    SmtpTestServer streznik(o);
+    QVERIFY2(streznik.start(), qPrintable(streznik.errorText()));
+    novoOkno(streznik.port());
+    const auto poslji = [&](const Podjetje &p, const QString &seznam) {
+        izbira::kopiraj(p, *okno);
+        okno->firmaTxt = p.ime;
+        sp = ScriptedSporocila{};
+        sp.odgovori = {true, false, true};
+        voznik->koraki = {obdelaj(), {EmailFrm1, [] {
+                                          QTRY_VERIFY_WITH_TIMEOUT(EmailFrm1->OKBtn1->isEnabled(),
+                                                                   30000);
+                                          QCOMPARE(EmailFrm1->Status1->text(), u"Poslano."_qs);
+                                          EmailFrm1->OKBtn1->click();
+                                      }}};
+        okno->uvoziSeznam(vhodna(u"placila.csv"_qs, v1250(seznam)));
+        QCOMPARE(okno->index, u"1"_qs);
+    };
+    poslji(alfa, kSeznam);
+    poslji(beta, QStringLiteral("QXZ;87654321;15022018;01;F;0088987654321\r\n"
+                                "POD;12121215;10,00;001\r\n"));
+    QCOMPARE(streznik.messages().size(), 2);
+
+    const QString arhiv = program->filePath(u"Porocila"_qs);
+    // Each list sent is kept beside its own report, under the report's name.
+    QCOMPARE(QDir(arhiv).entryList(QDir::Files, QDir::Name),
+             (QStringList{
+                 u"15.02.2018 (01) - placila (2).csv"_qs, u"15.02.2018 (01) - placila (2).htm"_qs,
+                 u"15.02.2018 (01) - placila.csv"_qs, u"15.02.2018 (01) - placila.htm"_qs}));
+    QVERIFY(preberi(arhiv + u"/15.02.2018 (01) - placila (2).csv"_qs).contains("QXZ;87654321;"));
+    QVERIFY(preberi(arhiv + u"/15.02.2018 (01) - placila.csv"_qs).contains("QXZ;12345678;"));
+    TReportViewFrm1 okno2(*okno);
+    okno2.show();
+    QMap<QString, QString> podjetja;
+    for (int r = 0; r < okno2.seznam->rowCount(); ++r)
+        podjetja[okno2.seznam->index(r, TReportViewFrm1::Ime).data().toString()] =
+            okno2.seznam->index(r, TReportViewFrm1::Podjetje).data().toString();
+    QCOMPARE(podjetja,
+             (QMap<QString, QString>{{u"15.02.2018 (01) - placila.htm"_qs, alfa.ime},
+                                     {u"15.02.2018 (01) - placila (2).htm"_qs, beta.ime}}));
+    // Beta is the company selected last.
+    okno2.SamoPodjetje1->click();
+    QCOMPARE(okno2.seznam->rowCount(), 1);
+    QCOMPARE(okno2.seznam->index(0, TReportViewFrm1::Ime).data().toString(),
+             u"15.02.2018 (01) - placila (2).htm"_qs);
+    okno2.accept();
+}
+
 // The grid of a correction shows beside each row what followed its amount in the list as read
 // (names with their blanks) and the messages of this processing only; a repeat shows its own.
 void TstSeznam::gridShowsNamesAndReasons() {
@@ -1516,7 +1668,7 @@ void TstSeznam::checkDigitQuestion() {
     if (zavrni)
         voznik->koraki.insert(voznik->koraki.end(),
                               {popravi({u"87654326;40,00"_qs, u"!87654321;25,50"_qs},
-                                       {u"87654326;40,00"_qs, u"12345679;25,50"_qs}),
+                                       {u"87654326;40,00"_qs, u"12345679;25,50"_qs}, 1),
                                ponovi()});
     okno->uvoziSeznam(vhodna(ime, vsebina));
 

@@ -22,6 +22,20 @@ using testi::cp1250;
 using testi::preberi;
 using testi::zapisi;
 
+// The checker built with AddressSanitizer reserves terabytes of address space for its shadow
+// memory and cannot start under a limit of a few hundred megabytes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool adresniSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool adresniSanitizer = true;
+#else
+constexpr bool adresniSanitizer = false;
+#endif
+#else
+constexpr bool adresniSanitizer = false;
+#endif
+
 namespace {
 
 struct Izid {
@@ -721,6 +735,8 @@ void TestCli::largeInput() {
     } else {
         if (!uspe(QStringLiteral("/usr/bin/prlimit"), {pomnilnik, "true"}))
             QSKIP("memory limits cannot be set here");
+        if (adresniSanitizer)
+            QSKIP("AddressSanitizer needs far more address space than the limit allows");
         i = zazeniPrek(QStringLiteral("/usr/bin/prlimit"),
                        QStringList{pomnilnik, TABORIN_CLI} + argumenti);
     }

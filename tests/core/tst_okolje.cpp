@@ -16,6 +16,12 @@
 
 using testi::ustvari;
 
+namespace {
+QStringList vsebinaDrugam(const QString &mapa) {
+    return QDir(mapa).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+} // namespace
+
 class TstOkolje : public QObject {
     Q_OBJECT
 
@@ -110,36 +116,108 @@ private Q_SLOTS:
     }
     void tempPath() {
         QFETCH(QString, temp);
-        QTEST(zacasnaMapa(temp), "pricakovano");
+        QTEST(tempPathIz(temp), "pricakovano");
     }
 
-    void unsetTempGivesPrivateFolder() {
-        QTemporaryDir sistemska;
-        // An invalid one has an empty path: removing "its" contents below would empty the
-        // working folder.
-        QVERIFY2(sistemska.isValid(), qPrintable(sistemska.errorString()));
+    void temporaryFolder_data() {
+        QTest::addColumn<QString>("temp");    // how TEMP is set up
+        QTest::addColumn<QString>("zasebna"); // what stands at taborin-<uid> in it beforehand
+        QTest::addColumn<QString>("izid");    // "temp", "private" or the start of the refusal
+        QTest::newRow("ours, 0700: TEMP itself") << u"0700"_qs << QString() << u"temp"_qs;
+        QTest::newRow("ours, 0700, with a delimiter") << u"0700/"_qs << QString() << u"temp"_qs;
+        QTest::newRow("open to the group") << u"0750"_qs << QString() << u"private"_qs;
+        QTest::newRow("shared, sticky") << u"1777"_qs << QString() << u"private"_qs;
+        QTest::newRow("a link to a folder of ours") << u"link"_qs << QString() << u"private"_qs;
+        QTest::newRow("another user's") << u"foreign"_qs << QString() << u"private"_qs;
+        QTest::newRow("unset") << u"unset"_qs << QString() << u"private"_qs;
+        QTest::newRow("empty") << u"empty"_qs << QString() << u"private"_qs;
+        QTest::newRow("private folder there, ours") << u"1777"_qs << u"0700"_qs << u"private"_qs;
+        QTest::newRow("private folder of ours left open: closed")
+            << u"1777"_qs << u"0755"_qs << u"private"_qs;
+        QTest::newRow("private folder is a link")
+            << u"1777"_qs << u"link"_qs << u"Na mestu mape "_qs;
+        QTest::newRow("private folder is a file")
+            << u"1777"_qs << u"file"_qs << u"Na mestu mape "_qs;
+        QTest::newRow("private folder is another user's")
+            << u"1777"_qs << u"foreign"_qs << u"Mapa "_qs;
+        QTest::newRow("TEMP missing") << u"missing"_qs << QString() << u"/"_qs;
+    }
+    // The intermediate files of a user go where no one else can read or replace them: a TEMP that
+    // is the user's alone, else a private folder made inside it; one that cannot be had safely is
+    // refused with the reason, and nothing is followed or taken over.
+    void temporaryFolder() {
+        QFETCH(QString, temp);
+        QFETCH(QString, zasebna);
+        QFETCH(QString, izid);
+        if ((temp == u"foreign" || zasebna == u"foreign") && ::geteuid() != 0)
+            QSKIP("only the superuser can give a folder to another user");
+        QTemporaryDir okolje, sistemska, drugam;
+        QVERIFY(okolje.isValid() && sistemska.isValid() && drugam.isValid());
         qputenv("TMPDIR", QFile::encodeName(sistemska.path()));
-        for (const auto &temp : {std::optional<QString>(), std::optional<QString>(QString())}) {
-            const QString mapa = zacasnaMapa(temp);
-            QVERIFY2(mapa.startsWith(sistemska.path() + u'/'), qPrintable(mapa));
-            QVERIFY(mapa.endsWith(u'/') && !mapa.endsWith(u"//"));
-            struct stat st {};
-            QCOMPARE(::lstat(QFile::encodeName(mapa).constData(), &st), 0);
-            QVERIFY(S_ISDIR(st.st_mode));
-            QCOMPARE(st.st_mode & 0777, 0700u);
-            QCOMPARE(st.st_uid, ::getuid());
+        // Unset also when a check fails: later tests make their folders under TMPDIR.
+        const struct Pospravi {
+            ~Pospravi() { qunsetenv("TMPDIR"); }
+        } pospravi;
+        const QString mapa = okolje.filePath(u"temp"_qs);
+        const QByteArray m = QFile::encodeName(mapa);
+        std::optional<QString> vrednost = mapa;
+        if (temp == u"link") {
+            QVERIFY(QFile::link(drugam.path(), mapa));
+        } else if (temp == u"foreign") {
+            QVERIFY(QDir().mkdir(mapa));
+            QCOMPARE(::chmod(m.constData(), 01777), 0);
+            QCOMPARE(::chown(m.constData(), 65534, 65534), 0);
+        } else if (temp == u"unset") {
+            vrednost.reset();
+        } else if (temp == u"empty") {
+            vrednost = QString();
+        } else if (temp != u"missing") {
+            QVERIFY(QDir().mkdir(mapa));
+            QCOMPARE(::chmod(m.constData(), QStringView(temp).left(4).toUInt(nullptr, 8)), 0);
+            if (temp.endsWith(u'/'))
+                *vrednost += u'/';
         }
-        // A name taken by a link elsewhere is not followed: the program takes another folder.
-        QTemporaryDir drugam;
-        QVERIFY(drugam.isValid());
-        QDir(sistemska.path()).removeRecursively();
-        QDir().mkpath(sistemska.path());
-        const QString ime = sistemska.path() + u"/taborin-"_qs + QString::number(::getuid());
-        QVERIFY(QFile::link(drugam.path(), ime));
-        const QString mapa = zacasnaMapa(std::nullopt);
-        QVERIFY(!mapa.startsWith(ime + u'/'));
-        QVERIFY(mapa.startsWith(sistemska.path() + u'/'));
-        qunsetenv("TMPDIR");
+        const QString osnova = (vrednost && !vrednost->isEmpty() ? mapa : sistemska.path()) + u'/';
+        const QString privatna = osnova + u"taborin-"_qs + QString::number(::getuid());
+        const QByteArray p = QFile::encodeName(privatna);
+        if (zasebna == u"link") {
+            QVERIFY(QFile::link(drugam.path(), privatna));
+        } else if (zasebna == u"file") {
+            ustvari(privatna);
+        } else if (!zasebna.isEmpty()) {
+            QVERIFY(QDir().mkdir(privatna));
+            QCOMPARE(::chmod(p.constData(), zasebna == u"0755" ? 0755 : 0700), 0);
+            if (zasebna == u"foreign")
+                QCOMPARE(::chown(p.constData(), 65534, 65534), 0);
+        }
+
+        const Izid<QString> z = zacasnaMapa(vrednost);
+        if (izid == u"temp") {
+            QVERIFY2(z, qPrintable(z.sporocilo()));
+            QCOMPARE(*z, mapa + u'/');
+            return;
+        }
+        if (izid == u"private") {
+            QVERIFY2(z, qPrintable(z.sporocilo()));
+            QCOMPARE(*z, privatna + u'/');
+            struct stat st {};
+            QCOMPARE(::lstat(p.constData(), &st), 0);
+            QVERIFY(S_ISDIR(st.st_mode));
+            QCOMPARE(st.st_mode & 07777, 0700u);
+            QCOMPARE(st.st_uid, ::getuid());
+            return;
+        }
+        QVERIFY(!z);
+        QVERIFY2(z.sporocilo().startsWith(izid), qPrintable(z.sporocilo()));
+        QVERIFY2(z.sporocilo().contains(privatna), qPrintable(z.sporocilo()));
+        // Nothing was followed or taken over.
+        QVERIFY(vsebinaDrugam(drugam.path()).isEmpty());
+        if (zasebna == u"foreign") {
+            struct stat st {};
+            QCOMPARE(::lstat(p.constData(), &st), 0);
+            QCOMPARE(st.st_uid, uid_t(65534));
+            QCOMPARE(st.st_mode & 07777, 0700u);
+        }
     }
 
     void programNames() {

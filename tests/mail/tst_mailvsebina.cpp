@@ -504,22 +504,26 @@ void TestMailVsebina::arhivInBrisanje() {
                             "rocni_vnos_P.csv", "drugo.csv"})
         ustvari(s.tempPath + ime, "x");
 
+    // An archived report of that name (another company's list of the same name and date) is
+    // never replaced: the new one is numbered, and the name used is handed back.
     QCOMPARE(arhivirajPorocilo(s).value_or(QString()),
-             QStringLiteral("15.01.2018 (02) - junij.htm"));
-    QCOMPARE(preberi(arhiv), QByteArray("<html>porocilo</html>"));
-    QCOMPARE(QDir(program.path() + "/Porocila").entryList(QDir::Files | QDir::Hidden),
-             QStringList{"15.01.2018 (02) - junij.htm"});
+             QStringLiteral("15.01.2018 (02) - junij (2).htm"));
+    QCOMPARE(preberi(arhiv), QByteArray("staro porocilo"));
+    const QString drugi = s.pathName + "Porocila/15.01.2018 (02) - junij (2).htm";
+    QCOMPARE(preberi(drugi), QByteArray("<html>porocilo</html>"));
+    QCOMPARE(QDir(program.path() + "/Porocila").entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"15.01.2018 (02) - junij (2).htm", "15.01.2018 (02) - junij.htm"}));
     izbrisiVmesneDatoteke(s);
     QCOMPARE(QDir(temp.path()).entryList(QDir::Files, QDir::Name),
              (QStringList{"Report.htm", "drugo.csv"}));
 
-    // No report to archive: the older copy of that name stays, and the failure says why.
+    // No report to archive: nothing is added, and the failure says why.
     QVERIFY(QFile::remove(s.tempPath + "Report.htm"));
-    ustvari(arhiv, "staro porocilo");
     const Izid<QString> brezPorocila = arhivirajPorocilo(s);
     QVERIFY(!brezPorocila);
     QVERIFY(!brezPorocila.sporocilo().isEmpty());
     QCOMPARE(preberi(arhiv), QByteArray("staro porocilo"));
+    QCOMPARE(QDir(program.path() + "/Porocila").entryList(QDir::Files | QDir::Hidden).size(), 2);
 
     // No archive folder: the copy fails and says why.
     ustvari(s.tempPath + "Report.htm", "<html>porocilo</html>");

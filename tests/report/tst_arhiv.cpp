@@ -1,12 +1,39 @@
 #include "arhivporocil.h"
 #include "datoteke.h"
+#include "makereport.h"
+#include "workingstate.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// The names as the archive window lists them.
+QStringList imenaPorocil(const QList<PorociloVArhivu> &porocila) {
+    QStringList l;
+    for (const PorociloVArhivu &p : porocila)
+        l << p.prikaz;
+    return l;
+}
+
+// The report of a one-row list sent by a company.
+QByteArray porociloPodjetja(const QString &firma, const QString &davcna) {
+    WorkingState s;
+    s.firmaTxt = firma;
+    s.datum = QStringLiteral("15.01.2018");
+    s.placnik = 0;
+    s.davcna = davcna;
+    s.pogodba = QStringLiteral("123456789");
+    s.izpis = {QStringLiteral("QXZ;%1;15012018;01;F;0088123456789").arg(davcna),
+               QStringLiteral("87654321;40,00")};
+    return makeReportDocument(s, QDate(2018, 1, 16));
+}
 
 // A file in `mapa` last modified at `kdaj` (local time).
 bool datotekaDne(const QString &mapa, const QString &ime, const QDateTime &kdaj) {
@@ -29,6 +56,9 @@ private Q_SLOTS:
     void order();
     void onlyReportFiles();
     void emptyOrMissingFolder();
+    void specialFilesAreNotListed();
+    void nameThatIsNotUtf8();
+    void companyOfEachReport();
     void key_data();
     void key();
 };
@@ -71,11 +101,12 @@ void TestArhiv::order_data() {
 void TestArhiv::order() {
     QFETCH(QStringList, imena);
     QFETCH(QList<QDateTime>, casi);
+    QFETCH(QStringList, vrstni);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     for (qsizetype i = 0; i < imena.size(); ++i)
         QVERIFY(datotekaDne(dir.path(), imena.at(i), casi.at(i)));
-    QTEST(porocilaVArhivu(dir.path()), "vrstni");
+    QCOMPARE(imenaPorocil(porocilaVArhivu(dir.path())), vrstni);
 }
 
 void TestArhiv::onlyReportFiles() {
@@ -89,16 +120,75 @@ void TestArhiv::onlyReportFiles() {
     QVERIFY(QFile::link(dir.filePath("porocilo.htm"), dir.filePath("povezava.htm")));
     // A link to a report is a report; a link that leads nowhere is not.
     QVERIFY(QFile::link(dir.filePath("ni.htm"), dir.filePath("prazna povezava.htm")));
-    QCOMPARE(porocilaVArhivu(dir.path()),
+    QCOMPARE(imenaPorocil(porocilaVArhivu(dir.path())),
              (QStringList{"Report.HTM", "povezava.htm", "porocilo.htm"}));
 }
 
 void TestArhiv::emptyOrMissingFolder() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QCOMPARE(porocilaVArhivu(dir.path()), QStringList());
-    QCOMPARE(porocilaVArhivu(dir.filePath("Porocila")), QStringList());
-    QCOMPARE(porocilaVArhivu(QString()), QStringList());
+    QVERIFY(porocilaVArhivu(dir.path()).isEmpty());
+    QVERIFY(porocilaVArhivu(dir.filePath("Porocila")).isEmpty());
+    QVERIFY(porocilaVArhivu(QString()).isEmpty());
+}
+
+// Only what leads to a regular file is listed: a pipe or a device, named as a report or reached
+// through a link, would hold the window up when it is read. Listing does not wait on them.
+void TestArhiv::specialFilesAreNotListed() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(datotekaDne(dir.path(), "porocilo.htm", dne(2018, 1, 5)));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("cev.htm")).constData(), 0600), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("cev")).constData(), 0600), 0);
+    QVERIFY(QFile::link(dir.filePath("cev"), dir.filePath("povezava na cev.htm")));
+    QVERIFY(QFile::link("/dev/zero", dir.filePath("nicle.htm")));
+    QVERIFY(QDir(dir.path()).mkdir("mapa"));
+    QVERIFY(QFile::link(dir.filePath("mapa"), dir.filePath("povezava na mapo.htm")));
+    QCOMPARE(imenaPorocil(porocilaVArhivu(dir.path())), QStringList{"porocilo.htm"});
+}
+
+// A name that is not valid UTF-8 is listed, shown as well as it can be, and keeps the bytes
+// that open its file.
+void TestArhiv::nameThatIsNotUtf8() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray ime = "Poro\xe8ilo \xff.htm"; // windows-1250 bytes from another system
+    const QByteArray dokument = porociloPodjetja("Alfa d.o.o.", "12345678");
+    const int fd = ::open((QFile::encodeName(dir.path()) + '/' + ime).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, dokument.constData(), size_t(dokument.size())), ssize_t(dokument.size()));
+    ::close(fd);
+    const QList<PorociloVArhivu> p = porocilaVArhivu(dir.path());
+    QCOMPARE(p.size(), 1);
+    QCOMPARE(p[0].ime, ime);
+    QVERIFY(p[0].prikaz.startsWith(u"Poro"_qs));
+    QVERIFY(p[0].prikaz.endsWith(u".htm"_qs));
+    QVERIFY(p[0].glava);
+    QCOMPARE(p[0].glava->podjetje, u"Alfa d.o.o."_qs);
+}
+
+// Each report names its company in its own header: two companies that sent lists of one name
+// for one date are told apart, and a page of another layout names none.
+void TestArhiv::companyOfEachReport() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(testi::zapisi(dir.filePath("15.01.2018 (01) - seznam.htm"),
+                          porociloPodjetja("Alfa d.o.o.", "12345678")));
+    QVERIFY(testi::zapisi(dir.filePath("15.01.2018 (01) - seznam (2).htm"),
+                          porociloPodjetja("Beta & Sinovi", "87654321")));
+    QVERIFY(testi::zapisi(dir.filePath("drugo.htm"), "<html><body>Podjetje: X</body></html>"));
+    QList<PorociloVArhivu> p = porocilaVArhivu(dir.path());
+    std::sort(p.begin(), p.end(),
+              [](const PorociloVArhivu &a, const PorociloVArhivu &b) { return a.ime < b.ime; });
+    QCOMPARE(imenaPorocil(p), (QStringList{"15.01.2018 (01) - seznam (2).htm",
+                                           "15.01.2018 (01) - seznam.htm", "drugo.htm"}));
+    QVERIFY(p[0].glava && p[1].glava);
+    QCOMPARE(p[0].glava->podjetje, u"Beta & Sinovi"_qs);
+    QCOMPARE(p[0].glava->davcna, u"87654321"_qs);
+    QCOMPARE(p[1].glava->podjetje, u"Alfa d.o.o."_qs);
+    QCOMPARE(p[1].glava->davcna, u"12345678"_qs);
+    QVERIFY(!p[2].glava);
 }
 
 void TestArhiv::key_data() {

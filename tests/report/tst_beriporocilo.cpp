@@ -1,5 +1,6 @@
 #include "beriporocilo.h"
 #include "datoteke.h"
+#include "drugihtml.h"
 #include "makereport.h"
 #include "workingstate.h"
 
@@ -7,6 +8,8 @@
 #include <QTest>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using testi::zapisi;
 
@@ -97,6 +100,14 @@ private Q_SLOTS:
     void fileReadInPieces_data();
     void fileReadInPieces();
     void columns();
+    void headerOnly_data();
+    void headerOnly();
+    void nesting_data();
+    void nesting();
+    void textOfADocument_data();
+    void textOfADocument();
+    void hostileFiles_data();
+    void hostileFiles();
 };
 
 void TestBeriPorocilo::rowsAsTheBuilderWroteThem_data() {
@@ -319,17 +330,19 @@ void TestBeriPorocilo::fromFile() {
     QVERIFY(makeReport(s, Danes));
     const auto nase = naloziPorocilo(dir.filePath("Report.htm"));
     QVERIFY(nase);
+    QCOMPARE(nase->oblika, NalozenoPorocilo::Oblika::Porocilo);
     QVERIFY(nase->porocilo);
     QCOMPARE(nase->porocilo->vrstic(), 1);
-    QVERIFY(nase->html.isEmpty());
+    QVERIFY(nase->dokument.isEmpty());
 
-    // Edited by hand: its bytes for the general view.
+    // Edited by hand: the document for the general view, in the code page of our reports.
     const QByteArray rocno = "<html><body><p>Poro\xE8ilo</p></body></html>";
     QVERIFY(zapisi(dir.filePath("rocno.htm"), rocno));
     const auto tuje = naloziPorocilo(dir.filePath("rocno.htm"));
     QVERIFY(tuje);
+    QCOMPARE(tuje->oblika, NalozenoPorocilo::Oblika::Stran);
     QVERIFY(!tuje->porocilo);
-    QCOMPARE(tuje->html, rocno);
+    QCOMPARE(tuje->dokument, u"<html><body><p>Poročilo</p></body></html>"_qs);
 
     const auto manjka = naloziPorocilo(dir.filePath("ni.htm"));
     QVERIFY(!manjka);
@@ -350,6 +363,7 @@ void TestBeriPorocilo::fileReadInPieces_data() {
     }
     const QByteArray veliko = dokument(QStringLiteral("Podjetje"), 0, izpis, napake);
     QTest::newRow("lines across pieces") << veliko << true;
+    // Too large to be shown at all.
     QTest::newRow("not ours, at its end") << veliko + "<p>dodano</p>\r\n" << false;
     // One cell longer than any piece the file is read in.
     const QString dolga = QStringLiteral("Zelo dolga napaka Ž ").repeated(150000);
@@ -369,12 +383,14 @@ void TestBeriPorocilo::fileReadInPieces() {
     const QString pot = dir.filePath("Report.htm");
     QVERIFY(zapisi(pot, dokument));
     const auto izDatoteke = naloziPorocilo(pot);
-    QVERIFY(izDatoteke);
-    QCOMPARE(bool(izDatoteke->porocilo), nase);
     if (!nase) {
-        QCOMPARE(izDatoteke->html, dokument);
+        QVERIFY(!izDatoteke);
+        QVERIFY2(izDatoteke.sporocilo().contains(u"prevelika za prikaz"_qs),
+                 qPrintable(izDatoteke.sporocilo()));
         return;
     }
+    QVERIFY2(izDatoteke, qPrintable(izDatoteke.sporocilo()));
+    QVERIFY(izDatoteke->porocilo);
     const auto izPomnilnika = preberiPorocilo(dokument);
     QVERIFY(izPomnilnika);
     const PrebranoPorocilo &p = *izDatoteke->porocilo;
@@ -391,6 +407,183 @@ void TestBeriPorocilo::columns() {
     const auto p = preberiPorocilo(primer());
     QVERIFY(p);
     QCOMPARE(p->celica(0, PrebranoPorocilo::Presledek), QStringView());
+}
+
+void TestBeriPorocilo::headerOnly_data() {
+    QTest::addColumn<QByteArray>("zacetek");
+    QTest::addColumn<bool>("berljiva");
+    const QByteArray d =
+        dokument(QStringLiteral("Čebelarstvo & <Šmarje>"), 2, {Glava, "87654321;40,00"}, {});
+    const qsizetype konecGlave = d.indexOf("</b></p>");
+    QTest::newRow("whole report") << d << true;
+    QTest::newRow("cut after the header block") << d.left(konecGlave) << true;
+    QTest::newRow("cut inside the sum's line") << d.left(konecGlave - 6) << false;
+    QTest::newRow("another page") << QByteArray("<html><body>Podjetje: X<br>\r\n") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+// The header block is read from the beginning of a file alone: the archive names each report's
+// company without reading its rows.
+void TestBeriPorocilo::headerOnly() {
+    QFETCH(QByteArray, zacetek);
+    QFETCH(bool, berljiva);
+    const auto g = preberiGlavoPorocila(zacetek);
+    QCOMPARE(g.has_value(), berljiva);
+    if (!berljiva)
+        return;
+    QCOMPARE(g->podjetje, QStringLiteral("Čebelarstvo & <Šmarje>"));
+    QCOMPARE(g->davcna, QStringLiteral("12345678"));
+    QCOMPARE(g->vrstaPlacila, QStringLiteral("odtegljaj od neto plače (posameznik)"));
+    QCOMPARE(g->skupniZnesek, QStringLiteral("40,00"));
+}
+
+namespace {
+// `n` tables, each in a cell of the one around it, as a crafted report nests them.
+QString gnezdeneTabele(int n) {
+    return u"<table><tr><td>"_qs.repeated(n) + u"x"_qs + u"</td></tr></table>"_qs.repeated(n);
+}
+} // namespace
+
+void TestBeriPorocilo::nesting_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("elementov");
+    QTest::addColumn<int>("tabel");
+    QTest::newRow("a page") << u"<html><body><p>a</p><p>b</p></body></html>"_qs << 3 << 0;
+    QTest::newRow("one table") << u"<table><tr><td>1</td><td>2</td></tr></table>"_qs << 3 << 1;
+    QTest::newRow("24 nested tables") << gnezdeneTabele(24) << 72 << 24;
+    QTest::newRow("5000 nested tables") << gnezdeneTabele(5000) << 15000 << 5000;
+    QTest::newRow("cells and rows left open")
+        << u"<table><tr><td>1<td>2<tr><td>3<td>4</table>"_qs << 3 << 1;
+    QTest::newRow("paragraphs and items left open")
+        << u"<body><p>a<p>b<ul><li>1<li>2<li>3</ul></body>"_qs << 4 << 0;
+    QTest::newRow("void elements hold nothing")
+        << u"<p>a<br>b<br/><img src=x><hr>c</p>"_qs << 1 << 0;
+    QTest::newRow("an end tag closes what is open inside")
+        << u"<div><table><tr><td><b>x</div><div>y</div>"_qs << 5 << 1;
+    QTest::newRow("an end tag with nothing to close")
+        << u"</table></table><div>x</div>"_qs << 1 << 0;
+    // The text engine reads markup in a script as any other.
+    QTest::newRow("markup in a script counts")
+        << u"<script>var t = '<table><table><table>';</script>"_qs << 4 << 3;
+    QTest::newRow("markup in a comment") << u"<!-- <table><table> --><div>x</div>"_qs << 1 << 0;
+    QTest::newRow("a '>' in an attribute")
+        << u"<div title=\"a>b\"><table></table></div>"_qs << 2 << 1;
+    QTest::newRow("letter case") << u"<TABLE><Tr><TD><table></TABLE></table>"_qs << 4 << 2;
+    QTest::newRow("every '<' opens a tag") << u"1 < 2 and 3 > 2"_qs << 1 << 0;
+    // Written so that a reader stricter than the text engine would not see the tables.
+    QTest::newRow("blanks after '<'") << u"< table>< table>"_qs << 2 << 2;
+    QTest::newRow("a quoted name") << u"<\"table\"><'TABLE'>"_qs << 2 << 2;
+    QTest::newRow("a quote inside a value ends nothing")
+        << u"<p a=b'c><table><table>'</p>"_qs << 3 << 2;
+    QTest::newRow("a name spelled with a reference")
+        << u"<&#116;able><t&#97;ble>"_qs << 2 << 2;
+    QTest::newRow("a cell outside a table brings one") << u"<td><td><td>x"_qs << 3 << 1;
+    QTest::newRow("a row outside a table brings one") << u"<tr><tr>x"_qs << 2 << 1;
+    QTest::newRow("an element without a name holds nothing") << u"<><>< ><div>"_qs << 1 << 0;
+    QTest::newRow("closed with '/'") << u"<table/><table />x"_qs << 0 << 0;
+}
+
+// How deep a document nests, as a browser builds it: the measure of what laying it out costs.
+void TestBeriPorocilo::nesting() {
+    QFETCH(QString, html);
+    const GnezdenjeHtml g = gnezdenjeHtml(html);
+    QTEST(g.elementov, "elementov");
+    QTEST(g.tabel, "tabel");
+}
+
+void TestBeriPorocilo::textOfADocument_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("besedilo");
+    QTest::newRow("paragraphs")
+        << u"<html><head><title>Naslov</title><style>p {color: red}</style></head>"
+           "<body><p>Prvi   odstavek\n  v dveh vrsticah</p><p>Drugi</p></body></html>"_qs
+        << u"Prvi odstavek v dveh vrsticah\nDrugi"_qs;
+    QTest::newRow("a table: rows on lines, cells by tabs")
+        << u"<table><tr><td>1</td><td>87654321</td><td>40,00</td></tr>"
+           "<tr><td>2<td>11223344<td>25,50</table>"_qs
+        << u"1\t87654321\t40,00\n2\t11223344\t25,50"_qs;
+    QTest::newRow("references")
+        << u"a &amp; b &lt;c&gt; &quot;d&quot; &#269;&#x161;&nbsp;e &bogus; &"_qs
+        << u"a & b <c> \"d\" čš\u00A0e &bogus; &"_qs;
+    QTest::newRow("line breaks") << u"a<br>b<br/>c"_qs << u"a\nb\nc"_qs;
+    QTest::newRow("scripts are not text")
+        << u"a<script>if (x < 1) document.write('<p>b</p>');</script>c"_qs << u"ac"_qs;
+}
+
+void TestBeriPorocilo::textOfADocument() {
+    QFETCH(QString, html);
+    QTEST(besediloHtml(html), "besedilo");
+}
+
+void TestBeriPorocilo::hostileFiles_data() {
+    QTest::addColumn<QString>("vrsta");
+    QTest::addColumn<int>("oblika"); // -1: refused
+    QTest::addColumn<QString>("besedilo");
+    QTest::newRow("a small page") << u"page"_qs << int(NalozenoPorocilo::Oblika::Stran)
+                                  << u"<p>Poročilo</p>"_qs;
+    QTest::newRow("24 nested tables in 800 bytes")
+        << u"nested 24"_qs << int(NalozenoPorocilo::Oblika::Besedilo) << u"x"_qs;
+    QTest::newRow("5000 nested tables")
+        << u"nested 5000"_qs << int(NalozenoPorocilo::Oblika::Besedilo) << u"x"_qs;
+    QTest::newRow("flat, too large for a page")
+        << u"large"_qs << int(NalozenoPorocilo::Oblika::Besedilo) << u"vrstica 1\nvrstica 2"_qs;
+    QTest::newRow("58 MB of another layout")
+        << u"huge"_qs << -1
+        << u"Datoteka ni poročilo v obliki tega programa in je prevelika za "
+           "prikaz: ima 56 MiB, prikaže se do 2 MiB."_qs;
+    QTest::newRow("larger than any report")
+        << u"over 1 GiB"_qs << -1 << u"Datoteka ima 1025 MiB, največ je 1024 MiB."_qs;
+    QTest::newRow("a pipe") << u"fifo"_qs << -1 << u"To ni navadna datoteka."_qs;
+    QTest::newRow("a link to a pipe") << u"link to fifo"_qs << -1 << u"To ni navadna datoteka."_qs;
+    QTest::newRow("a link to /dev/zero") << u"zero"_qs << -1 << u"To ni navadna datoteka."_qs;
+}
+
+// No file can make reading wait, take memory without bound, or lay out a page that would take
+// long: a report in our layout is read into rows; another document is a page only when it is
+// small and shallow, else its text, and too large a file is refused with the reason.
+void TestBeriPorocilo::hostileFiles() {
+    QFETCH(QString, vrsta);
+    QFETCH(int, oblika);
+    QFETCH(QString, besedilo);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pot = dir.filePath("porocilo.htm");
+    const QByteArray p = QFile::encodeName(pot);
+    const QString cev = dir.filePath("cev");
+    if (vrsta == u"page") {
+        QVERIFY(zapisi(pot, "<html><body><p>Poro\xE8ilo</p></body></html>"));
+    } else if (vrsta.startsWith(u"nested")) {
+        const QString html = gnezdeneTabele(vrsta.section(u' ', 1).toInt());
+        QVERIFY(zapisi(pot, html.toLatin1()));
+    } else if (vrsta == u"large") {
+        QByteArray d = "<html><body><table>";
+        for (int i = 1; d.size() <= najvecjiHtmlBajtov; ++i)
+            d += "<tr><td>vrstica " + QByteArray::number(i) + "</td></tr>\r\n";
+        QVERIFY(zapisi(pot, d + "</table></body></html>"));
+    } else if (vrsta == u"huge" || vrsta == u"over 1 GiB") {
+        // Sparse: nothing on the disk, and nothing may be read into memory either.
+        QVERIFY(zapisi(pot, "<html><body><p>"));
+        QVERIFY(QFile::resize(pot, vrsta == u"huge" ? 58'000'000 : najvecjePorociloBajtov + 1));
+    } else if (vrsta == u"fifo") {
+        QCOMPARE(::mkfifo(p.constData(), 0600), 0);
+    } else if (vrsta == u"link to fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(cev).constData(), 0600), 0);
+        QVERIFY(QFile::link(cev, pot));
+    } else {
+        QVERIFY(QFile::link(u"/dev/zero"_qs, pot));
+    }
+    const auto n = naloziPorocilo(p);
+    if (oblika < 0) {
+        QVERIFY(!n);
+        QCOMPARE(n.sporocilo(), besedilo);
+        return;
+    }
+    QVERIFY2(n, qPrintable(n.sporocilo()));
+    QCOMPARE(int(n->oblika), oblika);
+    QVERIFY(!n->porocilo);
+    QVERIFY2(n->dokument.contains(besedilo), qPrintable(n->dokument.left(200)));
+    if (n->oblika == NalozenoPorocilo::Oblika::Besedilo)
+        QVERIFY(!n->dokument.contains(u'<'));
 }
 
 QTEST_GUILESS_MAIN(TestBeriPorocilo)

@@ -9,12 +9,14 @@
 #include "workingstate.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
-#include <QListView>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -22,15 +24,20 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
-#include <QStringListModel>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testi::preberi;
 using testi::zapisi;
@@ -59,6 +66,20 @@ QByteArray porocilo(int vrstic, const QString &firma = QStringLiteral("Podjetje 
     return makeReportDocument(s, Danes);
 }
 
+// The names the archive window lists, in its order.
+QStringList imenaVSeznamu(const TReportViewFrm1 &okno) {
+    QStringList l;
+    for (int r = 0; r < okno.seznam->rowCount(); ++r)
+        l << okno.seznam->index(r, TReportViewFrm1::Ime).data().toString();
+    return l;
+}
+
+// Clicks row `r` of the archive window's list.
+void klikniVrstico(TReportViewFrm1 &okno, int r) {
+    QTest::mouseClick(okno.List1->viewport(), Qt::LeftButton, {},
+                      okno.List1->visualRect(okno.seznam->index(r, TReportViewFrm1::Ime)).center());
+}
+
 std::shared_ptr<const PrebranoPorocilo> prebrano(const QByteArray &dokument) {
     auto p = preberiPorocilo(dokument);
     return p ? std::make_shared<const PrebranoPorocilo>(std::move(*p)) : nullptr;
@@ -72,14 +93,12 @@ int straniPdf(const QByteArray &pdf) {
 
 // Runs `kaj` on the next modal dialog of type D once it is up.
 template <class D> void obDialogu(std::function<void(D *)> kaj) {
-    auto poskus = std::make_shared<std::function<void()>>();
-    *poskus = [kaj, poskus] {
+    QTimer::singleShot(10, [kaj] {
         if (auto *d = qobject_cast<D *>(QApplication::activeModalWidget()))
             kaj(d);
         else
-            QTimer::singleShot(10, *poskus);
-    };
-    QTimer::singleShot(10, *poskus);
+            obDialogu<D>(kaj);
+    });
 }
 
 } // namespace
@@ -108,6 +127,8 @@ private Q_SLOTS:
     void archiveWindowListAndSelection();
     void archiveWindowEmpty_data();
     void archiveWindowEmpty();
+    void archiveWindowCompanies();
+    void archiveWindowHostileFiles();
     void pagesForKnownRowCounts();
     void wrappedErrorsTakeMoreRoom();
     void pagesPaintRowsAsMeasured();
@@ -272,10 +293,14 @@ void TestOkna::archiveWindowLayout() {
     okno.show();
     QVERIFY(QTest::qWaitForWindowExposed(&okno));
     QCOMPARE(okno.windowTitle(), u"Seznam poročil"_qs);
-    QCOMPARE(okno.size(), QSize(634, 507));
+    // Wider by the companies' column beside the names.
+    QCOMPARE(okno.size(), QSize(634 + 160, 507));
     QCOMPARE(okno.Label1->text(), u"Seznam poročil"_qs);
-    QCOMPARE(okno.Label1->height(), 25);
-    QCOMPARE(okno.List1->width(), 185);
+    QCOMPARE(okno.Label1->parentWidget()->height(), 25);
+    QCOMPARE(okno.List1->width(), 185 + 160);
+    QCOMPARE(okno.List1->header()->sectionSize(TReportViewFrm1::Ime), 185);
+    QCOMPARE(okno.seznam->headerData(TReportViewFrm1::Podjetje, Qt::Horizontal).toString(),
+             u"Podjetje"_qs);
     QCOMPARE(okno.List1->geometry().left(), 0);
     QVERIFY(okno.Web1->geometry().left() > okno.List1->geometry().right());
     QCOMPARE(okno.BitBtn1->text(), u"Natisni"_qs);
@@ -302,16 +327,15 @@ void TestOkna::archiveWindowListAndSelection() {
     TReportViewFrm1 okno(*m_s);
     okno.show();
     QVERIFY(QTest::qWaitForWindowExposed(&okno));
-    QCOMPARE(okno.seznam->stringList(),
+    QCOMPARE(imenaVSeznamu(okno),
              (QStringList{u"15.01.2018 (01) - b.htm"_qs, u"15.01.2018 (01) - a.htm"_qs}));
+    QCOMPARE(okno.seznam->index(0, TReportViewFrm1::Podjetje).data().toString(), u"B d.o.o."_qs);
     QVERIFY(!okno.List1->selectionModel()->hasSelection());
     QVERIFY(!okno.Web1->imaPorocilo());
     QVERIFY(!okno.BitBtn1->isEnabled());
 
     // Clicking the second name shows that report.
-    const QModelIndex drugi = okno.seznam->index(1);
-    QTest::mouseClick(okno.List1->viewport(), Qt::LeftButton, {},
-                      okno.List1->visualRect(drugi).center());
+    klikniVrstico(okno, 1);
     QVERIFY(okno.Web1->jeTabela());
     QVERIFY(okno.Web1->glava()->text().startsWith(u"Podjetje: A d.o.o."_qs));
     QCOMPARE(okno.Web1->model()->rowCount(), 2);
@@ -335,15 +359,14 @@ void TestOkna::archiveWindowListAndSelection() {
     // view keeps what it showed.
     QVERIFY(shrani(u"15.02.2018 (01) - c.htm"_qs, porocilo(1, u"C d.o.o."_qs), {2018, 2, 15}));
     okno.show();
-    QCOMPARE(okno.seznam->stringList().first(), u"15.02.2018 (01) - c.htm"_qs);
+    QCOMPARE(imenaVSeznamu(okno).first(), u"15.02.2018 (01) - c.htm"_qs);
     QCOMPARE(okno.seznam->rowCount(), 3);
     QVERIFY(!okno.List1->selectionModel()->hasSelection());
     QVERIFY(okno.Web1->glava()->text().startsWith(u"Podjetje: B d.o.o."_qs));
 
     // A report that went missing since the list was read says so.
     QVERIFY(QFile::remove(arhiv() + u"/15.02.2018 (01) - c.htm"_qs));
-    QTest::mouseClick(okno.List1->viewport(), Qt::LeftButton, {},
-                      okno.List1->visualRect(okno.seznam->index(0)).center());
+    klikniVrstico(okno, 0);
     QVERIFY(!okno.Web1->imaPorocilo());
     QVERIFY(okno.Web1->brskalnik()->toPlainText().contains(u"ni mogoče prebrati"_qs));
     QVERIFY(!okno.BitBtn1->isEnabled());
@@ -364,6 +387,111 @@ void TestOkna::archiveWindowEmpty() {
     okno.show();
     QCOMPARE(okno.seznam->rowCount(), 0);
     QVERIFY(!okno.Web1->imaPorocilo());
+    QVERIFY(m_sporocila->zapisi.empty());
+}
+
+// Two companies sent a list of one name for one date: both reports are listed, each with the
+// company its report names, and the list narrows to the selected company's reports.
+void TestOkna::archiveWindowCompanies() {
+    QVERIFY(zapisi(arhiv() + u"/15.01.2018 (01) - seznam.htm"_qs, porocilo(2, u"Alfa d.o.o."_qs)));
+    WorkingState beta;
+    beta.firmaTxt = u"Beta d.d."_qs;
+    beta.datum = u"15.01.2018"_qs;
+    beta.placnik = 0;
+    beta.davcna = u"87654321"_qs;
+    beta.pogodba = u"987654321"_qs;
+    beta.izpis = {Glava, u"11111111;7,00"_qs};
+    QVERIFY(
+        zapisi(arhiv() + u"/15.01.2018 (01) - seznam (2).htm"_qs, makeReportDocument(beta, Danes)));
+    QVERIFY(zapisi(arhiv() + u"/rocno.htm"_qs, "<html><body><p>Ročno</p></body></html>"));
+
+    // No company selected: all are listed, and there is nothing to narrow to.
+    TReportViewFrm1 okno(*m_s);
+    okno.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&okno));
+    QCOMPARE(okno.seznam->rowCount(), 3);
+    QVERIFY(!okno.SamoPodjetje1->isEnabled());
+    QMap<QString, QString> podjetja;
+    for (int r = 0; r < 3; ++r)
+        podjetja[okno.seznam->index(r, TReportViewFrm1::Ime).data().toString()] =
+            okno.seznam->index(r, TReportViewFrm1::Podjetje).data().toString();
+    QCOMPARE(podjetja.value(u"15.01.2018 (01) - seznam.htm"_qs), u"Alfa d.o.o."_qs);
+    QCOMPARE(podjetja.value(u"15.01.2018 (01) - seznam (2).htm"_qs), u"Beta d.d."_qs);
+    QCOMPARE(podjetja.value(u"rocno.htm"_qs), QString());
+    okno.accept();
+
+    // Beta selected: narrowed to its one report, by the tax number in the report.
+    m_s->davcna = u"87654321"_qs;
+    m_s->firmaTxt = u"Beta d.d."_qs;
+    okno.show();
+    QVERIFY(okno.SamoPodjetje1->isEnabled());
+    QCOMPARE(okno.SamoPodjetje1->text(), u"Samo poročila podjetja Beta d.d."_qs);
+    QCOMPARE(okno.seznam->rowCount(), 3);
+    okno.SamoPodjetje1->click();
+    QCOMPARE(imenaVSeznamu(okno), QStringList{u"15.01.2018 (01) - seznam (2).htm"_qs});
+    klikniVrstico(okno, 0);
+    QVERIFY(okno.Web1->glava()->text().startsWith(u"Podjetje: Beta d.d."_qs));
+    okno.SamoPodjetje1->click();
+    QCOMPARE(okno.seznam->rowCount(), 3);
+    QVERIFY(!okno.List1->selectionModel()->hasSelection());
+
+    // Alfa selected next time: the narrowed list is Alfa's.
+    okno.SamoPodjetje1->click();
+    okno.accept();
+    m_s->davcna = u"12345678"_qs;
+    m_s->firmaTxt = u"Alfa d.o.o."_qs;
+    okno.show();
+    QCOMPARE(imenaVSeznamu(okno), QStringList{u"15.01.2018 (01) - seznam.htm"_qs});
+    QVERIFY(m_sporocila->zapisi.empty());
+}
+
+// Files no report of ours is: none of them holds the window up, takes memory without bound or
+// brings it down. A pipe is not listed; a deeply nested page shows its text at once; a file far
+// larger than a page says why it is not shown; a name that is not valid UTF-8 opens.
+void TestOkna::archiveWindowHostileFiles() {
+    const QByteArray a = QFile::encodeName(arhiv()) + '/';
+    QCOMPARE(::mkfifo((a + "cev.htm").constData(), 0600), 0);
+    const QString gnezdeno = u"<table><tr><td>"_qs.repeated(5000) + u"globoko"_qs +
+                             u"</td></tr></table>"_qs.repeated(5000);
+    QVERIFY(zapisi(arhiv() + u"/gnezdeno.htm"_qs, gnezdeno.toLatin1()));
+    QVERIFY(zapisi(arhiv() + u"/veliko.htm"_qs, "<html><body>"));
+    QVERIFY(QFile::resize(arhiv() + u"/veliko.htm"_qs, 58'000'000));
+    const QByteArray tuje = a + "Poro\xe8ilo.htm"; // a name in windows-1250
+    const QByteArray dokument = porocilo(2, u"Alfa d.o.o."_qs);
+    const int fd = ::open(tuje.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, dokument.constData(), size_t(dokument.size())), ssize_t(dokument.size()));
+    ::close(fd);
+
+    TReportViewFrm1 okno(*m_s);
+    okno.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&okno));
+    const QStringList imena = imenaVSeznamu(okno);
+    QCOMPARE(imena.size(), 3);
+    QVERIFY(!imena.contains(u"cev.htm"_qs));
+    const auto vrstica = [&](const QString &zacetek) {
+        for (int r = 0; r < imena.size(); ++r)
+            if (imena[r].startsWith(zacetek))
+                return r;
+        return -1;
+    };
+    klikniVrstico(okno, vrstica(u"gnezdeno"_qs));
+    QVERIFY(!okno.Web1->imaPorocilo());
+    QVERIFY(okno.Web1->besedilo()->isVisible());
+    const QString besedilo = okno.Web1->besedilo()->toPlainText();
+    QVERIFY2(besedilo.startsWith(u"Datoteka ni poročilo v obliki tega programa in je prevelika ali "
+                                 "preveč zapletena za prikaz kot stran; prikazano je njeno "
+                                 "besedilo."_qs),
+             qPrintable(besedilo.left(300)));
+    QVERIFY(besedilo.endsWith(u"globoko"_qs));
+    klikniVrstico(okno, vrstica(u"veliko"_qs));
+    QVERIFY(!okno.Web1->imaPorocilo());
+    QVERIFY(okno.Web1->brskalnik()->isVisible());
+    QVERIFY2(okno.Web1->brskalnik()->toPlainText().contains(u"prevelika za prikaz: ima 56 MiB"_qs),
+             qPrintable(okno.Web1->brskalnik()->toPlainText()));
+    klikniVrstico(okno, vrstica(u"Poro"_qs));
+    QVERIFY(okno.Web1->jeTabela());
+    QVERIFY(okno.Web1->glava()->text().startsWith(u"Podjetje: Alfa d.o.o."_qs));
     QVERIFY(m_sporocila->zapisi.empty());
 }
 

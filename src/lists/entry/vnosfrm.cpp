@@ -298,10 +298,15 @@ TVnosFrm1::TVnosFrm1(WorkingState &stanje, QWidget *parent)
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TVnosFrm1::prilagodiStolpce);
     // The focus entering the grid from another control of this window; not its own editor
     // closing, nor the window coming back after a message box.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *staro, QWidget *novo) {
-        if (novo == Grid1 && staro && staro->window() == this && !Grid1->isAncestorOf(staro))
-            Grid1Enter();
-    });
+    // The lambda holds what it compares, not the window: the focus also changes while the window
+    // is being destroyed, when its members are gone.
+    QTableView *const grid = Grid1;
+    const QWidget *const okno = this;
+    connect(qApp, &QApplication::focusChanged, this,
+            [this, grid, okno](QWidget *staro, QWidget *novo) {
+                if (novo == grid && staro && staro->window() == okno && !grid->isAncestorOf(staro))
+                    Grid1Enter();
+            });
 
     izprazni();
 }
@@ -310,9 +315,10 @@ void TVnosFrm1::izprazni() {
     m_model->izprazni();
 }
 
-void TVnosFrm1::nastaviPopravek(MrezaVnosa vrstice, KodiranjeSeznama kodiranje,
-                                qsizetype napakeOd) {
+void TVnosFrm1::nastaviPopravek(MrezaVnosa vrstice, KodiranjeSeznama kodiranje, qsizetype napakeOd,
+                                qsizetype zacetnaVrstica) {
     m_kodiranje = kodiranje;
+    m_zacetnaVrstica = zacetnaVrstica;
     m_model->nastaviPopravek(std::move(vrstice), m_stanje.napake, napakeOd);
 }
 
@@ -339,6 +345,12 @@ void TVnosFrm1::showEvent(QShowEvent *event) {
     prilagodiStolpce();
     Grid1->setFocus(Qt::OtherFocusReason);
     Grid1Enter();
+    if (m_zacetnaVrstica > 0 && m_zacetnaVrstica < m_model->vrstic()) {
+        const QModelIndex zacetek = m_model->index(int(m_zacetnaVrstica), ModelVnosa::Davcna);
+        Grid1->setCurrentIndex(zacetek);
+        Grid1->scrollTo(zacetek);
+    }
+    m_zacetnaVrstica = 0;
     osveziPolozaj();
 }
 

@@ -35,8 +35,10 @@ public:
     void izprazni();
     // A correction: the grid rows of the processed list, and the encoding it was read in, in
     // which the correction file is written. The rows' messages are the blocks of `napake` from
-    // line `napakeOd` on: those of the processing that handed the rows over.
-    void nastaviPopravek(MrezaVnosa vrstice, KodiranjeSeznama kodiranje, qsizetype napakeOd = 0);
+    // line `napakeOd` on: those of the processing that handed the rows over. The window opens on
+    // row `zacetnaVrstica` (0-based), the first one the user is to look at.
+    void nastaviPopravek(MrezaVnosa vrstice, KodiranjeSeznama kodiranje, qsizetype napakeOd = 0,
+                         qsizetype zacetnaVrstica = 0);
 
     // The rows of the grid (Grid1's model).
     ModelVnosa &model() { return *m_model; }
@@ -90,6 +92,7 @@ private:
     ModelVnosa *m_model = nullptr;
     DelegatVnosa *m_delegat = nullptr;
     KodiranjeSeznama m_kodiranje = KodiranjeSeznama::Windows1250;
+    qsizetype m_zacetnaVrstica = 0; // of the next showing
     // Rows vanishing under the current cell are no cell the user leaves.
     bool m_brezOpomina = false;
     // How much wider than their base widths the first three columns are.

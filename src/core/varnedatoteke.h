@@ -1,8 +1,11 @@
 #pragma once
 
-// The file work of the command-line checker. Paths stay the bytes the system gave, so a name that
-// is not valid UTF-8 still names its file. Output never goes through a link, never leaves half a
-// result, and the files written together change together.
+// File work that both programs share. Paths stay the bytes the system gave, so a name that is not
+// valid UTF-8 still names its file. Output never goes through a link, never leaves half a result,
+// and the files written together change together. Input is opened without blocking and taken
+// only from a regular file of bounded size.
+
+#include "izid.h"
 
 #include <QByteArray>
 #include <QList>
@@ -44,11 +47,20 @@ public:
 
     Stanje stanje() const { return m_stanje; }
     Istovetnost istovetnost() const { return m_istovetnost; }
+    qint64 velikost() const { return m_velikost; }
+    // The open descriptor, for reading piece by piece; -1 when the file is not Odprta. It stays
+    // owned by this object.
+    int deskriptor() const { return m_stanje == Stanje::Odprta ? m_fd : -1; }
     // The whole file; nullopt on a read error, or when it has meanwhile grown beyond the limit.
     std::optional<QByteArray> preberi();
+    // At most the first `najvec` bytes, from the start of the file; nullopt on a read error.
+    std::optional<QByteArray> preberiZacetek(qint64 najvec);
+    // Why the file cannot be taken, in words for the user; empty when it is Odprta.
+    QString razlog() const;
 
 private:
     int m_fd = -1;
+    int m_napaka = 0; // errno of a failed open
     Stanje m_stanje = Stanje::Neberljiva;
     Istovetnost m_istovetnost;
     qint64 m_velikost = 0;
@@ -83,7 +95,28 @@ struct Cilj {
 
 // Writes every target to a temporary file in `mapa` (short names beginning ".taborin-"), and
 // only when all are complete puts them in place of the targets. Then each target holds its new
-// content; after a failure each keeps its old one (a missing target stays missing). A replaced
-// file keeps its permissions. No temporary file outlives the call, also when an exception
-// (such as a failed allocation) leaves it.
-std::optional<NapakaCilja> zapisiSkupaj(const QByteArray &mapa, const QList<Cilj> &cilji);
+// content; after a failure each keeps its old one (a missing target stays missing). Without
+// `nacin` a new file gets the usual permissions (0666 less the umask) and a replaced file keeps
+// its own; with it every target gets exactly `nacin`, whatever stood there before, and no other
+// user can open the content at any moment. No temporary file outlives the call, also when an
+// exception (such as a failed allocation) leaves it.
+std::optional<NapakaCilja> zapisiSkupaj(const QByteArray &mapa, const QList<Cilj> &cilji,
+                                        std::optional<mode_t> nacin = std::nullopt);
+
+// Why a target could not be written, in words for the user (after a sentence that names the file).
+QString opisNapake(const NapakaCilja &napaka);
+
+// Writes an intermediate file at `pot` as zapisiSkupaj does, readable and writable by its owner
+// alone (0600). A link, a folder or anything but a regular file at that name is refused, never
+// followed. The failure says why (opisNapake).
+Izid<void> zapisiZasebno(const QString &pot, const std::function<bool(QIODevice &)> &pisi);
+
+// The name for the `n`-th file of one name when the first ones are taken: `ime` itself for 1,
+// else " (n)" before its extension ("a.htm", "a (2).htm", "a (3).htm", …).
+QByteArray ostevilcenoIme(const QByteArray &ime, int n);
+
+// Writes a new file into `mapa` under `ime` and never replaces one: when the name is taken, the
+// first free one of ostevilcenoIme(ime, 2), (ime, 3), …. The file appears complete or not at
+// all. The name used; the failure says why (opisNapake).
+Izid<QByteArray> zapisiNovo(const QByteArray &mapa, const QByteArray &ime,
+                            const std::function<bool(QIODevice &)> &pisi);

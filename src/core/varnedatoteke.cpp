@@ -58,14 +58,14 @@ private:
 };
 
 // A new empty file with a short random name that begins with a dot; -1 when none can be made.
-int ustvariZacasno(int mapa, QByteArray &ime) {
+int ustvariZacasno(int mapa, QByteArray &ime, mode_t nacin = 0666) {
     static const char znaki[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int poskus = 0; poskus < 100; ++poskus) {
         QByteArray n = ".taborin-";
         for (int i = 0; i < 6; ++i)
             n += znaki[QRandomGenerator::global()->bounded(int(sizeof znaki) - 1)];
         const int fd = ::openat(mapa, n.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, nacin);
         if (fd >= 0) {
             ime = n;
             return fd;
@@ -167,6 +167,45 @@ bool postavi(int mapa, Postavitev &p, Pospravi &pospravi) {
     return true;
 }
 
+// Gives the temporary file `od` the name `na` unless that name is taken by anything at all; errno
+// EEXIST when it is. `od` is gone afterwards unless `ostaja` is set (a file system without the
+// flag for renaming gets a second link instead, and the temporary name is left to the caller).
+bool postaviNovo(int mapa, const QByteArray &od, const QByteArray &na, bool &ostaja) {
+    ostaja = false;
+    if (::renameat2(mapa, od.constData(), mapa, na.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    if (::linkat(mapa, od.constData(), mapa, na.constData(), 0) == 0) {
+        ostaja = true;
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // Neither: a check, then a plain rename, as close as such a file system allows.
+    struct stat st {};
+    if (::fstatat(mapa, na.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(mapa, od.constData(), mapa, na.constData()) == 0;
+}
+
+// Writes the whole content into the new temporary file behind `fd` and makes it durable.
+std::optional<NapakaCilja> napolni(Deskriptor &fd, const Cilj &c) {
+    QFile izhod;
+    if (!izhod.open(fd.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, izhod.errorString()};
+    const bool napisano = c.pisi(izhod) && izhod.flush();
+    const QString opis = izhod.errorString();
+    izhod.close();
+    if (!napisano)
+        return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, opis};
+    if (::fsync(fd.fd()) != 0 || !fd.zapri())
+        return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, sistemskoSporocilo(errno)};
+    return std::nullopt;
+}
+
 // Undoes postavi(): the old content back under its name, or the new file gone.
 void vrni(int mapa, const Postavitev &p, Pospravi &pospravi) {
     if (!p.postavljen)
@@ -201,11 +240,15 @@ VhodnaDatoteka::VhodnaDatoteka(const QByteArray &pot, qint64 najvecBajtov)
     : m_najvec(najvecBajtov) {
     // Without blocking: a named pipe must not hang the open; it is refused below.
     m_fd = ::open(pot.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        m_napaka = errno;
         return;
+    }
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0)
+    if (::fstat(m_fd, &st) != 0) {
+        m_napaka = errno;
         return;
+    }
     m_istovetnost = {st.st_dev, st.st_ino};
     if (!S_ISREG(st.st_mode)) {
         m_stanje = Stanje::NiDatoteka;
@@ -247,6 +290,43 @@ std::optional<QByteArray> VhodnaDatoteka::preberi() {
     return bajti;
 }
 
+std::optional<QByteArray> VhodnaDatoteka::preberiZacetek(qint64 najvec) {
+    if (m_stanje != Stanje::Odprta)
+        return std::nullopt;
+    QByteArray bajti(std::clamp<qint64>(najvec, 0, m_najvec), Qt::Uninitialized);
+    qint64 prebrano = 0;
+    while (prebrano < bajti.size()) {
+        const ssize_t n =
+            ::pread(m_fd, bajti.data() + prebrano, size_t(bajti.size() - prebrano), prebrano);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        prebrano += n;
+    }
+    bajti.truncate(prebrano);
+    return bajti;
+}
+
+QString VhodnaDatoteka::razlog() const {
+    switch (m_stanje) {
+    case Stanje::Odprta:
+        return {};
+    case Stanje::Neberljiva:
+        return sistemskoSporocilo(m_napaka);
+    case Stanje::NiDatoteka:
+        return QStringLiteral("To ni navadna datoteka.");
+    case Stanje::Prevelika:
+        break;
+    }
+    constexpr qint64 MiB = qint64(1) << 20;
+    return QStringLiteral("Datoteka ima %1 MiB, največ je %2 MiB.")
+        .arg((m_velikost + MiB - 1) / MiB)
+        .arg(m_najvec / MiB);
+}
+
 bool ustvariMapo(const QByteArray &pot) {
     struct stat st {};
     if (::stat(pot.constData(), &st) == 0)
@@ -275,7 +355,8 @@ std::optional<NapakaCilja> preveriCilje(const QByteArray &mapa, const QList<QByt
     return std::nullopt;
 }
 
-std::optional<NapakaCilja> zapisiSkupaj(const QByteArray &mapa, const QList<Cilj> &cilji) {
+std::optional<NapakaCilja> zapisiSkupaj(const QByteArray &mapa, const QList<Cilj> &cilji,
+                                        std::optional<mode_t> nacin) {
     const Deskriptor m(odpriMapo(mapa));
     if (m.fd() < 0)
         return NapakaCilja{NapakaCilja::Vrsta::Mapa, {}, sistemskoSporocilo(errno)};
@@ -289,22 +370,18 @@ std::optional<NapakaCilja> zapisiSkupaj(const QByteArray &mapa, const QList<Cilj
         p.ime = c.ime;
         if (auto napaka = preveriCilj(m.fd(), c.ime, &p.nacin, &p.obstaja))
             return napaka;
-        Deskriptor fd(ustvariZacasno(m.fd(), p.zacasno));
+        Deskriptor fd(ustvariZacasno(m.fd(), p.zacasno, nacin.value_or(0666)));
         if (fd.fd() < 0)
             return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, sistemskoSporocilo(errno)};
         pospravi.dodaj(p.zacasno);
-        if (p.obstaja && ::fchmod(fd.fd(), p.nacin & 0777) != 0)
+        // Exactly the mode asked for, whatever the umask took away.
+        const std::optional<mode_t> koncni = nacin       ? nacin
+                                             : p.obstaja ? std::optional<mode_t>(p.nacin & 0777)
+                                                         : std::nullopt;
+        if (koncni && ::fchmod(fd.fd(), *koncni) != 0)
             return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, sistemskoSporocilo(errno)};
-        QFile izhod;
-        if (!izhod.open(fd.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, izhod.errorString()};
-        const bool napisano = c.pisi(izhod) && izhod.flush();
-        const QString opis = izhod.errorString();
-        izhod.close();
-        if (!napisano)
-            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, opis};
-        if (::fsync(fd.fd()) != 0 || !fd.zapri())
-            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, sistemskoSporocilo(errno)};
+        if (auto napaka = napolni(fd, c))
+            return napaka;
         postavitve.append(std::move(p));
     }
 
@@ -326,4 +403,61 @@ std::optional<NapakaCilja> zapisiSkupaj(const QByteArray &mapa, const QList<Cilj
     }
     ::fsync(m.fd()); // the new names as durable as the contents
     return std::nullopt;
+}
+
+QString opisNapake(const NapakaCilja &napaka) {
+    if (napaka.vrsta == NapakaCilja::Vrsta::NiDatoteka)
+        return QStringLiteral("Na tem mestu je simbolna povezava, mapa ali druga posebna "
+                              "datoteka, ki je program ne zamenja.");
+    return napaka.sistem;
+}
+
+Izid<void> zapisiZasebno(const QString &pot, const std::function<bool(QIODevice &)> &pisi) {
+    const QByteArray p = QFile::encodeName(pot);
+    const qsizetype poseva = p.lastIndexOf('/');
+    const QByteArray mapa = poseva < 0 ? QByteArray(".") : p.left(poseva + 1);
+    const QByteArray ime = zadnjiDel(p);
+    if (ime.isEmpty())
+        return Izid<void>::napaka(sistemskoSporocilo(EISDIR));
+    if (const auto napaka = zapisiSkupaj(mapa, {Cilj{ime, pisi}}, 0600))
+        return Izid<void>::napaka(opisNapake(*napaka));
+    return {};
+}
+
+QByteArray ostevilcenoIme(const QByteArray &ime, int n) {
+    if (n <= 1)
+        return ime;
+    const QByteArray stevilka = " (" + QByteArray::number(n) + ')';
+    const qsizetype pika = ime.lastIndexOf('.');
+    return pika > 0 ? ime.left(pika) + stevilka + ime.mid(pika) : ime + stevilka;
+}
+
+Izid<QByteArray> zapisiNovo(const QByteArray &mapa, const QByteArray &ime,
+                            const std::function<bool(QIODevice &)> &pisi) {
+    const auto napaka = [](const QString &opis) { return Izid<QByteArray>::napaka(opis); };
+    const Deskriptor m(odpriMapo(mapa));
+    if (m.fd() < 0)
+        return napaka(sistemskoSporocilo(errno));
+    Pospravi pospravi(m.fd());
+    QByteArray zacasno;
+    Deskriptor fd(ustvariZacasno(m.fd(), zacasno));
+    if (fd.fd() < 0)
+        return napaka(sistemskoSporocilo(errno));
+    pospravi.dodaj(zacasno);
+    if (const auto n = napolni(fd, Cilj{ime, pisi}))
+        return napaka(opisNapake(*n));
+    // Every name up to one that nothing holds; a name taken meanwhile just moves on.
+    for (int n = 1; n < 100000; ++n) {
+        const QByteArray kandidat = ostevilcenoIme(ime, n);
+        bool ostaja = false;
+        if (postaviNovo(m.fd(), zacasno, kandidat, ostaja)) {
+            if (!ostaja)
+                pospravi.sprosti(zacasno);
+            ::fsync(m.fd());
+            return kandidat;
+        }
+        if (errno != EEXIST)
+            return napaka(sistemskoSporocilo(errno));
+    }
+    return napaka(sistemskoSporocilo(EEXIST));
 }
