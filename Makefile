@@ -41,6 +41,7 @@ sanitize: deps
 bench: build
 	$(BUILD)/bench/taborin-bench
 	$(BUILD)/bench/taborin-bench-porocila
+	$(BUILD)/bench/taborin-bench-skupina
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/taborin-bench-mreza
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/taborin-bench-okna
 

@@ -1,11 +1,13 @@
 #include "mainfrm.h"
 
 #include "aplikacija.h"
+#include "barve.h"
 #include "deploysettings.h"
 #include "emailfrm.h"
 #include "imena.h"
 #include "inifile.h"
 #include "izbirafrm.h"
+#include "krajsanje.h"
 #include "listformat.h"
 #include "nastavitvefrm.h"
 #include "paket.h"
@@ -15,6 +17,7 @@
 #include "updatefrm.h"
 #include "verzija.h"
 #include "vnosfrm.h"
+#include "zaslon.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -30,11 +33,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcessEnvironment>
-#include <QScreen>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+
+#include <algorithm>
 
 TMainFrm1 *MainFrm1 = nullptr;
 
@@ -46,16 +51,19 @@ const QString kNeposlanSeznam =
                    "Želite program vseeno zapreti?");
 const QString kShow = QStringLiteral("show");
 
-// The program's emblem: a fortified camp on a hill, drawn so it needs no picture file.
+// The program's emblem: a fortified camp on a hill, drawn so it needs no picture file. Drawn in
+// its own 426 x 351 area, scaled to the size it is given.
 class Logo1 : public QWidget {
 public:
     using QWidget::QWidget;
+    static constexpr QSize velikost{426, 351};
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
+        p.scale(width() / qreal(velikost.width()), height() / qreal(velikost.height()));
+        const QRectF r(QPointF(0, 0), QSizeF(velikost));
         const QColor modra(0x1f, 0x4e, 0x8c);
         const QColor zelena(0x3f, 0x8f, 0x4f);
 
@@ -90,6 +98,29 @@ protected:
         p.drawText(QRectF(r.left(), r.top() + 262, r.width(), 60), Qt::AlignCenter,
                    QStringLiteral("Taborin"));
     }
+};
+
+// The white client area with the emblem centred in it, 107 pixels from the top: as large as it is
+// meant to be when the window has its full size, scaled down with a window that a small screen
+// keeps smaller.
+class Povrsina1 : public QWidget {
+public:
+    explicit Povrsina1(QWidget *parent) : QWidget(parent), m_logo(new Logo1(this)) {
+        m_logo->setObjectName(QStringLiteral("Logo1"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override {
+        constexpr int sirina = 506, zgoraj = 107, spodaj = 40;
+        const qreal f = std::min({1.0, width() / qreal(sirina),
+                                  height() / qreal(zgoraj + Logo1::velikost.height() + spodaj)});
+        const QSize logo = (QSizeF(Logo1::velikost) * f).toSize();
+        m_logo->setGeometry((width() - logo.width()) / 2, qRound(zgoraj * f), logo.width(),
+                            logo.height());
+    }
+
+private:
+    Logo1 *m_logo;
 };
 
 QAction *ukaz(QMenu *meni, const QString &ime, const QString &napis) {
@@ -127,16 +158,12 @@ void TMainFrm1::zgradiOkno() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QPalette bela = palette();
-    bela.setColor(QPalette::Window, Qt::white);
-    setPalette(bela);
 
-    auto *povrsina = new QWidget(this);
+    // The client area is white with the emblem; the menu and the status bar keep the desktop's
+    // colours, so their texts stay readable in any colour scheme.
+    auto *povrsina = new Povrsina1(this);
     povrsina->setObjectName(QStringLiteral("Povrsina1"));
-    povrsina->setAutoFillBackground(true);
-    auto *logo = new Logo1(povrsina);
-    logo->setObjectName(QStringLiteral("Logo1"));
-    logo->setGeometry(40, 107, 426, 351);
+    barve::belaPodlaga(*povrsina);
     setCentralWidget(povrsina);
 
     zgradiMeni();
@@ -146,7 +173,8 @@ void TMainFrm1::zgradiOkno() {
     StatusBar1->setSizeGripEnabled(false);
     const int sirine[] = {200, 100, 50};
     for (int i = 0; i < 3; ++i) {
-        Panels[i] = new QLabel(StatusBar1);
+        // A name longer than its panel is cut with an ellipsis and shown whole as a tooltip.
+        Panels[i] = new KrajsanaOznaka(StatusBar1);
         Panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
         Panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         if (i < 2) {
@@ -181,9 +209,9 @@ void TMainFrm1::zgradiMeni() {
     connect(Datoteka1, &QMenu::aboutToShow, this, &TMainFrm1::napolniZadnjeSeznami);
     Datoteka1->addSeparator();
     RocniVnos1 =
-        ukaz(Datoteka1, QStringLiteral("RocniVnos1"), QStringLiteral("Ročni vnos podatkov"));
+        ukaz(Datoteka1, QStringLiteral("RocniVnos1"), QStringLiteral("&Ročni vnos podatkov"));
     Datoteka1->addSeparator();
-    Poslji1 = ukaz(Datoteka1, QStringLiteral("Poslji1"), QStringLiteral("Pošlji"));
+    Poslji1 = ukaz(Datoteka1, QStringLiteral("Poslji1"), QStringLiteral("P&ošlji"));
     Poslji1->setEnabled(false);
     Datoteka1->addSeparator();
     Izhod1 = ukaz(Datoteka1, QStringLiteral("Izhod1"), QStringLiteral("&Izhod"));
@@ -203,11 +231,12 @@ void TMainFrm1::zgradiMeni() {
     Nastavitve1->setObjectName(QStringLiteral("Nastavitve1"));
     Nastavitve1->setShortcut(QKeySequence(Qt::Key_F2));
 
-    Pomoc1 = mb->addMenu(QStringLiteral("Pomoč"));
+    // "&Poročilo" has the P of the menu bar.
+    Pomoc1 = mb->addMenu(QStringLiteral("Po&moč"));
     Pomoc1->setObjectName(QStringLiteral("Pomoc1"));
-    // The key sits on the menu title, which has no command of its own.
-    Pomoc1->menuAction()->setShortcut(QKeySequence(Qt::Key_F1));
     Navodila1 = ukaz(Pomoc1, QStringLiteral("Navodila1"), QStringLiteral("Navodila"));
+    // The help key opens the help itself.
+    Navodila1->setShortcut(QKeySequence(Qt::Key_F1));
     SplosniPogoji1 =
         ukaz(Pomoc1, QStringLiteral("SplosniPogoji1"), QStringLiteral("Splošni pogoji"));
     Oprogramu2 = ukaz(Pomoc1, QStringLiteral("Oprogramu2"), QStringLiteral("O programu"));
@@ -303,10 +332,9 @@ void TMainFrm1::showEvent(QShowEvent *event) {
     if (m_prikazano)
         return;
     m_prikazano = true;
-    // The menu bar's height is final only once the style has polished it.
-    setFixedSize(506, menuBar()->sizeHint().height() + 564);
-    if (const QScreen *zaslon = screen())
-        move(zaslon->availableGeometry().center() - frameGeometry().center() + pos());
+    // The menu bar's height is final only once the style has polished it. A screen too small
+    // for the whole window gets a smaller one, with a smaller emblem.
+    zaslon::umesti(*this, QSize(506, menuBar()->sizeHint().height() + 564));
     // The first showing and the first activation run once the window is on the screen.
     QTimer::singleShot(0, this, &TMainFrm1::prviPrikaz);
 }

@@ -1,9 +1,11 @@
 #include "ukaz.h"
 
 #include "imena.h"
+#include "izregistra.h"
 #include "listformat.h"
 #include "makereport.h"
 #include "obdelava.h"
+#include "skupina.h"
 #include "stevila.h"
 #include "varnedatoteke.h"
 #include "verzija.h"
@@ -57,11 +59,29 @@ QString zaTerminal(QString besedilo) {
 struct Opcija {
     const char16_t *ime;
     bool obvezna;
+    bool zastavica = false; // takes no value
 };
 constexpr Opcija opcije[] = {
-    {u"davcna", true},   {u"pogodba", true}, {u"datum", true},     {u"placnik", true},
-    {u"oddanih", false}, {u"naziv", false},  {u"odgovori", false}, {u"izhod", false},
+    {u"davcna", true},    {u"pogodba", true},     {u"datum", true},     {u"placnik", true},
+    {u"oddanih", false},  {u"naziv", false},      {u"odgovori", false}, {u"izhod", false},
+    {u"podjetje", false}, {u"json", false, true},
 };
+
+// An option where a value should stand: the value was left out ("--izhod --json").
+bool jeOpcija(const QByteArray &a) {
+    if (!a.startsWith("--"))
+        return false;
+    const qsizetype enacaj = a.indexOf('=');
+    const QString ime = QString::fromLocal8Bit(enacaj < 0 ? a.mid(2) : a.mid(2, enacaj - 2));
+    return ime == u"help" || ime == u"version" ||
+           std::any_of(std::begin(opcije), std::end(opcije),
+                       [&](const Opcija &o) { return ime == o.ime; });
+}
+
+// The company's own numbers, which the register gives instead.
+bool dajeRegister(QStringView ime) {
+    return ime == u"davcna" || ime == u"pogodba";
+}
 
 } // namespace
 
@@ -71,6 +91,8 @@ QString besediloPomoci() {
         "  taborin-cli obdelaj SEZNAM --davcna DAVČNA --pogodba POGODBA --datum DD.MM.LLLL\n"
         "              --placnik VRSTA [--oddanih N] [--naziv \"Ime podjetja\"]\n"
         "              [--odgovori da,ne,...] [--izhod MAPA]\n"
+        "  taborin-cli obdelaj SEZNAM|MAPA... (--davcna DAVČNA --pogodba POGODBA |\n"
+        "              --podjetje DAVČNA) --datum DD.MM.LLLL --placnik VRSTA [--json] ...\n"
         "\n"
         "Preveri in popravi seznam premij (*.csv ali *.dat) za podjetje, podano z davčno\n"
         "številko in številko kolektivne pogodbe. Popravljeni seznam zapiše v izhodno mapo pod\n"
@@ -82,6 +104,10 @@ QString besediloPomoci() {
         "Možnosti:\n"
         "  --davcna DAVČNA     davčna številka podjetja (8 števk)\n"
         "  --pogodba POGODBA   številka kolektivne pogodbe (9 števk)\n"
+        "  --podjetje DAVČNA   podjetje z to davčno številko iz registra podjetij programa\n"
+        "                      Taborin (data.mdb, ki ga odpre samo za branje): številka\n"
+        "                      pogodbe, ime in, brez --oddanih, število seznamov, ki so za\n"
+        "                      datum plačila že oddani; namesto --davcna in --pogodba\n"
         "  --datum DATUM       datum plačila v obliki dd.mm.llll, npr. 15.02.2018\n"
         "  --placnik VRSTA     0 delodajalec, 1 odtegljaj od bruto plače,\n"
         "                      2 odtegljaj od neto plače (posameznik)\n"
@@ -93,6 +119,7 @@ QString besediloPomoci() {
         "                      možnosti se vprašanja zastavijo na terminalu; vprašanje brez\n"
         "                      odgovora (brez terminala ali ob koncu vnosa) obdelavo ustavi.\n"
         "  --izhod MAPA        mapa za popravljeni seznam in poročilo (privzeto trenutna mapa)\n"
+        "  --json              povzetek več seznamov v obliki JSON Lines (glej spodaj)\n"
         "  --                  konec možnosti: kar sledi, je ime seznama, tudi če se začne z -\n"
         "  -h, --help          izpiše to pomoč\n"
         "  --version           izpiše različico programa\n"
@@ -102,12 +129,30 @@ QString besediloPomoci() {
         "Vrstice z napačno kontrolno števko davčne številke so v seznamu napak in v povzetku\n"
         "na koncu; obdelave ne ustavijo.\n"
         "\n"
+        "Več seznamov:\n"
+        "Ob več seznamih, mapi (obdela njene datoteke *.csv in *.dat razen skritih) ali\n"
+        "možnosti --json obdela sezname vzporedno, po enega na jedro, vsakega z istimi\n"
+        "možnostmi in odgovori. Vsak seznam dobi v izhodni mapi svojo podmapo z imenom\n"
+        "seznama brez končnice (enaka imena dobijo pripono -2, -3 ...), v njej popravljeni\n"
+        "seznam in poročilo kot pri enem seznamu ter vedno Sporocila.txt: sporočila,\n"
+        "vprašanja z odgovori in seznam napak. Na terminalu ne vpraša: vprašanje brez\n"
+        "odgovora ta seznam ustavi. Na standardni izhod izpiše povzetek, vrstico za vsak\n"
+        "seznam: seznam, število vrstic, vsoto zneskov, stanje (zapisano, ročni popravek,\n"
+        "ustavljeno, zavrnjen, neberljiv, premalo pomnilnika, napaka pisanja) in število\n"
+        "vrstic s sporočili. Z --json je vsaka vrstica predmet JSON s ključi seznam, mapa,\n"
+        "stanje (zapisano, rocni_popravek, ustavljeno, zavrnjen, neberljiv,\n"
+        "premalo_pomnilnika, napaka_pisanja), koda (izhodna koda seznama), vrstic, skupaj\n"
+        "(besedilo, npr. \"1234.50\") in vrstic_s_sporocili; zadnji trije so null, ko\n"
+        "seznam ni obdelan do konca. Izhodna koda je najhujša med kodami seznamov, po vrsti\n"
+        "0, 1, 2, 64, 65, 71, 73, 74 (74 tudi, ko povzetka ni mogoče izpisati).\n"
+        "\n"
         "Izhodna koda:\n"
         "  0   popravljeni seznam in poročilo sta zapisana\n"
         "  1   vrstico je treba popraviti ročno; nič ni zapisano\n"
         "  2   obdelava je ustavljena z odgovorom ne ali brez odgovora; nič ni zapisano\n"
         "  64  napačna raba ukaza\n"
-        "  65  vhodne datoteke ni mogoče prebrati, je večja od 1 GiB ali ni veljaven seznam\n"
+        "  65  vhodne datoteke ni mogoče prebrati, je večja od 1 GiB ali ni veljaven seznam,\n"
+        "      ali pa podjetja ni mogoče prebrati iz registra podjetij\n"
         "  71  za obdelavo ni dovolj pomnilnika; nič ni zapisano\n"
         "  73  popravljenega seznama ali poročila ni mogoče zapisati; nič ni zapisano\n"
         "  74  seznama napak ni mogoče izpisati na standardni izhod\n");
@@ -145,20 +190,25 @@ RazclenjeniUkaz razcleniUkaz(const QList<QByteArray> &argumenti) {
             napaka(QStringLiteral("Neznana možnost %1.").arg(QString::fromLocal8Bit(a)));
             continue;
         }
-        QString ime = QString::fromLocal8Bit(a.mid(2));
+        const qsizetype enacaj = a.indexOf('=');
+        const QString ime = QString::fromLocal8Bit(enacaj < 0 ? a.mid(2) : a.mid(2, enacaj - 2));
+        const auto opcija = std::find_if(std::begin(opcije), std::end(opcije),
+                                         [&](const Opcija &o) { return ime == o.ime; });
         QByteArray vrednost;
-        if (const qsizetype enacaj = a.indexOf('='); enacaj >= 0) {
+        if (opcija != std::end(opcije) && opcija->zastavica) {
+            if (enacaj >= 0) {
+                napaka(QStringLiteral("Možnost --%1 ne sprejme vrednosti.").arg(ime));
+                continue;
+            }
+        } else if (enacaj >= 0) {
             vrednost = a.mid(enacaj + 1);
-            ime = QString::fromLocal8Bit(a.mid(2, enacaj - 2));
-        } else if (i + 1 < argumenti.size()) {
+        } else if (i + 1 < argumenti.size() && !jeOpcija(argumenti.at(i + 1))) {
             vrednost = argumenti.at(++i);
         } else {
             napaka(QStringLiteral("Možnost --%1 nima vrednosti.").arg(ime));
             continue;
         }
-        const bool znana = std::any_of(std::begin(opcije), std::end(opcije),
-                                       [&](const Opcija &o) { return ime == o.ime; });
-        if (!znana)
+        if (opcija == std::end(opcije))
             napaka(QStringLiteral("Neznana možnost --%1.").arg(ime));
         else if (vrednosti.contains(ime))
             napaka(QStringLiteral("Možnost --%1 je podana večkrat.").arg(ime));
@@ -177,13 +227,20 @@ RazclenjeniUkaz razcleniUkaz(const QList<QByteArray> &argumenti) {
         return r;
     }
     polozajni.removeFirst();
-    if (polozajni.size() != 1) {
-        r.napaka = polozajni.isEmpty() ? QStringLiteral("Manjka seznam, ki naj se obdela.")
-                                       : QStringLiteral("Podan je lahko le en seznam.");
+    if (polozajni.isEmpty()) {
+        r.napaka = QStringLiteral("Manjka seznam, ki naj se obdela.");
         return r;
     }
+    const bool zRegistrom = vrednosti.contains(QStringLiteral("podjetje"));
     for (const Opcija &o : opcije) {
-        if (o.obvezna && !vrednosti.contains(QString::fromUtf16(o.ime))) {
+        if (zRegistrom && dajeRegister(o.ime) && vrednosti.contains(QString::fromUtf16(o.ime))) {
+            r.napaka = QStringLiteral("Možnosti --podjetje in --%1 ne gresta skupaj: podjetje da "
+                                      "register.")
+                           .arg(QString::fromUtf16(o.ime));
+            return r;
+        }
+        if (o.obvezna && !(zRegistrom && dajeRegister(o.ime)) &&
+            !vrednosti.contains(QString::fromUtf16(o.ime))) {
             r.napaka = QStringLiteral("Manjka možnost --%1.").arg(QString::fromUtf16(o.ime));
             return r;
         }
@@ -194,15 +251,29 @@ RazclenjeniUkaz razcleniUkaz(const QList<QByteArray> &argumenti) {
 
     MoznostiObdelave m;
     m.seznam = polozajni.first();
-    m.davcna = besedilo("davcna");
-    if (!soStevke(m.davcna, 8)) {
-        r.napaka = QStringLiteral("Davčna številka mora imeti 8 števk.");
-        return r;
-    }
-    m.pogodba = besedilo("pogodba");
-    if (!soStevke(m.pogodba, 9)) {
-        r.napaka = QStringLiteral("Številka kolektivne pogodbe mora imeti 9 števk.");
-        return r;
+    r.seznami = polozajni;
+    r.json = vrednosti.contains(QStringLiteral("json"));
+    if (zRegistrom) {
+        IzRegistra z;
+        z.davcna = besedilo("podjetje");
+        z.naziv = !vrednosti.contains(QStringLiteral("naziv"));
+        z.oddanih = !vrednosti.contains(QStringLiteral("oddanih"));
+        if (!soStevke(z.davcna, 8)) {
+            r.napaka = QStringLiteral("Davčna številka podjetja (--podjetje) mora imeti 8 števk.");
+            return r;
+        }
+        r.izRegistra = std::move(z);
+    } else {
+        m.davcna = besedilo("davcna");
+        if (!soStevke(m.davcna, 8)) {
+            r.napaka = QStringLiteral("Davčna številka mora imeti 8 števk.");
+            return r;
+        }
+        m.pogodba = besedilo("pogodba");
+        if (!soStevke(m.pogodba, 9)) {
+            r.napaka = QStringLiteral("Številka kolektivne pogodbe mora imeti 9 števk.");
+            return r;
+        }
     }
     m.datum = besedilo("datum");
     if (m.datum.size() != 10 ||
@@ -465,5 +536,14 @@ int zazeni(const QList<QByteArray> &argumenti, const Konzola &konzola, WorkingSt
         pisi(konzola.napake, r.napaka + QStringLiteral("\nZa pomoč: taborin-cli --help\n"));
         return NapacnaRaba;
     }
-    return obdelajUkaz(*r.moznosti, konzola, stanje);
+    MoznostiObdelave m = *r.moznosti;
+    if (r.izRegistra) {
+        if (const Izid<void> izid = dopolniIzRegistra(m, *r.izRegistra, potRegistra()); !izid) {
+            pisi(konzola.napake, izid.sporocilo() + u'\n');
+            return NeveljavenVhod;
+        }
+    }
+    if (jeSkupina(r))
+        return obdelajSkupino(r.seznami, m, r.json, konzola);
+    return obdelajUkaz(m, konzola, stanje);
 }

@@ -37,11 +37,23 @@ struct MoznostiObdelave {
     QByteArray izhod = ".";
 };
 
+// What the company register gives (--podjetje): the company with this tax number, its name
+// unless --naziv gives one, and the count of lists already sent for the date unless --oddanih
+// gives it.
+struct IzRegistra {
+    QString davcna;
+    bool naziv = true;
+    bool oddanih = true;
+};
+
 struct RazclenjeniUkaz {
     std::optional<MoznostiObdelave> moznosti; // set when the command line is a valid call
-    bool pomoc = false;                       // --help was asked for
-    bool verzija = false;                     // --version was asked for
-    QString napaka;                           // why the command line is wrong
+    QList<QByteArray> seznami;            // every list or folder named; moznosti->seznam: the first
+    bool json = false;                    // --json: the summary as JSON Lines
+    std::optional<IzRegistra> izRegistra; // --podjetje; davcna and pogodba are then empty
+    bool pomoc = false;                   // --help was asked for
+    bool verzija = false;                 // --version was asked for
+    QString napaka;                       // why the command line is wrong
 };
 
 // "--" ends the options: every argument after it is a list.

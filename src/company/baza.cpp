@@ -435,10 +435,14 @@ Izid<void> BazaPodjetij::odpri(const QString &pot, NacinOdpiranja nacin) {
     bool stariKljuci = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->ime);
-        // mode=rw: SQLite must never create the file.
+        // mode=rw (ro for reading only): SQLite must never create the file.
+        const bool samoBranje = nacin == NacinOdpiranja::Branje;
         db.setDatabaseName(QUrl::fromLocalFile(absolutna).toString(QUrl::FullyEncoded) +
-                           QStringLiteral("?mode=rw"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0"));
+                           (samoBranje ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+        db.setConnectOptions(samoBranje
+                                 ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0;"
+                                                  "QSQLITE_OPEN_READONLY")
+                                 : QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0"));
         auto neuspeh = [&](const QString &sporocilo) {
             db.close();
             return Izid<void>::napaka(sporocilo);
@@ -473,7 +477,7 @@ Izid<void> BazaPodjetij::odpri(const QString &pot, NacinOdpiranja nacin) {
         // The register's identifier, made on first use. This write also finds a file that may
         // only be read: SQLite opens such a file without complaint, cannot hold it exclusively,
         // and refuses only the first write.
-        if (napaka.isEmpty()) {
+        if (napaka.isEmpty() && !samoBranje) {
             QSqlQuery n(db);
             const bool zapisano =
                 n.exec(QLatin1String(tabelaNamestitve)) &&
@@ -504,6 +508,8 @@ Izid<void> BazaPodjetij::odpri(const QString &pot, NacinOdpiranja nacin) {
     d->odprta = true;
     d->oznaka = oznaka;
     d->stariKljuci = stariKljuci;
+    if (nacin == NacinOdpiranja::Branje)
+        return {}; // passwords, if read at all, only from the file
     if (!d->shrambaOdpovedala) {
         d->vShrambi = d->shrambaGesel().dosegljiva();
         // A store that does not answer now is not asked again in this run.

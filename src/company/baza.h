@@ -25,9 +25,10 @@ inline const QString napakaZbirke = QStringLiteral("Napaka zbirke podatkov.");
 inline const QString zbirkaNiOdprta = QStringLiteral("Zbirka podatkov ni odprta.");
 
 // How the database is opened: exclusively at start-up (no other process can
-// open the file while it stays open, and the open fails while another process holds it), or for
-// reading and writing at activation.
-enum class NacinOdpiranja { Izkljucno, BranjePisanje };
+// open the file while it stays open, and the open fails while another process holds it), for
+// reading and writing at activation, or only for reading (by the command-line checker): then
+// nothing is written, not even the register's identifier, and the credential store is not asked.
+enum class NacinOdpiranja { Izkljucno, BranjePisanje, Branje };
 
 // The company database data.mdb (SQLite): the company table `podjetja`, the payment-date
 // register `datumi` and the record of accepted submissions `oddaje`. It never creates the file;
@@ -46,7 +47,8 @@ public:
 
     // Opens an existing SQLite file with both tables for reading and writing. A missing file, a
     // file that is not an SQLite database, a damaged or locked one, and one that may only be
-    // read fail, and the file is left untouched.
+    // read fail, and the file is left untouched. Opened for reading only (Branje), a file that
+    // may only be read is fine, and the file is never changed.
     Izid<void> odpri(const QString &pot, NacinOdpiranja nacin);
     void zapri();
     bool odprta() const;

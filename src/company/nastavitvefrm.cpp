@@ -4,6 +4,7 @@
 #include "deploysettings.h"
 #include "sporocila.h"
 #include "workingstate.h"
+#include "zaslon.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -415,8 +415,7 @@ void TNastavitveFrm1::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
     if (e->spontaneous())
         return;
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    zaslon::umesti(*this, QSize(549, 513));
     FormShow();
 }
 

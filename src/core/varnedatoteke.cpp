@@ -461,3 +461,38 @@ Izid<QByteArray> zapisiNovo(const QByteArray &mapa, const QByteArray &ime,
     }
     return napaka(sistemskoSporocilo(EEXIST));
 }
+
+std::optional<NapakaCilja> zapisiZapis(const QByteArray &mapa, const QByteArray &ime,
+                                       const QByteArray &vsebina) {
+    const Deskriptor m(odpriMapo(mapa));
+    if (m.fd() < 0)
+        return NapakaCilja{NapakaCilja::Vrsta::Mapa, {}, sistemskoSporocilo(errno)};
+    // Not truncated on opening: what stands there is judged first. Without blocking, so that a
+    // named pipe cannot hang the open.
+    Deskriptor fd(::openat(m.fd(), ime.constData(),
+                           O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                           0666));
+    if (fd.fd() < 0)
+        return errno == ELOOP || errno == ENXIO || errno == EISDIR
+                   ? NapakaCilja{NapakaCilja::Vrsta::NiDatoteka, ime, {}}
+                   : NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, sistemskoSporocilo(errno)};
+    struct stat st {};
+    if (::fstat(fd.fd(), &st) != 0)
+        return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, sistemskoSporocilo(errno)};
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return NapakaCilja{NapakaCilja::Vrsta::NiDatoteka, ime, {}};
+    if (::ftruncate(fd.fd(), 0) != 0)
+        return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, sistemskoSporocilo(errno)};
+    for (qsizetype zapisano = 0; zapisano < vsebina.size();) {
+        const ssize_t n =
+            ::write(fd.fd(), vsebina.constData() + zapisano, size_t(vsebina.size() - zapisano));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, sistemskoSporocilo(errno)};
+        zapisano += n;
+    }
+    if (!fd.zapri())
+        return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, sistemskoSporocilo(errno)};
+    return std::nullopt;
+}

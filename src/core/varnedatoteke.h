@@ -120,3 +120,10 @@ QByteArray ostevilcenoIme(const QByteArray &ime, int n);
 // all. The name used; the failure says why (opisNapake).
 Izid<QByteArray> zapisiNovo(const QByteArray &mapa, const QByteArray &ime,
                             const std::function<bool(QIODevice &)> &pisi);
+
+// Writes a record beside the results (what a run said), which needs neither its old content kept
+// on a failure nor to be on the disk when the call returns: into the file `ime` in `mapa` in
+// place, made when missing. Never through a link: a symbolic link, a file with a second name
+// (hard link) or anything but a regular file is refused, untouched.
+std::optional<NapakaCilja> zapisiZapis(const QByteArray &mapa, const QByteArray &ime,
+                                       const QByteArray &vsebina);

@@ -3,12 +3,12 @@
 #include "deploysettings.h"
 #include "pogoji.h"
 #include "workingstate.h"
+#include "zaslon.h"
 
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTextBrowser>
 #include <QUrl>
@@ -29,10 +29,9 @@ TPogojiFrm1::TPogojiFrm1(WorkingState &stanje, QWidget *parent)
     : QDialog(parent), m_stanje(stanje) {
     setObjectName(QStringLiteral("PogojiFrm1"));
     setWindowTitle(QStringLiteral("Splošni pogoji in pogoji uporabe"));
-    // A tool window with a title only: the terms are answered with one of the two buttons.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(689, 583);
+    // A tool window with a title only: the terms are answered with one of the two buttons. It
+    // can be resized, as a page of text can be read in any size.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     WebBrowser1 = new QTextBrowser(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
@@ -70,15 +69,14 @@ void TPogojiFrm1::showEvent(QShowEvent *event) {
     // reader left it.
     if (event->spontaneous())
         return QDialog::showEvent(event);
-    if (const QScreen *zaslon = screen())
-        move(zaslon->availableGeometry().center() - frameGeometry().center() + pos());
+    zaslon::umesti(*this, QSize(689, 583), zaslon::Velikost::Spremenljiva);
     FormShow();
     QDialog::showEvent(event);
     WebBrowser1->setFocus();
 }
 
 void TPogojiFrm1::CancelBtn1Click() {
-    reject();
+    done(Zavrnjeno);
 }
 
 void TPogojiFrm1::FormShow() {

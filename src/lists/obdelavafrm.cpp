@@ -1,9 +1,12 @@
 #include "obdelavafrm.h"
 
+#include "barve.h"
+#include "krajsanje.h"
 #include "listformat.h"
 #include "oddaniseznami.h"
 #include "sporocila.h"
 #include "workingstate.h"
+#include "zaslon.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -12,13 +15,13 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -51,7 +54,8 @@ void TObdelavaFrm1::zgradi() {
     PageControl1->addTab(Parametri1, QStringLiteral("Parametri in obdelava"));
 
     Label1 = new QLabel(QStringLiteral("Datoteka"), Parametri1);
-    ImeDatoteke1 = new QLabel(Parametri1);
+    // A long name is cut in the middle, where it tells least, and shown whole as a tooltip.
+    ImeDatoteke1 = new KrajsanaOznaka(Parametri1);
     ImeDatoteke1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     ImeDatoteke1->setMinimumWidth(260);
     ImeDatoteke1->installEventFilter(this);
@@ -63,16 +67,22 @@ void TObdelavaFrm1::zgradi() {
     DatePicker1->setCalendarPopup(true);
     DatePicker1->setToolTip(kNamigDatuma);
     DatePicker1->setDate(QDate::currentDate());
+    // Enter in the date confirms it, as the button beside it does.
+    DatePicker1->installEventFilter(this);
     SpeedButton1 = new QToolButton(Parametri1);
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     SpeedButton1->setAccessibleName(QStringLiteral("Potrdi datum"));
+    SpeedButton1->setToolTip(QStringLiteral("Potrdi datum plačila (Enter)"));
     DatumOpomba1 =
         new QLabel(QStringLiteral("OPOMBA: Izberite pravilni datum in potrdite."), Parametri1);
     DatumOpomba1->setWordWrap(true);
-    QPalette rdeca = DatumOpomba1->palette();
-    rdeca.setColor(QPalette::WindowText, Qt::red);
-    DatumOpomba1->setPalette(rdeca);
+    // Red that reads well on the window's background, light or dark.
+    barve::obarvajBesedilo(*DatumOpomba1, Qt::red);
+    // The note keeps its place when it hides: the dialog does not change its height.
+    QSizePolicy mesto = DatumOpomba1->sizePolicy();
+    mesto.setRetainSizeWhenHidden(true);
+    DatumOpomba1->setSizePolicy(mesto);
 
     PlacnikGroup1 = new QGroupBox(QStringLiteral("Plačnik"), Parametri1);
     m_placniki = new QButtonGroup(this);
@@ -115,7 +125,6 @@ void TObdelavaFrm1::zgradi() {
 
     auto *plast = new QVBoxLayout(this);
     plast->addWidget(PageControl1);
-    plast->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TObdelavaFrm1::SpeedButton1Click);
     connect(m_placniki, &QButtonGroup::idToggled, this, [this](int, bool izbran) {
@@ -153,10 +162,9 @@ void TObdelavaFrm1::showEvent(QShowEvent *e) {
         return;
     FormShow();
     FormActivate();
-    // Centred on the screen rather than over the window that opened it.
-    adjustSize();
-    if (const QScreen *zaslon = screen())
-        move(zaslon->availableGeometry().center() - rect().center());
+    // As large as its controls need, centred on the screen rather than over the window that
+    // opened it.
+    zaslon::umesti(*this);
 }
 
 void TObdelavaFrm1::FormShow() {
@@ -232,6 +240,15 @@ bool TObdelavaFrm1::eventFilter(QObject *o, QEvent *e) {
     if (o == ImeDatoteke1 && e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
         ImeDatoteke1Click();
+    if (o == DatePicker1 && e->type() == QEvent::KeyPress) {
+        const int tipka = static_cast<QKeyEvent *>(e)->key();
+        if ((tipka == Qt::Key_Return || tipka == Qt::Key_Enter) && SpeedButton1->isEnabled()) {
+            // The date as typed, even if the field has not taken it yet.
+            DatePicker1->interpretText();
+            SpeedButton1Click();
+            return true;
+        }
+    }
     return QDialog::eventFilter(o, e);
 }
 

@@ -5,6 +5,7 @@
 #include "mailposiljanje.h"
 #include "sporocila.h"
 #include "workingstate.h"
+#include "zaslon.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -90,6 +90,9 @@ TEmailFrm1::TEmailFrm1(WorkingState &stanje, QWidget *parent)
     Razlog1->hide();
     OKBtn1 = new QPushButton(QStringLiteral("Zapri"), this);
     Status1->setMinimumWidth(360);
+    // A server's long answer wraps instead of widening the window past the screen.
+    Status1->setWordWrap(true);
+    Status2->setWordWrap(true);
 
     auto *plast = new QVBoxLayout(this);
     plast->addWidget(Status1);
@@ -174,8 +177,7 @@ void TEmailFrm1::showEvent(QShowEvent *e) {
     if (e->spontaneous())
         return;
     // Centred on the screen rather than over the window that opened it.
-    if (const QScreen *zaslon = screen())
-        move(zaslon->availableGeometry().center() - rect().center());
+    zaslon::umesti(*this);
     OKBtn1->setEnabled(false);
     m_posiljanje->ponastavi();
     m_posilja = true;

@@ -99,7 +99,7 @@ Oddaja oddajaSeznama(const WorkingState &s, const Priponka &priponka, const QStr
     o.stevilka = stevilkaOddaje(s.index);
     o.datoteka = priponka.ime;
     o.vrstic = std::max<qsizetype>(s.izpis.size() - 1, 0);
-    o.znesek = zapisiZnesek(sestejIzpis(s.izpis).skupaj);
+    o.znesek = zapisiZnesek(vsotaZneskov(s.izpis).skupaj);
     o.sha256 = sha256Hex(priponka.vsebina);
     o.sha256Seznama = sha256Seznama(priponka.vsebina);
     o.messageId = glavaMessageId(messageId);

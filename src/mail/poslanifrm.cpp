@@ -5,19 +5,18 @@
 #include "modeloddaj.h"
 #include "sporocila.h"
 #include "workingstate.h"
+#include "zaslon.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTableView>
 #include <QUrl>
@@ -177,10 +176,5 @@ void TPoslaniFrm1::showEvent(QShowEvent *e) {
     if (e->spontaneous())
         return;
     napolni();
-    // A sensible size that never runs past the screen it opens on.
-    if (const QScreen *zaslon = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        const QRect prostor = zaslon->availableGeometry();
-        resize(QSize(820, 520).boundedTo(prostor.size() * 9 / 10).expandedTo(minimumSizeHint()));
-        move(prostor.center() - rect().center());
-    }
+    zaslon::umesti(*this, QSize(820, 520), zaslon::Velikost::Spremenljiva);
 }

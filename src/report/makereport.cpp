@@ -184,22 +184,22 @@ ReportGlava reportGlava(const WorkingState &state, const QDate &danes) {
     return {state.firmaTxt, state.datum, state.placnik, state.davcna, state.pogodba, danes};
 }
 
-SestevekIzpisa sestejIzpis(const QStringList &izpis) {
-    SestevekIzpisa s;
+VsotaZneskov vsotaZneskov(const QStringList &izpis) {
+    VsotaZneskov v;
     for (qsizetype r = 1; r < izpis.size(); ++r) {
         const auto z = preberiZnesek(razdeli(izpis.at(r)).znesek);
         Desettisocinke vsota = 0;
-        if (z && !__builtin_add_overflow(s.skupaj, *z, &vsota))
-            s.skupaj = vsota;
+        if (z && !__builtin_add_overflow(v.skupaj, *z, &vsota))
+            v.skupaj = vsota;
         else
-            s.izpusceni.push_back(r);
+            v.izpusceni.push_back(r);
     }
-    return s;
+    return v;
 }
 
 ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODevice &out) {
     ReportIzid izid;
-    const auto [skupaj, izpusceni] = sestejIzpis(izpis);
+    const auto [skupaj, izpusceni] = vsotaZneskov(izpis);
     izid.skupaj = skupaj;
     izid.neberljivihZneskov = int(izpusceni.size());
 

@@ -28,14 +28,14 @@ QString zapisiZnesek(Desettisocinke desettisocinke);
 // beyond what it can hold exactly); such an amount is left out of the sum.
 QString neberljivZnesekBesedilo();
 
-// The sum of the amounts of `izpis` (line 0 is the header record), and the rows left out of it in
-// ascending order: an amount that is not a number, or one that would carry the sum beyond what it
-// holds exactly. The report shows this sum.
-struct SestevekIzpisa {
+// The sum of the amounts of the payment rows of `izpis` (";"-separated, the amount second) that
+// are numbers, and the rows left out of it in ascending order: not a number, or so large that
+// the sum would no longer be exact.
+struct VsotaZneskov {
     Desettisocinke skupaj = 0;
     std::vector<qsizetype> izpusceni;
 };
-SestevekIzpisa sestejIzpis(const QStringList &izpis);
+VsotaZneskov vsotaZneskov(const QStringList &izpis);
 
 // What the header block of the report shows.
 struct ReportGlava {

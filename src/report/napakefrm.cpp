@@ -3,10 +3,10 @@
 #include "imena.h"
 #include "pogledporocila.h"
 #include "workingstate.h"
+#include "zaslon.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -50,7 +50,6 @@ TNapakeFrm1::TNapakeFrm1(WorkingState &stanje, QWidget *parent)
     plast->setSpacing(0);
     plast->addWidget(vrstica);
     plast->addWidget(Web1, 1);
-    resize(587, 460);
 
     connect(Button1, &QPushButton::clicked, Web1, &PogledPorocila::natisni);
     connect(BitBtn1, &QPushButton::clicked, Web1, &PogledPorocila::predogled);
@@ -68,9 +67,10 @@ void TNapakeFrm1::showEvent(QShowEvent *e) {
     // A window brought back from the task bar is not a new showing.
     if (e->spontaneous())
         return;
-    if (const QScreen *zaslon = screen())
-        move(zaslon->availableGeometry().center() - rect().center());
+    zaslon::umesti(*this, QSize(587, 460), zaslon::Velikost::Spremenljiva);
     Web1->prikazi(m_stanje.tempPath + imena::porocilo, QStringLiteral("Poročilo"));
+    // The keys go to the report: arrows, Ctrl+End, Ctrl+F.
+    Web1->setFocus();
 }
 
 void TNapakeFrm1::done(int r) {

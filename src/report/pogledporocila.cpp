@@ -1,5 +1,6 @@
 #include "pogledporocila.h"
 
+#include "barve.h"
 #include "modelporocila.h"
 #include "postavitevporocila.h"
 #include "sporocila.h"
@@ -9,19 +10,29 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
+#include <QStringDecoder>
+#include <QStyle>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace {
@@ -67,6 +78,26 @@ QString razlogIzhoda(const QPrinter &t) {
         QStringLiteral("Datoteke %1 ni mogoče zapisati.").arg(QDir::toNativeSeparators(datoteka)));
 }
 
+// The report's rows. Moving up and down with the keyboard keeps to the row-number column, so the
+// numbers and tax numbers stay in view: Ctrl+End goes to the last row, not to its last cell.
+class TabelaPorocila : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    QModelIndex moveCursor(CursorAction akcija, Qt::KeyboardModifiers tipke) override {
+        const QModelIndex i = QTableView::moveCursor(akcija, tipke);
+        if (akcija == MoveLeft || akcija == MoveRight || !i.isValid())
+            return i;
+        return i.siblingAtColumn(PrebranoPorocilo::Stevilka);
+    }
+};
+
+// The room a cell's text has: the cell less the margins the style draws it with.
+int robCelice(const QWidget *pogled) {
+    return 2 * (pogled->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pogled) + 1);
+}
+
 // Keeps the wait cursor up while a report is read.
 class CakajKazalec {
 public:
@@ -86,10 +117,8 @@ PogledPorocila::PogledPorocila(QWidget *parent) : QWidget(parent) {
 
     // The report as rows: its header block above a table of its five columns.
     m_stranTabele = new QWidget(m_strani);
-    m_stranTabele->setAutoFillBackground(true);
-    QPalette bela = m_stranTabele->palette();
-    bela.setColor(QPalette::Window, Qt::white);
-    m_stranTabele->setPalette(bela);
+    // A white page under black text, as the report is printed, in any colour scheme.
+    barve::belaPodlaga(*m_stranTabele);
     m_glava = new QLabel(m_stranTabele);
     m_glava->setObjectName(QStringLiteral("Glava1"));
     m_glava->setTextFormat(Qt::PlainText);
@@ -98,12 +127,13 @@ PogledPorocila::PogledPorocila(QWidget *parent) : QWidget(parent) {
     m_glava->setContentsMargins(8, 8, 8, 8);
 
     m_model = new ModelPorocila(this);
-    m_tabela = new QTableView(m_stranTabele);
+    m_tabela = new TabelaPorocila(m_stranTabele);
     m_tabela->setObjectName(QStringLiteral("Tabela1"));
     m_tabela->setFont(pisavaPorocila(font(), false));
     m_tabela->setModel(m_model);
     m_tabela->setShowGrid(false);
-    m_tabela->setWordWrap(false);
+    // A message longer than its column wraps in a row made taller for it.
+    m_tabela->setWordWrap(true);
     m_tabela->setTextElideMode(Qt::ElideRight);
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -118,16 +148,20 @@ PogledPorocila::PogledPorocila(QWidget *parent) : QWidget(parent) {
     stolpci->setHighlightSections(false);
     stolpci->setSectionResizeMode(QHeaderView::Interactive);
     stolpci->setStretchLastSection(true);
-    // The report's column widths, spread over its table's width as a browser does; never so
-    // narrow that a heading or an eight-digit tax number is cut.
-    const int stevilka = m_tabela->fontMetrics().horizontalAdvance(u"00000000"_qs) + 12;
-    for (int c = 0; c < PrebranoPorocilo::SteviloStolpcev; ++c) {
-        int w = PrebranoPorocilo::sirina(c) * postavitev::SirinaTabele / postavitev::SirinaStolpcev;
-        w = std::max(w, stolpci->sectionSizeHint(c));
-        if (c == PrebranoPorocilo::Stevilka || c == PrebranoPorocilo::Davcna)
-            w = std::max(w, stevilka);
-        stolpci->resizeSection(c, w);
-    }
+    prilagodiStolpce();
+    // The rows' heights follow the message column's width once it has settled: a showing
+    // resizes it several times over.
+    m_visine = new QTimer(this);
+    m_visine->setSingleShot(true);
+    m_visine->setInterval(0);
+    connect(m_visine, &QTimer::timeout, this, &PogledPorocila::prilagodiVisine);
+    connect(stolpci, &QHeaderView::sectionResized, this, [this](int stolpec) {
+        if (stolpec == PrebranoPorocilo::Napake)
+            m_visine->start();
+    });
+
+    zgradiIskalnik();
+    plast->insertWidget(0, m_iskalnik);
 
     auto *plastTabele = new QVBoxLayout(m_stranTabele);
     plastTabele->setContentsMargins(0, 0, 0, 0);
@@ -149,6 +183,174 @@ PogledPorocila::PogledPorocila(QWidget *parent) : QWidget(parent) {
     m_besedilo->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_strani->addWidget(m_besedilo);
     m_strani->setCurrentWidget(m_brskalnik);
+    setFocusProxy(m_brskalnik);
+}
+
+void PogledPorocila::zgradiIskalnik() {
+    m_iskalnik = new QWidget(this);
+    m_iskalnik->setObjectName(QStringLiteral("Iskalnik1"));
+    auto *oznaka = new QLabel(QStringLiteral("&Najdi:"), m_iskalnik);
+    m_iskano = new QLineEdit(m_iskalnik);
+    m_iskano->setObjectName(QStringLiteral("Iskano1"));
+    m_iskano->setPlaceholderText(QStringLiteral("davčna številka ali besedilo napake"));
+    m_iskano->setClearButtonEnabled(true);
+    m_iskano->installEventFilter(this);
+    oznaka->setBuddy(m_iskano);
+    auto *naprej = new QPushButton(QStringLiteral("Na&slednji"), m_iskalnik);
+    naprej->setObjectName(QStringLiteral("Naslednji1"));
+    naprej->setToolTip(QStringLiteral("Naslednji zadetek (F3)"));
+    naprej->setAutoDefault(false);
+    auto *nazaj = new QPushButton(QStringLiteral("P&rejšnji"), m_iskalnik);
+    nazaj->setObjectName(QStringLiteral("Prejsnji1"));
+    nazaj->setToolTip(QStringLiteral("Prejšnji zadetek (Shift+F3)"));
+    nazaj->setAutoDefault(false);
+    m_niZadetkov = new QLabel(m_iskalnik);
+    m_niZadetkov->setObjectName(QStringLiteral("NiZadetkov1"));
+    auto *zapri = new QToolButton(m_iskalnik);
+    zapri->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    zapri->setAutoRaise(true);
+    zapri->setToolTip(QStringLiteral("Zapri iskanje (Esc)"));
+    zapri->setAccessibleName(QStringLiteral("Zapri iskanje"));
+
+    auto *vrsta = new QHBoxLayout(m_iskalnik);
+    vrsta->setContentsMargins(6, 4, 6, 4);
+    vrsta->addWidget(oznaka);
+    vrsta->addWidget(m_iskano, 1);
+    vrsta->addWidget(naprej);
+    vrsta->addWidget(nazaj);
+    vrsta->addWidget(m_niZadetkov);
+    vrsta->addStretch();
+    vrsta->addWidget(zapri);
+    m_iskalnik->hide();
+
+    connect(naprej, &QPushButton::clicked, this, [this] { najdi(false); });
+    connect(nazaj, &QPushButton::clicked, this, [this] { najdi(true); });
+    connect(zapri, &QToolButton::clicked, this, [this] {
+        m_iskalnik->hide();
+        setFocus();
+    });
+    connect(m_iskano, &QLineEdit::textChanged, m_niZadetkov, &QLabel::clear);
+    new QShortcut(
+        QKeySequence::Find, this, [this] { pokaziIskalnik(); }, Qt::WidgetWithChildrenShortcut);
+    new QShortcut(
+        QKeySequence::FindNext, this, [this] { najdi(false); }, Qt::WidgetWithChildrenShortcut);
+    new QShortcut(
+        QKeySequence::FindPrevious, this, [this] { najdi(true); }, Qt::WidgetWithChildrenShortcut);
+}
+
+void PogledPorocila::pokaziIskalnik() {
+    m_iskalnik->show();
+    m_iskano->setFocus(Qt::ShortcutFocusReason);
+    m_iskano->selectAll();
+}
+
+bool PogledPorocila::eventFilter(QObject *objekt, QEvent *dogodek) {
+    if (objekt == m_iskano && dogodek->type() == QEvent::KeyPress) {
+        // Enter finds (with Shift, backwards); Escape puts the bar away rather than closing
+        // the window.
+        const auto *k = static_cast<QKeyEvent *>(dogodek);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            najdi(k->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape) {
+            m_iskalnik->hide();
+            setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(objekt, dogodek);
+}
+
+bool PogledPorocila::najdi(bool nazaj) {
+    const QString besedilo = m_iskano->text();
+    if (besedilo.isEmpty()) {
+        pokaziIskalnik();
+        return false;
+    }
+    const bool najdeno =
+        jeTabela() ? najdiVTabeli(besedilo, nazaj) : najdiVBesedilu(besedilo, nazaj);
+    m_niZadetkov->setText(najdeno ? QString() : QStringLiteral("Ni zadetkov."));
+    return najdeno;
+}
+
+bool PogledPorocila::najdiVTabeli(const QString &besedilo, bool nazaj) {
+    const std::shared_ptr<const PrebranoPorocilo> &p = m_model->porocilo();
+    const qsizetype n = m_model->rowCount();
+    if (!p || n == 0)
+        return false;
+    // From the chosen row; with none, from the top (or the bottom, backwards).
+    const QModelIndex trenutna = m_tabela->currentIndex();
+    const bool izbrana =
+        trenutna.isValid() && m_tabela->selectionModel()->isRowSelected(trenutna.row(), {});
+    const qsizetype od = izbrana ? trenutna.row() : (nazaj ? 0 : n - 1);
+    for (qsizetype k = 1; k <= n; ++k) {
+        const qsizetype r = ((od + (nazaj ? -k : k)) % n + n) % n;
+        for (const int c : {PrebranoPorocilo::Stevilka, PrebranoPorocilo::Davcna,
+                            PrebranoPorocilo::Znesek, PrebranoPorocilo::Napake}) {
+            if (!p->celica(r, c).contains(besedilo, Qt::CaseInsensitive))
+                continue;
+            const QModelIndex i = m_model->index(int(r), PrebranoPorocilo::Stevilka);
+            m_tabela->setCurrentIndex(i);
+            m_tabela->scrollTo(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PogledPorocila::najdiVBesedilu(const QString &besedilo, bool nazaj) {
+    const QTextDocument::FindFlags smer =
+        nazaj ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    // The page or the plain text, whichever is shown; past the end it goes round.
+    const auto isci = [&](auto *pogled) {
+        if (pogled->find(besedilo, smer))
+            return true;
+        QTextCursor c = pogled->textCursor();
+        c.movePosition(nazaj ? QTextCursor::End : QTextCursor::Start);
+        pogled->setTextCursor(c);
+        return pogled->find(besedilo, smer);
+    };
+    return m_strani->currentWidget() == m_besedilo ? isci(m_besedilo) : isci(m_brskalnik);
+}
+
+void PogledPorocila::prilagodiStolpce() {
+    QHeaderView *stolpci = m_tabela->horizontalHeader();
+    const QFontMetrics fm = m_tabela->fontMetrics();
+    // The longest usual content: the last row number, a tax number of nine digits (a faulty
+    // one too must be read), an amount in the millions.
+    const QString vsebina[] = {
+        QString(QString::number(std::max(m_model->rowCount(), 999)).size(), u'0'),
+        QStringLiteral("000000000"), QStringLiteral("0000000,00"), QString()};
+    for (int c = PrebranoPorocilo::Stevilka; c < PrebranoPorocilo::Napake; ++c)
+        stolpci->resizeSection(c, std::max(stolpci->sectionSizeHint(c),
+                                           fm.horizontalAdvance(vsebina[c]) + robCelice(m_tabela)));
+}
+
+void PogledPorocila::prilagodiVisine() {
+    const std::shared_ptr<const PrebranoPorocilo> &p = m_model->porocilo();
+    const int sirina = m_tabela->columnWidth(PrebranoPorocilo::Napake);
+    if (!p || sirina == m_sirinaNapak)
+        return;
+    m_sirinaNapak = sirina;
+    QHeaderView *vrstice = m_tabela->verticalHeader();
+    const int ena = vrstice->defaultSectionSize();
+    const QRect prostor(0, 0, std::max(1, sirina - robCelice(m_tabela)), 1 << 20);
+    const QFontMetrics fm = m_tabela->fontMetrics();
+    // A report uses a few messages many times over: each is measured once.
+    QHash<QString, int> visine;
+    // Told row by row, the header would place every row again for each; it is told once.
+    vrstice->setUpdatesEnabled(false);
+    for (const int r : m_vrsticeZNapako) {
+        const QString napaka = p->celica(r, PrebranoPorocilo::Napake).toString();
+        auto v = visine.constFind(napaka);
+        if (v == visine.cend())
+            v = visine.insert(
+                napaka, std::max(ena, fm.boundingRect(prostor, Qt::TextWordWrap, napaka).height() +
+                                          ena - fm.height()));
+        vrstice->resizeSection(r, *v);
+    }
+    vrstice->setUpdatesEnabled(true);
 }
 
 PogledPorocila::~PogledPorocila() = default;
@@ -186,6 +388,7 @@ void PogledPorocila::prikazi(const QByteArray &pot, const QString &ime) {
 
 void PogledPorocila::izprazni() {
     m_model->nastavi(nullptr);
+    m_vrsticeZNapako.clear();
     m_glava->clear();
     m_brskalnik->clear();
     m_besedilo->clear();
@@ -198,13 +401,23 @@ void PogledPorocila::pokaziTabelo(std::shared_ptr<const PrebranoPorocilo> poroci
     m_brskalnik->clear();
     m_besedilo->clear();
     m_glava->setText(porocilo->glava().vrstice().join(u'\n'));
+    m_vrsticeZNapako.clear();
+    const qsizetype vrstic = std::min<qsizetype>(porocilo->vrstic(), INT_MAX);
+    for (qsizetype r = 0; r < vrstic; ++r)
+        if (!porocilo->celica(r, PrebranoPorocilo::Napake).isEmpty())
+            m_vrsticeZNapako.push_back(int(r));
     m_model->nastavi(std::move(porocilo));
+    prilagodiStolpce();
+    m_sirinaNapak = -1;
+    m_visine->start();
     m_tabela->scrollToTop();
     m_strani->setCurrentWidget(m_stranTabele);
+    setFocusProxy(m_tabela);
 }
 
 void PogledPorocila::pokaziBesedilo(const QString &besedilo, bool html) {
     m_model->nastavi(nullptr);
+    m_vrsticeZNapako.clear();
     m_glava->clear();
     m_besedilo->clear();
     if (html)
@@ -212,14 +425,17 @@ void PogledPorocila::pokaziBesedilo(const QString &besedilo, bool html) {
     else
         m_brskalnik->setPlainText(besedilo);
     m_strani->setCurrentWidget(m_brskalnik);
+    setFocusProxy(m_brskalnik);
 }
 
 void PogledPorocila::pokaziSamoBesedilo(const QString &besedilo) {
     m_model->nastavi(nullptr);
+    m_vrsticeZNapako.clear();
     m_glava->clear();
     m_brskalnik->clear();
     m_besedilo->setPlainText(besedilo);
     m_strani->setCurrentWidget(m_besedilo);
+    setFocusProxy(m_besedilo);
 }
 
 bool PogledPorocila::imaPorocilo() const {

@@ -1,18 +1,18 @@
 #include "reportviewfrm.h"
 
 #include "imena.h"
+#include "krajsanje.h"
 #include "pogledporocila.h"
 #include "varnedatoteke.h"
 #include "workingstate.h"
+#include "zaslon.h"
 
 #include <QCheckBox>
 #include <QFile>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -61,6 +61,7 @@ TReportViewFrm1::TReportViewFrm1(WorkingState &stanje, QWidget *parent)
     List1->setAllColumnsShowFocus(true);
     List1->header()->setStretchLastSection(true);
     List1->header()->resizeSection(Ime, SirinaImen);
+    krajsajImena(*List1);
     Web1 = new PogledPorocila(Splitter1);
     Web1->setObjectName(QStringLiteral("Web1"));
     Splitter1->addWidget(List1);
@@ -153,7 +154,6 @@ void TReportViewFrm1::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
     if (e->spontaneous())
         return;
-    if (const QScreen *zaslon = QGuiApplication::primaryScreen())
-        move(zaslon->availableGeometry().center() - rect().center());
+    zaslon::umesti(*this, QSize(634 + SirinaPodjetij, 507), zaslon::Velikost::Spremenljiva);
     napolniSeznam();
 }

@@ -1,5 +1,7 @@
 #include "curlknjiznica.h"
 
+#include "ftpodjemalec.h"
+
 #include <dlfcn.h>
 
 namespace {
@@ -31,7 +33,8 @@ const CurlKnjiznica *nalozi() {
                      poisci(h, "curl_multi_info_read", k.multi_info_read) &&
                      poisci(h, "curl_multi_cleanup", k.multi_cleanup) &&
                      poisci(h, "curl_slist_append", k.slist_append) &&
-                     poisci(h, "curl_slist_free_all", k.slist_free_all);
+                     poisci(h, "curl_slist_free_all", k.slist_free_all) &&
+                     poisci(h, "curl_version_info", k.version_info);
     if (!vse || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
         return nullptr;
     return &k;
@@ -42,4 +45,14 @@ const CurlKnjiznica *nalozi() {
 const CurlKnjiznica *curlKnjiznica() {
     static const CurlKnjiznica *k = nalozi();
     return k;
+}
+
+std::optional<QString> verzijaCurl() {
+    const CurlKnjiznica *k = curlKnjiznica();
+    if (!k)
+        return std::nullopt;
+    const curl_version_info_data *v = k->version_info(CURLVERSION_NOW);
+    if (!v || !v->version)
+        return std::nullopt;
+    return QString::fromLatin1(v->version);
 }

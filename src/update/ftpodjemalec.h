@@ -116,3 +116,7 @@ private:
     struct Zasebno;
     std::unique_ptr<Zasebno> d;
 };
+
+// The version of the libcurl the client loads, as the library itself gives it; nothing when it
+// cannot be loaded.
+std::optional<QString> verzijaCurl();

@@ -8,12 +8,12 @@
 #include "preverjanjevozadju.h"
 #include "sporocila.h"
 #include "workingstate.h"
+#include "zaslon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,9 +74,9 @@ void TUpdateFrm1::showEvent(QShowEvent *event) {
     // A window brought back from the task bar is not a new showing: no second check.
     if (event->spontaneous())
         return;
-    // Centred on the screen, not over the window that opened it, wherever that stands.
-    if (const QScreen *zaslon = screen())
-        move(zaslon->availableGeometry().center() - frameGeometry().center() + pos());
+    // Centred on the screen, not over the window that opened it, wherever that stands. Its
+    // height follows the reason it gives.
+    zaslon::umesti(*this, {}, zaslon::Velikost::Spremenljiva);
     m_aktivirano = false;
     // The check runs once per showing, once the window is on the screen.
     QTimer::singleShot(0, this, [this] {

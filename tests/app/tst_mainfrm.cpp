@@ -149,8 +149,7 @@ private Q_SLOTS:
         QCOMPARE(okno->menuBar()->actions()[3], okno->Pomoc1->menuAction());
         QCOMPARE(okno->Datoteka1->title(), u"&Datoteka"_qs);
         QCOMPARE(okno->Porocilo1->title(), u"&Poročilo"_qs);
-        QCOMPARE(okno->Pomoc1->title(), u"Pomoč"_qs);
-        QCOMPARE(okno->Pomoc1->menuAction()->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(okno->Pomoc1->title(), u"Po&moč"_qs);
 
         struct Ukaz {
             QAction *a;
@@ -163,14 +162,14 @@ private Q_SLOTS:
             {okno->Izberipodjetje1, u"Izberi &podjetje"_qs, {}, {}, true},
             {okno->Uvozi1, u"&Uvozi"_qs, QKeySequence(u"Ctrl+O"_qs),
              u"Uvozi seznam v *.csv ali *.dat formatu"_qs, true},
-            {okno->RocniVnos1, u"Ročni vnos podatkov"_qs, {}, {}, true},
-            {okno->Poslji1, u"Pošlji"_qs, {}, {}, false},
+            {okno->RocniVnos1, u"&Ročni vnos podatkov"_qs, {}, {}, true},
+            {okno->Poslji1, u"P&ošlji"_qs, {}, {}, false},
             {okno->Izhod1, u"&Izhod"_qs, QKeySequence(u"Alt+F4"_qs), {}, true},
             {okno->Report1, u"Poročilo"_qs, {}, {}, false},
             {okno->SeznamPorocil1, u"Seznam poročil"_qs, {}, {}, true},
             {okno->PoslaniSeznami1, u"Poslani seznami"_qs, {}, {}, true},
             {okno->Nastavitve1, u"&Nastavitve"_qs, QKeySequence(u"F2"_qs), {}, true},
-            {okno->Navodila1, u"Navodila"_qs, {}, {}, true},
+            {okno->Navodila1, u"Navodila"_qs, QKeySequence(u"F1"_qs), {}, true},
             {okno->SplosniPogoji1, u"Splošni pogoji"_qs, {}, {}, true},
             {okno->Oprogramu2, u"O programu"_qs, {}, {}, true},
             {okno->updateMenu1, u"Preveri posodobitev"_qs, {}, {}, true},
@@ -198,6 +197,31 @@ private Q_SLOTS:
                                                        u"PoslaniSeznami1"_qs}));
         QCOMPARE(oblika(okno->Pomoc1), (QStringList{u"Navodila1"_qs, u"SplosniPogoji1"_qs,
                                                     u"Oprogramu2"_qs, u"-"_qs, u"updateMenu1"_qs}));
+    }
+
+    // Alt and a letter reach every menu, and in a menu each letter leads to one command only.
+    void accessLettersDoNotClash() {
+        novoOkno({}, false);
+        const auto crka = [](const QString &napis) {
+            const qsizetype i = napis.indexOf(u'&');
+            return i >= 0 && i + 1 < napis.size() ? napis[i + 1].toLower() : QChar();
+        };
+        const auto preveri = [&](const QList<QAction *> &ukazi, const QString &kje) {
+            QHash<QChar, QString> zasedene;
+            for (QAction *a : ukazi) {
+                const QChar c = crka(a->text());
+                if (c.isNull())
+                    continue;
+                QVERIFY2(!zasedene.contains(c),
+                         qPrintable(kje + u": "_qs + a->text() + u" / "_qs + zasedene.value(c)));
+                zasedene.insert(c, a->text());
+            }
+        };
+        preveri(okno->menuBar()->actions(), u"menu bar"_qs);
+        for (QMenu *m : {okno->Datoteka1, okno->Porocilo1, okno->Pomoc1})
+            preveri(m->actions(), m->title());
+        for (QAction *a : {okno->Pomoc1->menuAction(), okno->RocniVnos1, okno->Poslji1})
+            QVERIFY2(!crka(a->text()).isNull(), qPrintable(a->text()));
     }
 
     // "Poročilo" shows the report window, "Seznam poročil" the archive window, "Poslani seznami"
@@ -233,7 +257,13 @@ private Q_SLOTS:
         QCOMPARE(okno->minimumSize(), okno->maximumSize());
         QVERIFY(!(okno->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(okno->windowFlags() & Qt::WindowMinimizeButtonHint);
+        // White under black text; the menu and the status bar keep the desktop's colours.
         QCOMPARE(povrsina->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(povrsina->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QCOMPARE(okno->statusBar()->palette().color(QPalette::Window),
+                 QApplication::palette(okno->statusBar()).color(QPalette::Window));
+        QCOMPARE(okno->menuBar()->palette().color(QPalette::Window),
+                 QApplication::palette(okno->menuBar()).color(QPalette::Window));
         auto *logo = povrsina->findChild<QWidget *>(u"Logo1"_qs);
         QVERIFY(logo);
         QCOMPARE(logo->geometry(), QRect(40, 107, 426, 351));

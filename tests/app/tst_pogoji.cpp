@@ -7,9 +7,12 @@
 #include "pogojifrm.h"
 #include "sporocila.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -194,14 +197,15 @@ private Q_SLOTS:
     }
 
     // From the menu after acceptance: accepting keeps the program going, declining ends it and
-    // brings the terms back at the next start.
+    // brings the terms back at the next start; closing the window only closes it.
     void fromTheMenu_data() {
         QTest::addColumn<Odgovor>("odgovor");
         QTest::addColumn<bool>("sprejeto");
         QTest::newRow("Se strinjam") << Odgovor::Strinjam << true;
         QTest::newRow("Enter") << Odgovor::Enter << true;
         QTest::newRow("Se ne strinjam") << Odgovor::NeStrinjam << false;
-        QTest::newRow("Escape") << Odgovor::Escape << false;
+        QTest::newRow("Escape") << Odgovor::Escape << true;
+        QTest::newRow("closed by the window system") << Odgovor::Zapri << true;
     }
     void fromTheMenu() {
         QFETCH(Odgovor, odgovor);
@@ -258,6 +262,62 @@ private Q_SLOTS:
         QDesktopServices::unsetUrlHandler(u"https"_qs);
         QTEST(odpiralec.odprto, "odprto");
         QTEST(skript.besedila(), "sporocila");
+    }
+
+    // An address the desktop has no program for is shown in a box, selected, to be copied.
+    void instructionsTheDesktopCannotOpen() {
+        const QString pdf = u"https://www.zavarovalnica.example/sl-SI/Taborin/"
+                            u"Navodila-za-pripravo-seznama-in-uporabo-Taborin.pdf"_qs;
+        DeploySettings d;
+        d.instructions_url = pdf;
+        DeploySettings::setCurrent(d);
+        ustvari(ini(), "[Agreement]\nshow=0\n");
+        zazeni();
+        ScriptedSporocila skript;
+        const ScopedSporocila nam(&skript);
+        QApplication::clipboard()->clear();
+        QString prikazano, izbrano;
+        bool vidno = false;
+        obModalnemOknu(okno.get(), [&](QDialog *d) {
+            auto *naslov = d->findChild<QLineEdit *>(u"Naslov1"_qs);
+            QVERIFY(naslov);
+            prikazano = naslov->text();
+            izbrano = naslov->selectedText();
+            QVERIFY(naslov->isReadOnly());
+            QCOMPARE(QApplication::focusWidget(), naslov);
+            vidno =
+                QGuiApplication::primaryScreen()->availableGeometry().contains(d->frameGeometry());
+            // Copied with the keyboard, or with the button.
+            QTest::keyClick(naslov, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), pdf);
+            QApplication::clipboard()->clear();
+            d->findChild<QPushButton *>(u"Kopiraj1"_qs)->click();
+            QCOMPARE(QApplication::clipboard()->text(), pdf);
+            QTest::keyClick(naslov, Qt::Key_Return);
+        });
+        // Nothing is registered for https here: the desktop cannot open the address.
+        okno->Navodila1->trigger();
+        QCOMPARE(prikazano, pdf);
+        QCOMPARE(izbrano, pdf);
+        QVERIFY(vidno);
+        QVERIFY(skript.besedila().isEmpty());
+    }
+
+    // The help key opens the instructions from the main window.
+    void f1OpensTheInstructions() {
+        const QString pdf = u"https://www.zavarovalnica.example/navodila.pdf"_qs;
+        DeploySettings d;
+        d.instructions_url = pdf;
+        DeploySettings::setCurrent(d);
+        ustvari(ini(), "[Agreement]\nshow=0\n");
+        zazeni();
+        Odpiralec odpiralec;
+        QDesktopServices::setUrlHandler(u"https"_qs, &odpiralec, "odpri");
+        QApplication::setActiveWindow(okno.get());
+        QVERIFY(QTest::qWaitForWindowActive(okno.get()));
+        QTest::keyClick(okno.get(), Qt::Key_F1);
+        QDesktopServices::unsetUrlHandler(u"https"_qs);
+        QCOMPARE(odpiralec.odprto, QList<QUrl>{QUrl(pdf)});
     }
 
     void aboutFromTheMenu() {

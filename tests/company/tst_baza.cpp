@@ -19,6 +19,8 @@
 #include <string>
 #include <tuple>
 
+#include <sys/stat.h>
+
 using namespace testi;
 
 namespace {
@@ -101,6 +103,8 @@ private Q_SLOTS:
 
     void readOnlyFileRefused_data();
     void readOnlyFileRefused();
+    void readingChangesNothing_data();
+    void readingChangesNothing();
     void identifierPerRegister();
     void storeKeysCarryIdentifier();
     void oldEntriesTakenOverOnce();
@@ -792,6 +796,52 @@ void TstBaza::readOnlyFileRefused() {
     }
 }
 
+void TstBaza::readingChangesNothing_data() {
+    QTest::addColumn<bool>("samoZaBranje");
+    QTest::newRow("writable file") << false;
+    QTest::newRow("file that may only be read") << true;
+}
+
+// Opened for reading only, a register of an earlier version (no identity table, no mail
+// columns) gives its companies and its dates, refuses every write, and stays as it was to the
+// byte and to the time of its last change, with no journal left beside it.
+void TstBaza::readingChangesNothing() {
+    QFETCH(bool, samoZaBranje);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const QString pot = dir.filePath(QStringLiteral("data.mdb"));
+    QVERIFY(izvedi(pot, {nineColumns, datumiTable,
+                         QStringLiteral("INSERT INTO podjetja (ime, davcna, pogodba) VALUES "
+                                        "('Alfa d.d.', '12345678', '123456789')"),
+                         QStringLiteral("INSERT INTO datumi (davcna, datum) VALUES "
+                                        "('12345678', '15.02.2018')")}));
+    const auto beri = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto pisi = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    QVERIFY(QFile::setPermissions(pot, samoZaBranje ? beri : beri | pisi));
+    const QByteArray prej = preberi(pot);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(pot).constData(), &st), 0);
+    const timespec spremenjena = st.st_mtim;
+
+    QProcess drugi;
+    testi::kotNeprivilegiran(drugi);
+    drugi.start(program(), {QStringLiteral("--beri"), pot});
+    QVERIFY(drugi.waitForFinished(20000));
+    QCOMPARE(QString::fromUtf8(drugi.readAllStandardError()), QString());
+    QCOMPARE(drugi.exitCode(), 0);
+    QCOMPARE(drugi.readAllStandardOutput(),
+             QByteArray("Alfa d.d.;12345678;123456789;1;zavrnjeno\n"));
+
+    QCOMPARE(preberi(pot), prej);
+    QCOMPARE(::stat(QFile::encodeName(pot).constData(), &st), 0);
+    QCOMPARE(st.st_mtim.tv_sec, spremenjena.tv_sec);
+    QCOMPARE(st.st_mtim.tv_nsec, spremenjena.tv_nsec);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.mdb"});
+}
+
 void TstBaza::identifierPerRegister() {
     const QString a = praznaBaza();
     const QString b = praznaBaza();
@@ -995,7 +1045,28 @@ void TstBaza::slovenianOrder() {
 // Besides the tests, the program serves as the second process of the locking tests:
 // `--odpri FILE [rw]` opens exclusively (or for reading and writing) and exits 0, or 2 when
 // refused; `--drzi FILE` opens, says "odprto" and holds the file until its input ends.
+// `--beri FILE` opens for reading only and prints the first company (name, tax number,
+// contract), the count of its lists for 15.02.2018, and "zavrnjeno" when every write is refused.
 int main(int argc, char *argv[]) {
+    if (argc == 3 && qstrcmp(argv[1], "--beri") == 0) {
+        QCoreApplication app(argc, argv);
+        BazaPodjetij baza;
+        const Izid<void> izid = baza.odpri(QString::fromLocal8Bit(argv[2]), NacinOdpiranja::Branje);
+        const auto podjetja = baza.preberiVse();
+        if (!izid || !podjetja || podjetja->empty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(izid.sporocilo()));
+            return 2;
+        }
+        Podjetje p = podjetja->front();
+        const int oddanih =
+            baza.steviloDatumov(QStringLiteral("15.02.2018"), p.davcna).value_or(-1);
+        p.ime = QStringLiteral("Beta d.o.o.");
+        const bool zavrnjeno = !baza.shrani(p) && !baza.dodajDatum(p.davcna, u"16.02.2018"_qs) &&
+                               !baza.izbrisi(p.ID) && !baza.upgrade_db(DeploySettings{});
+        std::printf("%s;%s;%s;%d;%s\n", qPrintable(podjetja->front().ime), qPrintable(p.davcna),
+                    qPrintable(p.pogodba), oddanih, zavrnjeno ? "zavrnjeno" : "zapisano");
+        return 0;
+    }
     if ((argc == 3 || argc == 4) &&
         (qstrcmp(argv[1], "--odpri") == 0 || qstrcmp(argv[1], "--drzi") == 0)) {
         QCoreApplication app(argc, argv);

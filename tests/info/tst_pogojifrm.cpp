@@ -73,7 +73,9 @@ private Q_SLOTS:
         okno->show();
         QVERIFY(QTest::qWaitForWindowExposed(okno.get()));
         QCOMPARE(okno->size(), QSize(689, 583));
-        QCOMPARE(okno->minimumSize(), okno->maximumSize());
+        // A page of text: the window can be made larger or smaller.
+        QVERIFY(okno->minimumWidth() < 689 && okno->minimumHeight() < 583);
+        QVERIFY(okno->maximumWidth() > 689 && okno->maximumHeight() > 583);
         const QPoint sredina = QGuiApplication::primaryScreen()->availableGeometry().center();
         QVERIFY((okno->frameGeometry().center() - sredina).manhattanLength() <= 1);
 
@@ -100,14 +102,15 @@ private Q_SLOTS:
         QVERIFY(okno->OKBtn1->x() > vrstica->width() / 2);
     }
 
-    // Only "Se strinjam" and Enter accept; every other way of leaving the window declines.
+    // Only "Se strinjam" and Enter accept and only "Se ne strinjam" declines; every other way of
+    // leaving the window closes it, which the caller judges.
     void answers_data() {
         QTest::addColumn<Odgovor>("odgovor");
         QTest::addColumn<int>("izid");
         QTest::newRow("Se strinjam") << Odgovor::Strinjam << int(QDialog::Accepted);
         QTest::newRow("Enter in the page") << Odgovor::Enter << int(QDialog::Accepted);
         QTest::newRow("keypad Enter") << Odgovor::Tipkovnica << int(QDialog::Accepted);
-        QTest::newRow("Se ne strinjam") << Odgovor::NeStrinjam << int(QDialog::Rejected);
+        QTest::newRow("Se ne strinjam") << Odgovor::NeStrinjam << TPogojiFrm1::Zavrnjeno;
         QTest::newRow("Escape") << Odgovor::Escape << int(QDialog::Rejected);
         QTest::newRow("closed by the window system") << Odgovor::Zapri << int(QDialog::Rejected);
     }

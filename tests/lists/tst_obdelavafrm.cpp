@@ -1,9 +1,12 @@
+#include "barve.h"
 #include "baza.h"
+#include "krajsanje.h"
 #include "obdelavafrm.h"
 #include "oddaniseznami.h"
 #include "sporocila.h"
 #include "workingstate.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFile>
@@ -12,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -154,7 +158,15 @@ private Q_SLOTS:
         QVERIFY(!dlg->SpeedButton1->icon().isNull());
         QCOMPARE(dlg->DatumOpomba1->text(), u"OPOMBA: Izberite pravilni datum in potrdite."_qs);
         QVERIFY(dlg->DatumOpomba1->wordWrap());
-        QCOMPARE(dlg->DatumOpomba1->palette().color(QPalette::WindowText), QColor(Qt::red));
+        // Red, as dark or as light as the window's background needs to read it well.
+        const QPalette opomba = dlg->DatumOpomba1->palette();
+        QCOMPARE(opomba.color(QPalette::WindowText).hsvHue(), 0);
+        QVERIFY(opomba.color(QPalette::WindowText).hsvSaturation() > 200);
+        QVERIFY(barve::kontrast(opomba.color(QPalette::WindowText),
+                                opomba.color(QPalette::Window)) >= barve::najmanjsiKontrast);
+        // The confirmation is named for those who cannot see its picture.
+        QCOMPARE(dlg->SpeedButton1->accessibleName(), u"Potrdi datum"_qs);
+        QVERIFY(dlg->SpeedButton1->toolTip().startsWith(u"Potrdi datum"));
         QCOMPARE(dlg->PlacnikGroup1->title(), u"Plačnik"_qs);
         QCOMPARE(dlg->PlacnikItems.size(), 3);
         QCOMPARE(dlg->PlacnikItems[0]->text(), u"delodajalec"_qs);
@@ -180,6 +192,65 @@ private Q_SLOTS:
             QTRY_VERIFY(dlg->DatePicker1->hasFocus());
             dlg->reject();
         });
+    }
+
+    // Without a mouse: the date typed and confirmed with Enter, the payer kind with the arrow
+    // and space keys, processing with Enter.
+    void keyboardOnly() {
+        sp.odgovori = {true};
+        dlg->DatePicker1->setDate(QDate(2018, 1, 1));
+        const int izid = pokazi([this] {
+            // The day is selected as the field takes the focus: the date is typed over it.
+            QTRY_VERIFY(dlg->DatePicker1->hasFocus());
+            QTest::keyClicks(dlg->DatePicker1, u"15022018"_qs);
+            QTest::keyClick(dlg->DatePicker1, Qt::Key_Return);
+            QVERIFY(!dlg->DatumOpomba1->isVisible());
+            QVERIFY(dlg->PlacnikGroup1->isEnabled());
+            QCOMPARE(QApplication::focusWidget(), dlg->PlacnikItems[0]);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(dlg->placnikIndex(), 1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QCOMPARE(izid, int(QDialog::Accepted));
+        QCOMPARE(sp.besedila(), (QStringList{vprasanjeDatuma(u"15.02.2018"_qs), kUspeh}));
+        QCOMPARE(stanje->datum, u"15.02.2018"_qs);
+        QCOMPARE(stanje->placnik, 1);
+    }
+
+    // Enter in a date field that cannot be confirmed any more confirms nothing.
+    void enterInALockedDate() {
+        dlg->SpeedButton1->setEnabled(false);
+        pokazi([this] {
+            QTest::keyClick(dlg->DatePicker1, Qt::Key_Return);
+            QVERIFY(sp.zapisi.empty());
+            QVERIFY(dlg->DatumOpomba1->isVisible());
+            dlg->reject();
+        });
+    }
+
+    // The dialog keeps its size when the note hides; a long file name is cut, not the dialog
+    // widened past the screen.
+    void steadySize() {
+        stanje->seznamFileName =
+            u"seznam premij prostovoljnega zavarovanja za februar 2018 - popravljen.csv"_qs;
+        QSize prej, potem;
+        QRect zaslon;
+        pokazi([&] {
+            QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+            prej = dlg->size();
+            QTest::mouseClick(dlg->SpeedButton1, Qt::LeftButton);
+            QVERIFY(!dlg->DatumOpomba1->isVisible());
+            QCoreApplication::processEvents();
+            potem = dlg->size();
+            zaslon = dlg->screen()->availableGeometry();
+            QVERIFY(zaslon.contains(dlg->frameGeometry()));
+            auto *ime = static_cast<KrajsanaOznaka *>(dlg->ImeDatoteke1);
+            QCOMPARE(ime->text(), stanje->seznamFileName);
+            QVERIFY(ime->prikazano().endsWith(u".csv"));
+            dlg->reject();
+        });
+        QCOMPARE(potem, prej);
     }
 
     void preparedForAFreshList() {

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -23,6 +24,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -120,6 +123,11 @@ private Q_SLOTS:
 
     void reportWindowLayout();
     void reportWindowReadsTheFileAtEveryShowing();
+    void findInTheReport_data();
+    void findInTheReport();
+    void findInOtherHtml();
+    void ctrlEndKeepsTheNumbersInView();
+    void messagesWholeAtTheDefaultWidth();
     void reportWindowOtherHtml_data();
     void reportWindowOtherHtml();
     void modelShowsTheReportsLook();
@@ -185,6 +193,130 @@ void TestOkna::reportWindowLayout() {
     okno.Button2->click();
     QVERIFY(!okno.isVisible());
     QCOMPARE(okno.result(), int(QDialog::Accepted));
+}
+
+// Ctrl+F, then Enter, Shift+Enter, F3 and Shift+F3 go from match to match, round past the end.
+void TestOkna::findInTheReport_data() {
+    QTest::addColumn<QString>("iskano");
+    QTest::addColumn<QList<int>>("vrstice"); // the current row after each key, -1 for none
+    const QList<int> naprej{9, 19, 9};
+    QTest::newRow("a tax number") << u"20000012"_qs << QList<int>{11, 11, 11, 11, 11};
+    QTest::newRow("part of a message, any case") << u"PRI ZNESKU"_qs << QList<int>{9, 19, 9, 19, 9};
+    QTest::newRow("an amount") << u"25,00"_qs << QList<int>{24, 24, 24, 24, 24};
+    QTest::newRow("nowhere") << u"99999999"_qs << QList<int>{-1, -1, -1, -1, -1};
+}
+
+void TestOkna::findInTheReport() {
+    QFETCH(QString, iskano);
+    QFETCH(QList<int>, vrstice);
+    QVERIFY(zapisi(report(), porocilo(25)));
+    TNapakeFrm1 okno(*m_s);
+    okno.show();
+    QApplication::setActiveWindow(&okno);
+    QVERIFY(QTest::qWaitForWindowActive(&okno));
+    PogledPorocila *v = okno.Web1;
+    QVERIFY(!v->iskalnik()->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(v->iskalnik()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), v->iskano());
+    QTest::keyClicks(v->iskano(), iskano);
+    const auto vrstica = [&] {
+        return v->tabela()->selectionModel()->isRowSelected(v->tabela()->currentIndex().row(), {})
+                   ? v->tabela()->currentIndex().row()
+                   : -1;
+    };
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> tipke[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                               {Qt::Key_Return, Qt::NoModifier},
+                                                               {Qt::Key_Return, Qt::NoModifier},
+                                                               {Qt::Key_Return, Qt::ShiftModifier},
+                                                               {Qt::Key_F3, Qt::ShiftModifier}};
+    for (int i = 0; i < int(std::size(tipke)); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), tipke[i].first, tipke[i].second);
+        QCOMPARE(vrstica(), vrstice[i]);
+        // The match is in view, with its number and tax number.
+        if (vrstice[i] >= 0) {
+            const QRect r =
+                v->tabela()->visualRect(v->model()->index(vrstice[i], PrebranoPorocilo::Davcna));
+            QVERIFY(v->tabela()->viewport()->rect().contains(r));
+        }
+        QVERIFY(okno.isVisible());
+    }
+    QCOMPARE(v->findChild<QLabel *>(u"NiZadetkov1"_qs)->text(),
+             vrstice.first() < 0 ? u"Ni zadetkov."_qs : QString());
+    // F3 finds again once the bar is away; Escape puts the bar away, not the window.
+    QTest::keyClick(v->iskano(), Qt::Key_Escape);
+    QVERIFY(!v->iskalnik()->isVisible());
+    QVERIFY(okno.isVisible());
+    QCOMPARE(QApplication::focusWidget(), v->tabela());
+}
+
+// A document that is not our report is searched as text.
+void TestOkna::findInOtherHtml() {
+    QVERIFY(zapisi(report(), "<html><body><p>prva vrstica</p><p>iskana beseda</p>"
+                             "<p>in spet iskana beseda</p></body></html>"));
+    TNapakeFrm1 okno(*m_s);
+    okno.show();
+    QVERIFY(!okno.Web1->jeTabela());
+    okno.Web1->iskano()->setText(u"ISKANA"_qs);
+    QVERIFY(okno.Web1->najdi());
+    const int prvi = okno.Web1->brskalnik()->textCursor().position();
+    QVERIFY(okno.Web1->najdi());
+    QVERIFY(okno.Web1->brskalnik()->textCursor().position() > prvi);
+    // Round past the end, to the first again.
+    QVERIFY(okno.Web1->najdi());
+    QCOMPARE(okno.Web1->brskalnik()->textCursor().position(), prvi);
+    okno.Web1->iskano()->setText(u"ni je"_qs);
+    QVERIFY(!okno.Web1->najdi());
+}
+
+// Ctrl+End goes to the last row and keeps the row numbers and tax numbers in view, in a window
+// narrower than the table.
+void TestOkna::ctrlEndKeepsTheNumbersInView() {
+    QVERIFY(zapisi(report(), porocilo(300)));
+    TNapakeFrm1 okno(*m_s);
+    okno.show();
+    okno.resize(300, 300);
+    QApplication::setActiveWindow(&okno);
+    QVERIFY(QTest::qWaitForWindowActive(&okno));
+    QTableView *t = okno.Web1->tabela();
+    // The report has the keys as the window opens.
+    QCOMPARE(QApplication::focusWidget(), t);
+    QVERIFY(t->horizontalScrollBar()->maximum() > 0);
+    QTest::keyClick(t, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(t->currentIndex().row(), 299);
+    QCOMPARE(t->horizontalScrollBar()->value(), 0);
+    const QRect davcna = t->visualRect(okno.Web1->model()->index(299, PrebranoPorocilo::Davcna));
+    QVERIFY(t->viewport()->rect().contains(davcna));
+    QTest::keyClick(t, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(t->currentIndex().row(), 0);
+    QCOMPARE(t->horizontalScrollBar()->value(), 0);
+}
+
+// At the window's default width the table fits without scrolling sideways, and a message longer
+// than its column wraps in a row tall enough for all of it; a short one keeps one line.
+void TestOkna::messagesWholeAtTheDefaultWidth() {
+    const QString dolga =
+        u"Napaka pri znesku. Znesek ni zapisan s števkami. Napaka se ročno odpravlja."_qs;
+    QVERIFY(zapisi(report(), porocilo(30, u"Podjetje d.o.o."_qs, dolga, 10)));
+    TNapakeFrm1 okno(*m_s);
+    okno.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&okno));
+    QCOMPARE(okno.size(), QSize(587, 460));
+    QTableView *t = okno.Web1->tabela();
+    QCOMPARE(t->horizontalScrollBar()->maximum(), 0);
+    const int stolpec = t->columnWidth(PrebranoPorocilo::Napake);
+    const QFontMetrics fm = t->fontMetrics();
+    QVERIFY2(fm.horizontalAdvance(dolga) > stolpec, "the message would fit on one line");
+    const QRect potrebno =
+        fm.boundingRect(QRect(0, 0, stolpec - 6, 10000), Qt::TextWordWrap, dolga);
+    QVERIFY(t->rowHeight(9) >= potrebno.height());
+    QVERIFY(t->rowHeight(19) >= potrebno.height());
+    QCOMPARE(t->rowHeight(0), t->verticalHeader()->defaultSectionSize());
+    // Wider, the message needs fewer lines; the rows follow.
+    const int prej = t->rowHeight(9);
+    okno.resize(okno.screen()->availableGeometry().width() - 10, 460);
+    QTRY_VERIFY(t->rowHeight(9) < prej);
+    QCOMPARE(t->rowHeight(9), t->verticalHeader()->defaultSectionSize());
 }
 
 void TestOkna::reportWindowReadsTheFileAtEveryShowing() {

@@ -4,6 +4,7 @@
 #include "sporocila.h"
 #include "vnos.h"
 #include "workingstate.h"
+#include "zaslon.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -41,16 +42,17 @@ public:
     // Enter pressed in an editor, after its text has gone to the model.
     std::function<void()> obEnter;
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
                           const QModelIndex &index) const override {
-        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *le = qobject_cast<QLineEdit *>(w)) {
-            const QString maska = TVnosFrm1::Grid1GetEditMask(index.column());
-            if (!maska.isEmpty())
-                le->setInputMask(maska);
-        }
-        m_urejevalnik = w;
-        return w;
+        // A plain line of the cell's own size: the default editor widens itself with its text
+        // over the next cell.
+        auto *le = new QLineEdit(parent);
+        le->setFrame(false);
+        const QString maska = TVnosFrm1::Grid1GetEditMask(index.column());
+        if (!maska.isEmpty())
+            le->setInputMask(maska);
+        m_urejevalnik = le;
+        return le;
     }
 
     void setModelData(QWidget *editor, QAbstractItemModel *model,
@@ -95,8 +97,11 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (index.data(ModelVnosa::VlogaOznacena).toBool())
+        // A marked cell is light red under black text, whatever the desktop's colour scheme.
+        if (index.data(ModelVnosa::VlogaOznacena).toBool()) {
             option->backgroundBrush = QColor(255, 130, 130);
+            option->palette.setColor(QPalette::Text, Qt::black);
+        }
     }
 
     bool eventFilter(QObject *object, QEvent *event) override {
@@ -331,6 +336,7 @@ void TVnosFrm1::showEvent(QShowEvent *event) {
     // A window brought back from the task bar is not a new showing: the rows typed stay.
     if (event->spontaneous())
         return;
+    zaslon::umesti(*this, QSize(520, 440), zaslon::Velikost::Spremenljiva);
     const QScopedValueRollback z(m_brezOpomina, true);
     if (isManual)
         obnoviRocniVnos();

@@ -1,3 +1,4 @@
+#include "barve.h"
 #include "datoteke.h"
 #include "imena.h"
 #include "listformat.h"
@@ -571,6 +572,64 @@ private Q_SLOTS:
                 QVERIFY2(temnih(vrstica, stolpec) > 0,
                          qPrintable(QStringLiteral("no text in %1, %2").arg(vrstica).arg(stolpec)));
         QCOMPARE(temnih(2, 3), 0);
+    }
+
+    // Under a dark colour scheme a marked cell keeps dark text on its light red; the other cells
+    // take the scheme's own colours. Each text reads well on its cell.
+    void celiceVTemniShemi() {
+        QPalette temna = okno->palette();
+        temna.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        temna.setColor(QPalette::WindowText, Qt::white);
+        temna.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+        temna.setColor(QPalette::Text, Qt::white);
+        okno->setPalette(temna);
+        odpriPopravek({u"12345678;40,00"_qs, u"1234567;25,5"_qs});
+        okno->Grid1->setCurrentIndex(celica(0, 3));
+        const QImage slika = okno->Grid1->viewport()->grab().toImage();
+        // The most contrasting pixel of a cell with its background: its text's colour.
+        const auto kontrast = [&](int vrstica, int stolpec) {
+            const QRect r = okno->Grid1->visualRect(celica(vrstica, stolpec));
+            const QColor ozadje = slika.pixelColor(r.right() - 1, r.bottom());
+            double najvec = 1;
+            for (int y = r.top(); y < r.bottom(); ++y)
+                for (int x = r.left(); x < r.right(); ++x)
+                    najvec = std::max(najvec, barve::kontrast(slika.pixelColor(x, y), ozadje));
+            return najvec;
+        };
+        QCOMPARE(
+            slika.pixelColor(okno->Grid1->visualRect(celica(1, 1)).bottomRight() - QPoint(1, 0)),
+            QColor(255, 130, 130));
+        for (const QPoint &c : {QPoint(1, 1), QPoint(2, 1), QPoint(1, 0), QPoint(2, 0)})
+            QVERIFY2(kontrast(c.y(), c.x()) >= barve::najmanjsiKontrast,
+                     qPrintable(QStringLiteral("cell %1, %2").arg(c.y()).arg(c.x())));
+    }
+
+    // The editor of a cell stays within the cell, however long what is typed into it.
+    void urejevalnikVCelici_data() {
+        QTest::addColumn<int>("stolpec");
+        QTest::addColumn<QString>("besedilo");
+        QTest::newRow("tax number") << 1 << u"12345678"_qs;
+        QTest::newRow("amount") << 2 << u"123456789,00"_qs;
+        QTest::newRow("comment") << 3 << u"Marija Novak Kovačič, računovodstvo podružnice Kranj"_qs;
+    }
+    void urejevalnikVCelici() {
+        QFETCH(int, stolpec);
+        QFETCH(QString, besedilo);
+        odpriNovSeznam();
+        okno->AddLine1->click();
+        okno->Grid1->setCurrentIndex(celica(0, stolpec));
+        tipkaj(besedilo);
+        QLineEdit *e = urejevalnik();
+        QVERIFY(e);
+        QCOMPARE(e->parentWidget(), okno->Grid1->viewport());
+        const QRect r = okno->Grid1->visualRect(celica(0, stolpec));
+        QVERIFY2(r.contains(e->geometry()), qPrintable(QStringLiteral("editor %1+%2, cell %3+%4")
+                                                           .arg(e->x())
+                                                           .arg(e->width())
+                                                           .arg(r.x())
+                                                           .arg(r.width())));
+        QTest::keyClick(e, Qt::Key_Tab);
+        QCOMPARE(model().celica(0, stolpec), besedilo);
     }
 
     void maskaUrejanja() {
