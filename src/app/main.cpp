@@ -13,6 +13,7 @@
 #include "okolje.h"
 #include "paket.h"
 #include "pogojifrm.h"
+#include "poslanifrm.h"
 #include "posodobitev.h"
 #include "predaja.h"
 #include "reportviewfrm.h"
@@ -127,6 +128,8 @@ int main(int argc, char *argv[]) {
     EmailFrm1->nastaviBazo(&MainFrm1->baza); // a sent list is recorded in its register
     PogojiFrm1 = new TPogojiFrm1(stanje, MainFrm1);
     ReportViewFrm1 = new TReportViewFrm1(stanje, MainFrm1);
+    PoslaniFrm1 = new TPoslaniFrm1(stanje, MainFrm1);
+    PoslaniFrm1->nastaviBazo(&MainFrm1->baza);
 
     // Closing the main window ends the run, whatever other window is still open.
     QApplication::setQuitOnLastWindowClosed(false);

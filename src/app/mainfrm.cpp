@@ -224,6 +224,8 @@ void TMainFrm1::zgradiMeni() {
     Porocilo1->addSeparator();
     SeznamPorocil1 =
         ukaz(Porocilo1, QStringLiteral("SeznamPorocil1"), QStringLiteral("Seznam poročil"));
+    PoslaniSeznami1 =
+        ukaz(Porocilo1, QStringLiteral("PoslaniSeznami1"), QStringLiteral("Poslani seznami"));
 
     Nastavitve1 = mb->addAction(QStringLiteral("&Nastavitve"));
     Nastavitve1->setObjectName(QStringLiteral("Nastavitve1"));
@@ -254,6 +256,7 @@ void TMainFrm1::zgradiMeni() {
     povezi(Izhod1, &TMainFrm1::Izhod1Click);
     povezi(Report1, &TMainFrm1::Report1Click);
     povezi(SeznamPorocil1, &TMainFrm1::SeznamPorocil1Click);
+    povezi(PoslaniSeznami1, &TMainFrm1::PoslaniSeznami1Click);
     povezi(Nastavitve1, &TMainFrm1::Nastavitve1Click);
     povezi(Navodila1, &TMainFrm1::Navodila1Click);
     povezi(SplosniPogoji1, &TMainFrm1::SplosniPogoji1Click);

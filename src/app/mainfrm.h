@@ -41,6 +41,7 @@ public:
     QMenu *Porocilo1 = nullptr;
     QAction *Report1 = nullptr;
     QAction *SeznamPorocil1 = nullptr;
+    QAction *PoslaniSeznami1 = nullptr;
     // "&Nastavitve" is a command on the menu bar itself.
     QAction *Nastavitve1 = nullptr;
     // Menu "Pomoč".
@@ -74,6 +75,7 @@ public:
     void Izhod1Click();
     virtual void Report1Click();
     void SeznamPorocil1Click();
+    void PoslaniSeznami1Click();
     void Nastavitve1Click();
     void Navodila1Click();
     virtual void SplosniPogoji1Click();

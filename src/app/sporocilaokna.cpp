@@ -111,6 +111,11 @@ bool SporocilaOkna::vprasanje(VrstaVprasanja vrsta, const QString &besedilo) {
                   QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+bool SporocilaOkna::vprasanjePrivzetoNe(VrstaVprasanja vrsta, const QString &besedilo) {
+    return pokazi(ikonaVprasanja(vrsta), besedilo, QMessageBox::Yes | QMessageBox::No,
+                  QMessageBox::No) == QMessageBox::Yes;
+}
+
 Sporocila::Odgovor SporocilaOkna::vprasanjeOSpremembi(VrstaVprasanja vrsta,
                                                       const QString &besedilo) {
     return odgovorGumba(pokazi(ikonaVprasanja(vrsta), besedilo, QMessageBox::Yes | QMessageBox::No,

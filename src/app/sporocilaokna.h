@@ -9,6 +9,7 @@ public:
     void sporocilo(const QString &besedilo) override;
     void obvestilo(const QString &besedilo) override;
     bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) override;
+    bool vprasanjePrivzetoNe(VrstaVprasanja vrsta, const QString &besedilo) override;
     Odgovor vprasanjeOSpremembi(VrstaVprasanja vrsta, const QString &besedilo) override;
     Odgovor vprasanjeSPreklicem(VrstaVprasanja vrsta, const QString &besedilo) override;
     void napaka(const QString &besedilo) override;

@@ -4,6 +4,7 @@
 #include "gesloshramba.h"
 #include "surovutf16.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -110,6 +111,45 @@ constexpr const char *tabelaNamestitve =
     "CREATE TABLE IF NOT EXISTS namestitev (ID INTEGER PRIMARY KEY CHECK (ID = 1), "
     "oznaka nvarchar(38) NOT NULL, stari_kljuci bit NOT NULL DEFAULT 0)";
 
+// The record of accepted submissions, newest looked up by company and content. Made by
+// upgrade_db, and before the first record goes into a register opened without the upgrade (one
+// fetched during the update check).
+constexpr const char *tabelaOddaj =
+    "CREATE TABLE IF NOT EXISTS oddaje (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "davcna nvarchar(8) NOT NULL, datum nvarchar(10) NOT NULL, stevilka nvarchar(4) NOT NULL, "
+    "datoteka nvarchar(255) NOT NULL, vrstic integer NOT NULL, znesek nvarchar(40) NOT NULL, "
+    "sha256 nvarchar(64) NOT NULL, sha256_seznama nvarchar(64) NOT NULL, "
+    "message_id nvarchar(255) NOT NULL, odgovor text NOT NULL, "
+    "cas_utc nvarchar(20) NOT NULL, cas_lokalno nvarchar(25) NOT NULL, "
+    "verzija nvarchar(20) NOT NULL, porocilo text NOT NULL DEFAULT '', "
+    "kopija text NOT NULL DEFAULT '')";
+constexpr const char *indeksOddaj =
+    "CREATE INDEX IF NOT EXISTS oddaje_seznam ON oddaje (davcna, sha256_seznama)";
+constexpr const char *stolpciOddaj =
+    "ID, davcna, datum, stevilka, datoteka, vrstic, znesek, sha256, sha256_seznama, message_id, "
+    "odgovor, cas_utc, cas_lokalno, verzija, porocilo, kopija";
+
+Oddaja preberiOddajo(const QSqlQuery &q) {
+    Oddaja o;
+    o.ID = q.value(0).toLongLong();
+    o.davcna = besedilo(q.value(1));
+    o.datum = besedilo(q.value(2));
+    o.stevilka = besedilo(q.value(3));
+    o.datoteka = besedilo(q.value(4));
+    o.vrstic = q.value(5).toLongLong();
+    o.znesek = besedilo(q.value(6));
+    o.sha256 = besedilo(q.value(7));
+    o.sha256Seznama = besedilo(q.value(8));
+    o.messageId = besedilo(q.value(9));
+    o.odgovor = besedilo(q.value(10));
+    o.cas = QDateTime::fromString(besedilo(q.value(11)), Qt::ISODate).toUTC();
+    o.lokalno = QDateTime::fromString(besedilo(q.value(12)), Qt::ISODate);
+    o.verzija = besedilo(q.value(13));
+    o.porocilo = besedilo(q.value(14));
+    o.kopija = besedilo(q.value(15));
+    return o;
+}
+
 // Commits or rolls back one transaction; rolls back unless commit() succeeded.
 class Transakcija {
 public:
@@ -154,6 +194,41 @@ struct BazaPodjetij::Impl {
     const std::function<void(const QString &)> *obOpombi = nullptr;
 
     QSqlDatabase db() const { return QSqlDatabase::database(ime, false); }
+
+    bool imaTabelo(const QString &tabela) const {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        q.addBindValue(tabela);
+        return q.exec() && q.next();
+    }
+
+    // The records of a company that match `pogoj` (with its one bound value after the tax
+    // number), the newest first; at most `najvec` of them (0: all).
+    Izid<std::vector<Oddaja>> oddaje(const QString &davcna, const QString &pogoj,
+                                     const QVariant &vrednost, int najvec) {
+        using I = Izid<std::vector<Oddaja>>;
+        if (!odprta)
+            return I::napaka(zbirkaNiOdprta);
+        std::vector<Oddaja> vrstice;
+        if (!imaTabelo(QStringLiteral("oddaje")))
+            return vrstice; // nothing was sent since this register was made
+        QString sql = QStringLiteral("SELECT %1 FROM oddaje WHERE davcna = ?%2 ORDER BY ID DESC")
+                          .arg(QLatin1String(stolpciOddaj), pogoj);
+        if (najvec > 0)
+            sql += QStringLiteral(" LIMIT %1").arg(najvec);
+        QSqlQuery q(db());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            return I::napaka(napakaPoizvedbe(q));
+        q.addBindValue(davcna);
+        if (!pogoj.isEmpty())
+            q.addBindValue(vrednost);
+        if (!q.exec())
+            return I::napaka(napakaPoizvedbe(q));
+        while (q.next())
+            vrstice.push_back(preberiOddajo(q));
+        return vrstice;
+    }
 
     GesloShramba &shrambaGesel() {
         if (!shramba) {
@@ -484,6 +559,8 @@ Izid<void> BazaPodjetij::upgrade_db(const DeploySettings &nastavitve) {
             if (!q.exec(QLatin1String(s.stavek)))
                 return Izid<void>::napaka(napakaPoizvedbe(q));
         }
+        if (!q.exec(QLatin1String(tabelaOddaj)) || !q.exec(QLatin1String(indeksOddaj)))
+            return Izid<void>::napaka(napakaPoizvedbe(q));
         if (!t.commit())
             return Izid<void>::napaka(besediloNapake(db.lastError()));
     }
@@ -689,4 +766,62 @@ bool BazaPodjetij::dodajDatum(const QString &davcna, const QString &datum) {
     q.addBindValue(davcna);
     q.addBindValue(datum);
     return q.exec() && t.commit();
+}
+
+Izid<qint64> BazaPodjetij::zapisiOddajo(const Oddaja &o) {
+    using I = Izid<qint64>;
+    if (!d->odprta)
+        return I::napaka(zbirkaNiOdprta);
+    QSqlDatabase db = d->db();
+    Transakcija transakcija(db);
+    if (!transakcija.odprta())
+        return I::napaka(besediloNapake(db.lastError()));
+    QSqlQuery q(db);
+    if (!q.exec(QLatin1String(tabelaOddaj)) || !q.exec(QLatin1String(indeksOddaj)))
+        return I::napaka(napakaPoizvedbe(q));
+    if (!q.prepare(QStringLiteral("INSERT INTO datumi (davcna, datum) VALUES (?, ?)")))
+        return I::napaka(napakaPoizvedbe(q));
+    q.addBindValue(o.davcna);
+    q.addBindValue(o.datum);
+    if (!q.exec())
+        return I::napaka(napakaPoizvedbe(q));
+    if (!q.prepare(QStringLiteral("INSERT INTO oddaje (%1) VALUES "
+                                  "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                       .arg(QLatin1String(stolpciOddaj).mid(4)))) // all but ID
+        return I::napaka(napakaPoizvedbe(q));
+    // The local time keeps the offset it had, whatever the zone of a later run.
+    const QDateTime lokalno = o.lokalno.toOffsetFromUtc(o.lokalno.offsetFromUtc());
+    // An empty text is stored as one: a null one would be taken for NULL.
+    const auto neNull = [](const QString &b) {
+        return QVariant(b.isNull() ? QStringLiteral("") : b);
+    };
+    for (const QVariant &v :
+         {neNull(o.davcna), neNull(o.datum), neNull(o.stevilka), neNull(o.datoteka),
+          QVariant(o.vrstic), neNull(o.znesek), neNull(o.sha256), neNull(o.sha256Seznama),
+          neNull(o.messageId), neNull(o.odgovor), neNull(o.cas.toUTC().toString(Qt::ISODate)),
+          neNull(lokalno.toString(Qt::ISODate)), neNull(o.verzija), neNull(o.porocilo),
+          neNull(o.kopija)})
+        q.addBindValue(v);
+    if (!q.exec())
+        return I::napaka(napakaPoizvedbe(q));
+    const qint64 id = q.lastInsertId().toLongLong();
+    q.finish();
+    if (!transakcija.commit())
+        return I::napaka(besediloNapake(db.lastError()));
+    return id;
+}
+
+Izid<std::vector<Oddaja>> BazaPodjetij::oddaje(const QString &davcna) {
+    return d->oddaje(davcna, {}, {}, 0);
+}
+
+Izid<std::optional<Oddaja>> BazaPodjetij::zadnjaOddaja(const QString &davcna,
+                                                       const QString &sha256Seznama) {
+    using I = Izid<std::optional<Oddaja>>;
+    auto najdene = d->oddaje(davcna, QStringLiteral(" AND sha256_seznama = ?"), sha256Seznama, 1);
+    if (!najdene)
+        return I::napaka(najdene.sporocilo());
+    if (najdene->empty())
+        return std::optional<Oddaja>();
+    return std::optional<Oddaja>(std::move(najdene->front()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "izid.h"
+#include "oddaja.h"
 #include "podjetje.h"
 
 #include <QString>
@@ -29,9 +30,10 @@ inline const QString zbirkaNiOdprta = QStringLiteral("Zbirka podatkov ni odprta.
 // nothing is written, not even the register's identifier, and the credential store is not asked.
 enum class NacinOdpiranja { Izkljucno, BranjePisanje, Branje };
 
-// The company database data.mdb (SQLite): the company table `podjetja` and the payment-date
-// register `datumi`. It never creates the file; it adds missing columns and the one-row table
-// `namestitev` with the random identifier of this register. Every write is one transaction.
+// The company database data.mdb (SQLite): the company table `podjetja`, the payment-date
+// register `datumi` and the record of accepted submissions `oddaje`. It never creates the file;
+// it adds missing columns and tables, among them the one-row table `namestitev` with the random
+// identifier of this register. Every write is one transaction.
 // Mail passwords go to the credential store, keyed by that identifier and the company ID, while
 // the store answers; otherwise into `pwd` encoded with EnDeCrypt, the file then kept readable by
 // its owner only. A store that fails once is not asked again for the rest of the run.
@@ -52,7 +54,8 @@ public:
     bool odprta() const;
     QString pot() const;
 
-    // Adds the missing mail columns and refreshes the companies that use the preset mail account.
+    // Adds the missing mail columns and the record of submissions, and refreshes the companies
+    // that use the preset mail account.
     Izid<void> upgrade_db(const DeploySettings &nastavitve);
     Izid<void> upgrade_db(); // with DeploySettings::current()
 
@@ -73,6 +76,15 @@ public:
     Izid<int> steviloDatumov(const QString &datum, const QString &davcna);
     // Records one sent list.
     bool dodajDatum(const QString &davcna, const QString &datum);
+
+    // A list the server accepted: its row of the payment-date register and its record of
+    // submission, both or neither. The record's ID.
+    Izid<qint64> zapisiOddajo(const Oddaja &oddaja);
+    // The records of submission of a company, the newest first.
+    Izid<std::vector<Oddaja>> oddaje(const QString &davcna);
+    // The newest record of a company of a list with this digest (Oddaja::sha256Seznama); none
+    // when no such list was sent.
+    Izid<std::optional<Oddaja>> zadnjaOddaja(const QString &davcna, const QString &sha256Seznama);
 
     // The current row that the company choice and the settings dialog share (0: none yet),
     // and whether the settings dialog has sorted the table by name since it was last read.

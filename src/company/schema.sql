@@ -21,6 +21,26 @@ CREATE TABLE datumi (
     davcna nvarchar(8),
     datum nvarchar(10)
 );
+-- One row per list the company's mail server accepted: what went out and the server's receipt.
+CREATE TABLE oddaje (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    davcna nvarchar(8) NOT NULL,
+    datum nvarchar(10) NOT NULL,
+    stevilka nvarchar(4) NOT NULL,
+    datoteka nvarchar(255) NOT NULL,
+    vrstic integer NOT NULL,
+    znesek nvarchar(40) NOT NULL,
+    sha256 nvarchar(64) NOT NULL,
+    sha256_seznama nvarchar(64) NOT NULL,
+    message_id nvarchar(255) NOT NULL,
+    odgovor text NOT NULL,
+    cas_utc nvarchar(20) NOT NULL,
+    cas_lokalno nvarchar(25) NOT NULL,
+    verzija nvarchar(20) NOT NULL,
+    porocilo text NOT NULL DEFAULT '',
+    kopija text NOT NULL DEFAULT ''
+);
+CREATE INDEX oddaje_seznam ON oddaje (davcna, sha256_seznama);
 -- The register's own random identifier (keys its entries in the credential store), written by
 -- the program when it first opens the file, so every copy of this empty file gets its own.
 CREATE TABLE namestitev (

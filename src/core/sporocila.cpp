@@ -47,6 +47,12 @@ bool ScriptedSporocila::vprasanje(VrstaVprasanja vrsta, const QString &besedilo)
     return odgovor == Odgovor::Da;
 }
 
+bool ScriptedSporocila::vprasanjePrivzetoNe(VrstaVprasanja vrsta, const QString &besedilo) {
+    const Odgovor odgovor = naslednji();
+    zapisi_({true, vrsta, besedilo, true});
+    return odgovor == Odgovor::Da;
+}
+
 Sporocila::Odgovor ScriptedSporocila::vprasanjeOSpremembi(VrstaVprasanja vrsta,
                                                           const QString &besedilo) {
     const Odgovor odgovor = naslednji();

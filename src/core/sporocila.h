@@ -25,6 +25,11 @@ public:
     // Question with an icon and the buttons Yes and No; true means Yes. Escape and the close
     // button answer No.
     virtual bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) = 0;
+    // The same question with No as the default button, for a step to take only on purpose (a
+    // list sent again). Without boxes of its own an implementation answers as vprasanje().
+    virtual bool vprasanjePrivzetoNe(VrstaVprasanja vrsta, const QString &besedilo) {
+        return vprasanje(vrsta, besedilo);
+    }
     // Question with an icon and the buttons Yes and No that only a button answers, since either
     // answer may change data (an amount corrected one way or the other): Escape and the close
     // button choose neither and give Preklici.
@@ -51,11 +56,14 @@ public:
         bool jeVprasanje;
         VrstaVprasanja vrsta;
         QString besedilo;
+        bool privzetoNe = false; // a question asked with No as its default button
     };
 
     void sporocilo(const QString &besedilo) override;
     // A scripted Preklici answers No here, as Escape does on the box.
     bool vprasanje(VrstaVprasanja vrsta, const QString &besedilo) override;
+    // Recorded with privzetoNe.
+    bool vprasanjePrivzetoNe(VrstaVprasanja vrsta, const QString &besedilo) override;
     Odgovor vprasanjeOSpremembi(VrstaVprasanja vrsta, const QString &besedilo) override;
     // Recorded as a message with the kind Opozorilo.
     void opozorilo(const QString &besedilo) override;

@@ -4,10 +4,12 @@
 #include "deploysettings.h"
 #include "mailposiljanje.h"
 #include "sporocila.h"
+#include "workingstate.h"
 #include "zaslon.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -111,8 +113,8 @@ TEmailFrm1::TEmailFrm1(WorkingState &stanje, QWidget *parent)
     connect(m_posiljanje, &MailPosiljanje::razlog, this, &TEmailFrm1::nastaviRazlog);
     connect(m_posiljanje, &MailPosiljanje::koncano, this, &TEmailFrm1::konecPosiljanja);
 
-    m_posiljanje->zapisDatuma = [this](const QString &davcna, const QString &datum) {
-        return m_baza && m_baza->odprta() && m_baza->dodajDatum(davcna, datum);
+    m_posiljanje->zapisOddaje = [this](const Oddaja &oddaja) {
+        return m_baza ? m_baza->zapisiOddajo(oddaja) : Izid<qint64>::napaka(zbirkaNiOdprta);
     };
     default_recipient = DeploySettings::current().default_recipient;
 }
@@ -137,6 +139,20 @@ void TEmailFrm1::pokaziTestniMail(QDialog *lastnik) {
     show();
     raise();
     activateWindow();
+}
+
+bool TEmailFrm1::potrdiPosiljanje() {
+    if (!m_baza)
+        return true;
+    QFile priponka(pripraviDatotekoPriponke(m_stanje));
+    // A list that cannot be read is sent all the same: the send says why it fails.
+    if (!priponka.open(QIODevice::ReadOnly))
+        return true;
+    const auto prej = m_baza->zadnjaOddaja(m_stanje.davcna, sha256Seznama(priponka.readAll()));
+    if (!prej || !*prej)
+        return true;
+    return sporocila().vprasanjePrivzetoNe(VrstaVprasanja::Opozorilo,
+                                           vprasanjePonovnegaPosiljanja(**prej));
 }
 
 bool TEmailFrm1::uspeh() const {

@@ -38,10 +38,14 @@ public:
     // Shows the window without being modal and sends the test mail with the account in the
     // working state. It stays usable beside `lastnik`, a modal dialog, until that one closes.
     void pokaziTestniMail(QDialog *lastnik);
-    // The company database whose payment-date register records each sent list; set by the
-    // shell when it opens the database. Without one a sent list cannot be recorded, and
-    // the send is reported as failed. Not owned.
+    // The company database whose payment-date register and record of submissions record each
+    // sent list; set by the shell. Without one a sent list cannot be recorded, and the send is
+    // reported as failed. Not owned.
     void nastaviBazo(BazaPodjetij *baza) { m_baza = baza; }
+
+    // Before the list mail: when the company has sent this list before (the same list under any
+    // submission number), says when and asks whether to send it again, No by default. True: send.
+    bool potrdiPosiljanje();
 
     // Start the send; it ends with "Zapri" enabled and the outcome in the status lines.
     void posljiMail();

@@ -1,16 +1,22 @@
 #include "mailposiljanje.h"
 
+#include "baza.h"
 #include "imena.h"
-#include "mailvsebina.h"
+#include "listformat.h"
+#include "makereport.h"
 #include "okolje.h"
 #include "varnedatoteke.h"
+#include "verzija.h"
 #include "workingstate.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -54,18 +60,83 @@ QString pripraviDatotekoPriponke(const WorkingState &s) {
     return cilj;
 }
 
-QString imeArhiva(const QString &datum, const QString &index, const QString &seznamFileName) {
+QString stevilkaOddaje(const QString &index) {
     bool ok = false;
     const int n = index.trimmed().toInt(&ok);
-    const QString stevilka = ok ? QString::number(n) : index.trimmed();
-    return datum + QStringLiteral(" (0") + stevilka + QStringLiteral(") - ") +
+    return u'0' + (ok ? QString::number(n) : index.trimmed());
+}
+
+QString imeArhiva(const QString &datum, const QString &index, const QString &seznamFileName) {
+    return datum + QStringLiteral(" (") + stevilkaOddaje(index) + QStringLiteral(") - ") +
            zamenjajKoncnico(seznamFileName, QStringLiteral(".htm"));
 }
 
-Izid<void> arhivirajPorocilo(const WorkingState &s) {
+QString sha256Hex(QByteArrayView bajti) {
+    return QString::fromLatin1(QCryptographicHash::hash(bajti, QCryptographicHash::Sha256).toHex());
+}
+
+QString sha256Seznama(QByteArrayView bajti) {
+    QStringList vrstice = razberiSeznam(bajti).vrstice;
+    if (!vrstice.isEmpty()) {
+        // "QXZ;davcna;ddMMyyyy;0N;…": the fourth field is the submission field.
+        QStringList polja = vrstice.front().split(u';');
+        if (polja.size() > 3)
+            polja.removeAt(3);
+        vrstice.front() = polja.join(u';');
+    }
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const QString &v : std::as_const(vrstice)) {
+        h.addData(v.toUtf8());
+        h.addData("\n");
+    }
+    return QString::fromLatin1(h.result().toHex());
+}
+
+namespace {
+
+// The payment rows of a corrected list as the report shows them: "tax number;amount", the tag
+// before them dropped (line 0 is the header record).
+QStringList vrsticeIzpisa(QByteArrayView seznam) {
+    QStringList vrstice = razberiSeznam(seznam).vrstice;
+    for (qsizetype i = 1; i < vrstice.size(); ++i)
+        if (vrstice[i].startsWith(QLatin1StringView("POD;")))
+            vrstice[i].remove(0, 4);
+    return vrstice;
+}
+
+} // namespace
+
+Oddaja oddajaSeznama(const WorkingState &s, const Priponka &priponka, const QString &messageId) {
+    // Counted from the list attached, which is what goes out: the window program keeps no copy of
+    // a processed list's lines.
+    const QStringList izpis = vrsticeIzpisa(priponka.vsebina);
+    Oddaja o;
+    o.davcna = s.davcna;
+    o.datum = s.datum;
+    o.stevilka = stevilkaOddaje(s.index);
+    o.datoteka = priponka.ime;
+    o.vrstic = std::max<qsizetype>(izpis.size() - 1, 0);
+    o.znesek = zapisiZnesek(vsotaZneskov(izpis).skupaj);
+    o.sha256 = sha256Hex(priponka.vsebina);
+    o.sha256Seznama = sha256Seznama(priponka.vsebina);
+    o.messageId = glavaMessageId(messageId);
+    o.verzija = verzijaPrograma();
+    return o;
+}
+
+QString vprasanjePonovnegaPosiljanja(const Oddaja &prej) {
+    const QLocale c = QLocale::c();
+    return QStringLiteral("Ta seznam je bil že poslan %1 ob %2 (datum plačila %3, oddaja %4, "
+                          "datoteka %5).\rAli ga res želite poslati še enkrat?")
+        .arg(c.toString(prej.lokalno, QStringLiteral("dd.MM.yyyy")),
+             c.toString(prej.lokalno, QStringLiteral("HH:mm")), prej.datum, prej.stevilka,
+             prej.datoteka);
+}
+
+Izid<QString> arhivirajPorocilo(const WorkingState &s) {
     QFile vir(s.tempPath + imena::porocilo);
     if (!vir.open(QIODevice::ReadOnly))
-        return Izid<void>::napaka(vir.errorString());
+        return Izid<QString>::napaka(vir.errorString());
     // Never over an archived report: two companies may send a list of one name for one date.
     bool prebrano = true;
     const Izid<QByteArray> ime = zapisiNovo(
@@ -80,13 +151,34 @@ Izid<void> arhivirajPorocilo(const WorkingState &s) {
             return true;
         });
     if (!ime)
-        return Izid<void>::napaka(prebrano ? ime.sporocilo() : vir.errorString());
-    return {};
+        return Izid<QString>::napaka(prebrano ? ime.sporocilo() : vir.errorString());
+    return QFile::decodeName(*ime);
+}
+
+Izid<QString> arhivirajPoslano(const WorkingState &s, const QString &imePorocila,
+                               QByteArrayView vsebina) {
+    const QString ime = zamenjajKoncnico(
+        imePorocila.isEmpty() ? imeArhiva(s.datum, s.index, s.seznamFileName) : imePorocila,
+        QStringLiteral(".csv"));
+    const Izid<QByteArray> zapisano =
+        zapisiNovo(QFile::encodeName(s.pathName + imena::arhiv), QFile::encodeName(ime),
+                   [&](QIODevice &kopija) {
+                       return kopija.write(vsebina.data(), vsebina.size()) == vsebina.size();
+                   });
+    if (!zapisano)
+        return Izid<QString>::napaka(zapisano.sporocilo());
+    return QFile::decodeName(*zapisano);
 }
 
 QString opozoriloArhiva(const WorkingState &s, const QString &razlog) {
     return QStringLiteral("Seznam je bil uspešno poslan, vendar poročila ni bilo mogoče shraniti "
                           "v arhiv poročil.\rMapa arhiva: %1\r%2")
+        .arg(QDir::toNativeSeparators(s.pathName + imena::arhiv), razlog);
+}
+
+QString opozoriloKopije(const WorkingState &s, const QString &razlog) {
+    return QStringLiteral("Seznam je bil uspešno poslan, vendar kopije poslanega seznama ni bilo "
+                          "mogoče shraniti v arhiv poročil.\rMapa arhiva: %1\r%2")
         .arg(QDir::toNativeSeparators(s.pathName + imena::arhiv), razlog);
 }
 
@@ -220,11 +312,14 @@ MailPosiljanje::MailPosiljanje(QObject *parent) : QObject(parent) {
             return;
         if (!izid.ok)
             konec(false, razlogNeuspeha(izid, m_nastavitve, m_od, m_prejemnik));
-        else if (m_napakaZapisa)
-            konec(false, QStringLiteral("Strežnik je seznam sprejel, vendar oddaje ni bilo "
-                                        "mogoče zapisati v zbirko podatkov (datum plačila %1). "
-                                        "Seznama ne pošiljajte znova.")
-                             .arg(m_stanje ? m_stanje->datum : QString()));
+        else if (!m_napakaZapisa.isEmpty())
+            // The server's receipt is shown here, since it could not be kept.
+            konec(false,
+                  QStringLiteral("Strežnik je seznam sprejel, vendar oddaje ni bilo "
+                                 "mogoče zapisati v zbirko podatkov (datum plačila %1). "
+                                 "Seznama ne pošiljajte znova.\rOdgovor strežnika: "
+                                 "%2\rMessage-ID: %3\r%4")
+                      .arg(m_oddaja.datum, m_oddaja.odgovor, m_oddaja.messageId, m_napakaZapisa));
         else
             konec(true);
     });
@@ -255,19 +350,36 @@ void MailPosiljanje::naStopnjo(SmtpStage stopnja) {
     }
 }
 
-void MailPosiljanje::poSprejemu() {
+void MailPosiljanje::poSprejemu(const QString &odgovor) {
     if (m_vrsta != Vrsta::Seznam || !m_stanje)
         return;
     const WorkingState &s = *m_stanje;
     m_sprejeto = true;
     Q_EMIT status1(QStringLiteral("Uspešno poslano."));
-    if (!zapisDatuma || !zapisDatuma(s.davcna, s.datum)) {
-        // The mail went out but is not recorded: report it as a failed send and keep the files.
-        m_napakaZapisa = true;
+    m_oddaja.odgovor = odgovor;
+    m_oddaja.cas = QDateTime::currentDateTimeUtc();
+    m_oddaja.lokalno = m_oddaja.cas.toLocalTime();
+    // Archived first, so the record names what the archive holds. The archive keeps both also
+    // when the record fails: the mail went out, and they are the proof of it.
+    QStringList opozorila;
+    if (const Izid<QString> porocilo = arhivirajPorocilo(s))
+        m_oddaja.porocilo = *porocilo;
+    else
+        opozorila << opozoriloArhiva(s, porocilo.sporocilo());
+    if (const Izid<QString> kopija = arhivirajPoslano(s, m_oddaja.porocilo, m_poslano))
+        m_oddaja.kopija = *kopija;
+    else
+        opozorila << opozoriloKopije(s, kopija.sporocilo());
+    m_opozorilo = opozorila.join(QStringLiteral("\r\r"));
+    const Izid<qint64> zapisano =
+        zapisOddaje ? zapisOddaje(m_oddaja) : Izid<qint64>::napaka(zbirkaNiOdprta);
+    if (!zapisano) {
+        // The mail went out but is not recorded: reported as a failed send that must not be
+        // repeated, and the intermediate files are kept.
+        m_napakaZapisa = zapisano.sporocilo();
         return;
     }
-    if (const Izid<void> arhiv = arhivirajPorocilo(s); !arhiv)
-        m_opozorilo = opozoriloArhiva(s, arhiv.sporocilo());
+    m_oddaja.ID = *zapisano;
     izbrisiVmesneDatoteke(s);
     m_uspeh = true;
 }
@@ -313,7 +425,7 @@ void MailPosiljanje::posljiMail(WorkingState &s, const QString &prejemnik) {
     // A send still running is cut and reported ended before this one begins.
     prekini();
     ponastavi();
-    m_napakaZapisa = false;
+    m_napakaZapisa.clear();
 
     SmtpSettings nastavitve = pripraviMailNastavitve(s);
     nastavitve.connectTimeoutMs = 5000;
@@ -329,16 +441,18 @@ void MailPosiljanje::posljiMail(WorkingState &s, const QString &prejemnik) {
     }
     Priponka priponka{imePriponke(s.pogodba, QFileInfo(pot).fileName()), datoteka.readAll()};
     datoteka.close();
-    const MailSporocilo m =
-        pripraviMailVsebino(s, prejemnik, std::move(priponka), QDateTime::currentDateTime(),
-                            novMessageId(s.email), novaMeja());
+    const QString messageId = novMessageId(s.email);
+    m_oddaja = oddajaSeznama(s, priponka, messageId);
+    m_poslano = priponka.vsebina;
+    const MailSporocilo m = pripraviMailVsebino(
+        s, prejemnik, std::move(priponka), QDateTime::currentDateTime(), messageId, novaMeja());
     m_stanje = &s;
     zacni(Vrsta::Seznam, sestaviSporocilo(m), s.email, prejemnik, nastavitve);
 }
 
 void MailPosiljanje::posljiTestniMail(WorkingState &s) {
     prekini();
-    m_napakaZapisa = false;
+    m_napakaZapisa.clear();
     const MailSporocilo m = testniMail(s, QDateTime::currentDateTime(), novMessageId(s.email));
     SmtpSettings nastavitve = pripraviMailNastavitve(s);
     nastavitve.limits = casovneMeje;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "izid.h"
+#include "mailvsebina.h"
+#include "oddaja.h"
 #include "smtpclient.h"
 
 #include <QObject>
@@ -22,18 +24,46 @@ QString pripraviDatotekoPriponke(const WorkingState &s);
 // The same path, without renaming anything.
 QString datotekaPriponke(const WorkingState &s);
 
-// The name of the archived report: date, " (0", the submission number, ") - " and the list's
-// file name with ".htm".
+// The submission field of a list's header, as the archive names it too: "0" and the submission
+// number ("01", "02", …, "010").
+QString stevilkaOddaje(const QString &index);
+
+// The name of the archived report: date, " (", the submission field, ") - " and the list's file
+// name with ".htm".
 QString imeArhiva(const QString &datum, const QString &index, const QString &seznamFileName);
+
+// SHA-256 of bytes, in lower-case hex.
+QString sha256Hex(QByteArrayView bajti);
+// SHA-256 of a list file's lines as text (in whatever encoding they came), its header's submission
+// field left out: the same list processed and sent again under the next number gives the same.
+QString sha256Seznama(QByteArrayView bajti);
+
+// The record of the list mail for the state, before it is sent: the company, the payment, the
+// attachment as it goes out, the rows and sum of the list attached as its report shows them, the
+// mail's Message-ID (without angle brackets, as pripraviMailVsebino takes it) and this program's
+// version. What the server says, and when, is added once it has accepted the mail.
+Oddaja oddajaSeznama(const WorkingState &s, const Priponka &priponka, const QString &messageId);
+
+// The question before a list goes out whose content was sent before for the company: when, and
+// under which payment date, number and name.
+QString vprasanjePonovnegaPosiljanja(const Oddaja &prej);
 
 // Copies the report into the archive folder under its archive name, complete or not at all. An
 // archived report is never replaced: when the name is taken, " (2)", " (3)", … goes before ".htm".
-// A failure carries the reason; the submission counts all the same.
-Izid<void> arhivirajPorocilo(const WorkingState &s);
+// The name used; a failure carries the reason, and the submission counts all the same.
+Izid<QString> arhivirajPorocilo(const WorkingState &s);
 
-// The warning after a list was sent but its report could not be archived, naming the archive
-// folder and the reason.
+// Keeps the exact bytes of a sent list in the archive folder, beside its report: the report's
+// name `imePorocila` with ".csv" (the archive name when the report could not be kept), complete
+// or not at all. A file there is never replaced: when the name is taken, " (2)", " (3)", … goes
+// before ".csv". The name used; a failure carries the reason.
+Izid<QString> arhivirajPoslano(const WorkingState &s, const QString &imePorocila,
+                               QByteArrayView vsebina);
+
+// The warnings after a list was sent but its report, or the copy of what was sent, could not be
+// archived, naming the archive folder and the reason.
 QString opozoriloArhiva(const WorkingState &s, const QString &razlog);
+QString opozoriloKopije(const WorkingState &s, const QString &razlog);
 
 // The connection settings from the company's mail fields.
 SmtpSettings pripraviMailNastavitve(const WorkingState &s);
@@ -53,16 +83,17 @@ class MailPosiljanje : public QObject {
 public:
     explicit MailPosiljanje(QObject *parent = nullptr);
 
-    // Records the sent list in the payment-date register; false when the row could not be
-    // saved. Set by the owner; unset, the send counts as failed after acceptance.
-    std::function<bool(const QString &davcna, const QString &datum)> zapisDatuma;
+    // Records a list the server accepted: its row of the payment-date register and its record of
+    // submission (BazaPodjetij::zapisiOddajo). Set by the owner; unset, the send counts as failed
+    // after acceptance.
+    std::function<Izid<qint64>(const Oddaja &oddaja)> zapisOddaje;
 
     // The waits for the server; the list mail adds its own connect limit of 5 s.
     SmtpTimeLimits casovneMeje;
 
     // The list mail to `prejemnik`; after the server accepted it (before the connection
-    // closes): register row, archived report, intermediate files deleted, uspeh(). `s` must
-    // outlive the send.
+    // closes): archived report and copy of the attachment, register row and record of
+    // submission, intermediate files deleted, uspeh(). `s` must outlive the send.
     void posljiMail(WorkingState &s, const QString &prejemnik);
     // The one-line test mail to the company's own address; no bookkeeping.
     void posljiTestniMail(WorkingState &s);
@@ -80,9 +111,12 @@ public:
         m_sprejeto = false;
         m_opozorilo.clear();
     }
-    // After a list mail that went out: the warning that its report is not in the archive; empty
-    // when it is.
+    // After a list mail that went out: the warning that its report or the copy of the list is
+    // not in the archive; empty when both are.
     const QString &opozorilo() const { return m_opozorilo; }
+    // The record of the last list mail: complete once the server accepted it (its ID set once it
+    // is stored).
+    const Oddaja &oddaja() const { return m_oddaja; }
 
     // The client itself, for tests that cut a send midway.
     SmtpClient &client() { return m_client; }
@@ -99,7 +133,7 @@ private:
     enum class Vrsta { Nic, Seznam, Test };
 
     void naStopnjo(SmtpStage stopnja);
-    void poSprejemu();
+    void poSprejemu(const QString &odgovor);
     void zacni(Vrsta vrsta, const QByteArray &sporocilo, const QString &od,
                const QString &prejemnik, const SmtpSettings &nastavitve);
     void konec(bool ok, const QString &zakaj = {});
@@ -111,8 +145,10 @@ private:
     // What the send under way was given, for the reason of a failure.
     SmtpSettings m_nastavitve;
     QString m_od, m_prejemnik;
-    bool m_napakaZapisa = false; // the register row failed after acceptance
-    QString m_opozorilo;         // the archive copy failed after acceptance
+    QString m_napakaZapisa; // why the record failed after acceptance; empty when it did not
+    QString m_opozorilo;    // the archive copies failed after acceptance
+    Oddaja m_oddaja;        // the list mail under way, as it is recorded
+    QByteArray m_poslano;   // its attachment's bytes
     WorkingState *m_stanje = nullptr;
     QString m_naslovTesta; // the address the test mail went to
 };

@@ -110,6 +110,10 @@ QString novMessageId(const QString &od) {
     return QUuid::createUuid().toString(QUuid::Id128) + u'@' + domenaIz(od);
 }
 
+QString glavaMessageId(const QString &messageId) {
+    return u'<' + mime::cistNaslov(messageId) + u'>';
+}
+
 QByteArray novaMeja() {
     // "=_" cannot occur in quoted-printable or Base64 text, so the boundary cannot either.
     return "=_Taborin_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
@@ -123,7 +127,7 @@ QByteArray sestaviSporocilo(const MailSporocilo &m) {
     out += naslovGlava("To", m.prejemnik);
     out += mime::glava("Subject", m.zadeva) + "\r\n";
     out += "Date: " + datumGlave(m.datum) + "\r\n";
-    out += "Message-ID: <" + mime::cistNaslov(m.messageId).toLatin1() + ">\r\n";
+    out += "Message-ID: " + glavaMessageId(m.messageId).toLatin1() + "\r\n";
     out += "MIME-Version: 1.0\r\n";
     if (!mime::cistNaslov(m.povratnica).isEmpty()) {
         out += naslovGlava("Disposition-Notification-To", m.povratnica);

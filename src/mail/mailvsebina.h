@@ -55,6 +55,8 @@ QByteArray sestaviSporocilo(const MailSporocilo &m);
 
 // A fresh Message-ID for a mail sent from `od`, and a fresh boundary.
 QString novMessageId(const QString &od);
+// The Message-ID header's value exactly as the mail carries it: the id in angle brackets.
+QString glavaMessageId(const QString &messageId);
 QByteArray novaMeja();
 
 // The Date header's value for a moment, in RFC 5322 form with the local offset.

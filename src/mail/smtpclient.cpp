@@ -585,7 +585,8 @@ void SmtpSession::handleReply(const Reply &reply) {
         m_result = SmtpResult{true, SmtpError::None, code, text, text};
         note(QStringLiteral("Message accepted"));
         const QPointer<SmtpSession> alive(this);
-        Q_EMIT q->accepted();
+        Q_EMIT q->accepted(text.isEmpty() ? QString::number(code)
+                                          : QString::number(code) + u' ' + text);
         if (!alive || m_finishing)
             return;
         return sendQuit();

@@ -140,9 +140,11 @@ Q_SIGNALS:
     void stage(SmtpStage stage, const QString &text);
     // DATA was accepted and the message content is about to go out.
     void transferStarted();
-    // The server accepted the message (its positive reply to the end of the data). Emitted
-    // before the connection is closed; slots connected directly run before QUIT is sent.
-    void accepted();
+    // The server accepted the message (its positive reply to the end of the data). `reply` is
+    // that reply as the server gave it, code and text ("250 2.0.0 Ok: queued as 4F1A2B"; the
+    // lines of a reply of several joined by blanks): the server's receipt for this message.
+    // Emitted before the connection is closed; slots connected directly run before QUIT is sent.
+    void accepted(const QString &reply);
     // The send has ended and the connection is closed.
     void finished(const SmtpResult &result);
 

@@ -4,6 +4,7 @@
 #include "mainfrm.h"
 #include "napakefrm.h"
 #include "nastavitvefrm.h"
+#include "poslanifrm.h"
 #include "reportviewfrm.h"
 #include "slovenscina.h"
 #include "sporocila.h"
@@ -134,6 +135,7 @@ private Q_SLOTS:
         IzbiraFrm1 = nullptr;
         NapakeFrm1 = nullptr;
         ReportViewFrm1 = nullptr;
+        PoslaniFrm1 = nullptr;
         VnosFrm1 = nullptr;
     }
 
@@ -165,6 +167,7 @@ private Q_SLOTS:
             {okno->Izhod1, u"&Izhod"_qs, QKeySequence(u"Alt+F4"_qs), {}, true},
             {okno->Report1, u"Poročilo"_qs, {}, {}, false},
             {okno->SeznamPorocil1, u"Seznam poročil"_qs, {}, {}, true},
+            {okno->PoslaniSeznami1, u"Poslani seznami"_qs, {}, {}, true},
             {okno->Nastavitve1, u"&Nastavitve"_qs, QKeySequence(u"F2"_qs), {}, true},
             {okno->Navodila1, u"Navodila"_qs, QKeySequence(u"F1"_qs), {}, true},
             {okno->SplosniPogoji1, u"Splošni pogoji"_qs, {}, {}, true},
@@ -190,8 +193,8 @@ private Q_SLOTS:
                  (QStringList{u"Izberipodjetje1"_qs, u"Uvozi1"_qs, u"ZadnjiSeznami1"_qs, u"-"_qs,
                               u"RocniVnos1"_qs, u"-"_qs, u"Poslji1"_qs, u"-"_qs, u"Izhod1"_qs}));
         QCOMPARE(okno->ZadnjiSeznami1->title(), u"&Zadnji seznami"_qs);
-        QCOMPARE(oblika(okno->Porocilo1),
-                 (QStringList{u"Report1"_qs, u"-"_qs, u"SeznamPorocil1"_qs}));
+        QCOMPARE(oblika(okno->Porocilo1), (QStringList{u"Report1"_qs, u"-"_qs, u"SeznamPorocil1"_qs,
+                                                       u"PoslaniSeznami1"_qs}));
         QCOMPARE(oblika(okno->Pomoc1), (QStringList{u"Navodila1"_qs, u"SplosniPogoji1"_qs,
                                                     u"Oprogramu2"_qs, u"-"_qs, u"updateMenu1"_qs}));
     }
@@ -221,11 +224,13 @@ private Q_SLOTS:
             QVERIFY2(!crka(a->text()).isNull(), qPrintable(a->text()));
     }
 
-    // "Poročilo" shows the report window, "Seznam poročil" the archive window, both modally.
+    // "Poročilo" shows the report window, "Seznam poročil" the archive window, "Poslani seznami"
+    // the record of sent lists, all modally.
     void reportCommandsShowTheirWindows() {
         novoOkno({}, false);
         NapakeFrm1 = new TNapakeFrm1(*okno, okno.get());
         ReportViewFrm1 = new TReportViewFrm1(*okno, okno.get());
+        PoslaniFrm1 = new TPoslaniFrm1(*okno, okno.get());
         okno->Report1->setEnabled(true); // as after a processed list
         {
             Odgovor odgovor(true);
@@ -236,6 +241,11 @@ private Q_SLOTS:
             Odgovor odgovor(true);
             okno->SeznamPorocil1->trigger();
             QCOMPARE(odgovor.videno.data(), static_cast<QWidget *>(ReportViewFrm1));
+        }
+        {
+            Odgovor odgovor(true);
+            okno->PoslaniSeznami1->trigger();
+            QCOMPARE(odgovor.videno.data(), static_cast<QWidget *>(PoslaniFrm1));
         }
     }
 
@@ -780,6 +790,50 @@ private Q_SLOTS:
         QTimer::singleShot(0, odgovori);
         QVERIFY(!okna.vprasanje(VrstaVprasanja::Potrditev, u"Pošljem?"_qs));
         QCOMPARE(gumbi, int(QMessageBox::Yes | QMessageBox::No));
+    }
+
+    // A question to answer Yes only on purpose: No is the default, so Enter, Escape and the close
+    // button all answer No.
+    void questionWithDefaultNo_data() {
+        QTest::addColumn<int>("dejanje"); // the button pressed; 0: Escape, 1: close, 2: Enter
+        QTest::addColumn<bool>("odgovor");
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("No") << int(QMessageBox::No) << false;
+        QTest::newRow("Escape") << 0 << false;
+        QTest::newRow("close button") << 1 << false;
+        QTest::newRow("Enter") << 2 << false;
+    }
+    void questionWithDefaultNo() {
+        QFETCH(int, dejanje);
+        SporocilaOkna okna;
+        int ikona = -1, gumbi = -1;
+        QString besedilo;
+        QAbstractButton *privzeti = nullptr, *pricakovaniPrivzeti = nullptr;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            besedilo = box->text();
+            ikona = box->icon();
+            gumbi = int(box->standardButtons());
+            privzeti = box->defaultButton();
+            pricakovaniPrivzeti = box->button(QMessageBox::No);
+            if (dejanje == 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (dejanje == 1)
+                box->close();
+            else if (dejanje == 2)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(QMessageBox::StandardButton(dejanje))->click();
+        });
+        const bool odgovor = okna.vprasanjePrivzetoNe(VrstaVprasanja::Opozorilo,
+                                                      u"Ta seznam je bil že poslan.\rPošljem?"_qs);
+        QCOMPARE(besedilo, u"Ta seznam je bil že poslan.\nPošljem?"_qs);
+        QCOMPARE(ikona, int(QMessageBox::Warning));
+        QCOMPARE(gumbi, int(QMessageBox::Yes | QMessageBox::No));
+        QVERIFY(privzeti);
+        QCOMPARE(privzeti, pricakovaniPrivzeti);
+        QTEST(odgovor, "odgovor");
     }
 
     void destructionDeletesIntermediateFiles() {

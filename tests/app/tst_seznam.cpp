@@ -36,8 +36,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardItemModel>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTableView>
@@ -1364,9 +1364,13 @@ void TstSeznam::twoCompaniesSendListsOfOneName() {
     QCOMPARE(streznik.messages().size(), 2);
 
     const QString arhiv = program->filePath(u"Porocila"_qs);
+    // Each list sent is kept beside its own report, under the report's name.
     QCOMPARE(QDir(arhiv).entryList(QDir::Files, QDir::Name),
-             (QStringList{u"15.02.2018 (01) - placila (2).htm"_qs,
-                          u"15.02.2018 (01) - placila.htm"_qs}));
+             (QStringList{
+                 u"15.02.2018 (01) - placila (2).csv"_qs, u"15.02.2018 (01) - placila (2).htm"_qs,
+                 u"15.02.2018 (01) - placila.csv"_qs, u"15.02.2018 (01) - placila.htm"_qs}));
+    QVERIFY(preberi(arhiv + u"/15.02.2018 (01) - placila (2).csv"_qs).contains("QXZ;87654321;"));
+    QVERIFY(preberi(arhiv + u"/15.02.2018 (01) - placila.csv"_qs).contains("QXZ;12345678;"));
     TReportViewFrm1 okno2(*okno);
     okno2.show();
     QMap<QString, QString> podjetja;

@@ -28,6 +28,18 @@ inline const QString namestitevTable =
 inline const QString namestitevRow = QStringLiteral(
     "INSERT INTO namestitev (ID, oznaka) VALUES (1, 'c0ffee00-0000-4000-8000-000000000001')");
 
+// The record of accepted submissions as this version makes it.
+inline const QString oddajeTable = QStringLiteral(
+    "CREATE TABLE oddaje (ID INTEGER PRIMARY KEY AUTOINCREMENT, davcna nvarchar(8) NOT NULL, "
+    "datum nvarchar(10) NOT NULL, stevilka nvarchar(4) NOT NULL, datoteka nvarchar(255) NOT NULL, "
+    "vrstic integer NOT NULL, znesek nvarchar(40) NOT NULL, sha256 nvarchar(64) NOT NULL, "
+    "sha256_seznama nvarchar(64) NOT NULL, message_id nvarchar(255) NOT NULL, odgovor text NOT "
+    "NULL, cas_utc nvarchar(20) NOT NULL, "
+    "cas_lokalno nvarchar(25) NOT NULL, verzija nvarchar(20) NOT NULL, "
+    "porocilo text NOT NULL DEFAULT '', kopija text NOT NULL DEFAULT '')");
+inline const QString oddajeIndex =
+    QStringLiteral("CREATE INDEX oddaje_seznam ON oddaje (davcna, sha256_seznama)");
+
 // Text of every code unit from `od` to `do_` inclusive.
 inline QString enote(char16_t od, char16_t do_) {
     QString s;

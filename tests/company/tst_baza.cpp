@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -84,6 +85,11 @@ private Q_SLOTS:
     void foreignFileLeftUntouched_data();
     void foreignFileLeftUntouched();
     void damagedDatabaseRefused();
+
+    void upgradeAddsSubmissionRecord();
+    void submissionRecordReadBack();
+    void submissionRecordAllOrNothing();
+    void submissionRecordWithoutUpgrade();
 
     void registerUsesBoundParameters_data();
     void registerUsesBoundParameters();
@@ -225,8 +231,8 @@ void TstBaza::upgradeAddsMissingColumns() {
     QStringList stavki{nineColumns, datumiTable};
     for (const QString &s : extra)
         stavki << QStringLiteral("ALTER TABLE podjetja ADD %1").arg(s);
-    if (extra.size() == 6)
-        stavki << namestitevTable << namestitevRow; // a file of this version
+    if (extra.size() == 6) // a file of this version
+        stavki << namestitevTable << namestitevRow << oddajeTable << oddajeIndex;
     stavki << QStringLiteral("INSERT INTO podjetja (ime, naslov, e_mail, davcna, pogodba, k_ime, "
                              "k_priimek, k_tel) VALUES ('Alfa', 'Ulica 1', 'a@alfa.si', "
                              "'12345678', '123456789', 'Ana', 'Novak', '01')");
@@ -456,6 +462,173 @@ void TstBaza::damagedDatabaseRefused() {
         QVERIFY2(!izid, qPrintable(pot));
         QCOMPARE(preberi(pot), prej);
     }
+}
+
+namespace {
+
+// A record as a send leaves it; `n` makes each one different.
+Oddaja oddaja(const QString &davcna, const QString &sha256Seznama, int n) {
+    Oddaja o;
+    o.davcna = davcna;
+    o.datum = QStringLiteral("15.01.2018");
+    o.stevilka = QStringLiteral("0%1").arg(n);
+    o.datoteka = QStringLiteral("12345678_O'Brien %1.csv").arg(n);
+    o.vrstic = 1000 + n;
+    o.znesek = QStringLiteral("40,0%1").arg(n);
+    o.sha256 = QStringLiteral("%1").arg(n, 64, 10, QChar(u'0'));
+    o.sha256Seznama = sha256Seznama;
+    o.messageId = QStringLiteral("<%1.abc@cebelica.test>").arg(n);
+    o.odgovor = QStringLiteral("250 2.0.0 Ok: queued as 4F1A2B%1").arg(n);
+    o.cas = QDateTime(QDate(2018, 1, 15), QTime(9, 22, n), Qt::UTC);
+    o.lokalno = o.cas.toOffsetFromUtc(3600);
+    o.verzija = QStringLiteral("1.2.3.4");
+    o.porocilo = QStringLiteral("15.01.2018 (0%1) - junij.htm").arg(n);
+    o.kopija = QStringLiteral("15.01.2018 (0%1) - junij.csv").arg(n);
+    return o;
+}
+
+const QString shaA = QString(64, u'a');
+const QString shaB = QString(64, u'b');
+
+// Names and declared types of a table's columns.
+QStringList stolpciTabele(const QString &pot, const QString &tabela) {
+    QStringList out;
+    for (const QVariantList &v :
+         poizvedba(pot, QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM "
+                                       "pragma_table_info('%1') ORDER BY cid")
+                            .arg(tabela)))
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(v[0].toString(), v[1].toString().toLower(), v[2].toString(),
+                        v[3].toString());
+    return out;
+}
+
+} // namespace
+
+// A register of an earlier version gets the record of submissions as the shipped file has it,
+// and keeps everything it held.
+void TstBaza::upgradeAddsSubmissionRecord() {
+    const QString pot = bazaIz(
+        {nineColumns, datumiTable,
+         QStringLiteral("INSERT INTO podjetja (ime, davcna) VALUES ('Alfa', '12345678')"),
+         QStringLiteral("INSERT INTO datumi (davcna, datum) VALUES ('12345678', '15.01.2018')"),
+         QStringLiteral("INSERT INTO datumi (davcna, datum) VALUES ('12345678', '15.02.2018')")});
+    QVERIFY(!pot.isEmpty());
+    BazaPodjetij baza;
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+    const Izid<void> izid = baza.upgrade_db(preset());
+    QVERIFY2(izid, qPrintable(izid.sporocilo()));
+    QCOMPARE(*baza.steviloDatumov(QStringLiteral("15.01.2018"), QStringLiteral("12345678")), 1);
+    QCOMPARE(*baza.steviloDatumov(QStringLiteral("15.02.2018"), QStringLiteral("12345678")), 1);
+    QCOMPARE(baza.preberiVse()->at(0).ime, QStringLiteral("Alfa"));
+    QVERIFY(baza.zapisiOddajo(oddaja(QStringLiteral("12345678"), shaA, 1)));
+    baza.zapri();
+
+    const QStringList stolpci = stolpciTabele(pot, QStringLiteral("oddaje"));
+    QCOMPARE(stolpci.size(), 16);
+    QCOMPARE(stolpci, stolpciTabele(QStringLiteral(TABORIN_EMPTY_DB), QStringLiteral("oddaje")));
+    QCOMPARE(poizvedba(pot, QStringLiteral("SELECT name FROM pragma_index_list('oddaje')")),
+             poizvedba(QStringLiteral(TABORIN_EMPTY_DB),
+                       QStringLiteral("SELECT name FROM pragma_index_list('oddaje')")));
+    QCOMPARE(poizvedba(pot, QStringLiteral("SELECT datum FROM datumi ORDER BY ID")).size(), 3);
+
+    // Up to date now: a later start writes nothing.
+    const QByteArray prej = preberi(pot);
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+    QVERIFY(baza.upgrade_db(preset()));
+    baza.zapri();
+    QCOMPARE(preberi(pot), prej);
+}
+
+// Every value comes back as written, the newest first, only the company's own; the newest send
+// of one list is found by the list's digest.
+void TstBaza::submissionRecordReadBack() {
+    const QString pot = praznaBaza();
+    BazaPodjetij baza;
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+    const QString a = QStringLiteral("12345678"), b = QStringLiteral("87654321");
+    std::vector<Oddaja> zapisane;
+    for (const auto &[davcna, sha, n] : {std::tuple{a, shaA, 1}, std::tuple{b, shaA, 2},
+                                         std::tuple{a, shaB, 3}, std::tuple{a, shaA, 4}}) {
+        Oddaja o = oddaja(davcna, sha, n);
+        if (n == 3)
+            o.porocilo.clear(); // the report could not be archived
+        const Izid<qint64> id = baza.zapisiOddajo(o);
+        QVERIFY2(id, qPrintable(id.sporocilo()));
+        o.ID = *id;
+        zapisane.push_back(o);
+    }
+    // Every record is a sent list in the payment-date register too.
+    QCOMPARE(*baza.steviloDatumov(QStringLiteral("15.01.2018"), a), 3);
+    QCOMPARE(*baza.steviloDatumov(QStringLiteral("15.01.2018"), b), 1);
+
+    const auto oddaje = baza.oddaje(a);
+    QVERIFY2(oddaje, qPrintable(oddaje.sporocilo()));
+    QCOMPARE(*oddaje, (std::vector<Oddaja>{zapisane[3], zapisane[2], zapisane[0]}));
+    const Oddaja &prva = oddaje->back();
+    QCOMPARE(prva.cas.timeSpec(), Qt::UTC);
+    QCOMPARE(prva.cas.toString(Qt::ISODate), QStringLiteral("2018-01-15T09:22:01Z"));
+    // The local time as the clock showed it, whatever the zone of this run.
+    QCOMPARE(prva.lokalno.offsetFromUtc(), 3600);
+    QCOMPARE(prva.lokalno.time(), QTime(10, 22, 1));
+    QCOMPARE(oddaje->at(1).porocilo, QString());
+
+    const auto najnovejsa = baza.zadnjaOddaja(a, shaA);
+    QVERIFY(najnovejsa && *najnovejsa);
+    QCOMPARE(**najnovejsa, zapisane[3]);
+    QCOMPARE(baza.zadnjaOddaja(b, shaA)->value_or(Oddaja{}), zapisane[1]);
+    QVERIFY(!*baza.zadnjaOddaja(b, shaB));
+    QVERIFY(!*baza.zadnjaOddaja(QStringLiteral("1' OR '1'='1"), shaA));
+    QVERIFY(baza.oddaje(QStringLiteral("11111111"))->empty());
+    const QString sql = QStringLiteral("SELECT cas_lokalno FROM oddaje WHERE ID = %1").arg(prva.ID);
+    baza.zapri();
+    QCOMPARE(poizvedba(pot, sql).value(0).value(0).toString(),
+             QStringLiteral("2018-01-15T10:22:01+01:00"));
+}
+
+// The register row and the record go together: when the record cannot be written, the register
+// is left as it was.
+void TstBaza::submissionRecordAllOrNothing() {
+    BazaPodjetij baza;
+    const Izid<qint64> zaprta = baza.zapisiOddajo(oddaja(QStringLiteral("12345678"), shaA, 1));
+    QVERIFY(!zaprta);
+    QCOMPARE(zaprta.sporocilo(), zbirkaNiOdprta);
+    QVERIFY(!baza.oddaje(QStringLiteral("12345678")));
+
+    const QString pot = praznaBaza();
+    QVERIFY(izvedi(pot, {"CREATE TRIGGER polno BEFORE INSERT ON oddaje BEGIN SELECT "
+                         "RAISE(ABORT, 'disk je poln'); END"}));
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::Izkljucno));
+    const Izid<qint64> izid = baza.zapisiOddajo(oddaja(QStringLiteral("12345678"), shaA, 1));
+    QVERIFY(!izid);
+    QVERIFY2(izid.sporocilo().contains(QStringLiteral("disk je poln")),
+             qPrintable(izid.sporocilo()));
+    QCOMPARE(*baza.steviloDatumov(QStringLiteral("15.01.2018"), QStringLiteral("12345678")), 0);
+    baza.zapri();
+    QVERIFY(poizvedba(pot, QStringLiteral("SELECT * FROM datumi")).isEmpty());
+}
+
+// A register opened without the upgrade (fetched during the update check) has no record yet:
+// it reads as empty, and the first accepted list makes it.
+void TstBaza::submissionRecordWithoutUpgrade() {
+    const QString pot = bazaIz({nineColumns, datumiTable});
+    QVERIFY(!pot.isEmpty());
+    BazaPodjetij baza;
+    QVERIFY(baza.odpri(pot, NacinOdpiranja::BranjePisanje));
+    const auto prazne = baza.oddaje(QStringLiteral("12345678"));
+    QVERIFY2(prazne, qPrintable(prazne.sporocilo()));
+    QVERIFY(prazne->empty());
+    const auto nobena = baza.zadnjaOddaja(QStringLiteral("12345678"), shaA);
+    QVERIFY(nobena && !*nobena);
+
+    const Oddaja o = oddaja(QStringLiteral("12345678"), shaA, 1);
+    const Izid<qint64> id = baza.zapisiOddajo(o);
+    QVERIFY2(id, qPrintable(id.sporocilo()));
+    QCOMPARE(baza.oddaje(QStringLiteral("12345678"))->size(), size_t(1));
+    QCOMPARE(*baza.steviloDatumov(o.datum, o.davcna), 1);
+    baza.zapri();
+    QCOMPARE(stolpciTabele(pot, QStringLiteral("oddaje")),
+             stolpciTabele(QStringLiteral(TABORIN_EMPTY_DB), QStringLiteral("oddaje")));
 }
 
 void TstBaza::registerUsesBoundParameters_data() {

@@ -7,7 +7,8 @@ that started it). Every event worth asserting is appended to the --log file as o
 per line (the log may be emptied between connections):
   {"event": "command", "name": "EHLO"}             each command line received (verb only)
   {"event": "auth", "mechanism": "PLAIN", "login": "u", "ok": true}
-  {"event": "message", "from": "...", "to": [...], "data": "<base64 of the received content>"}
+  {"event": "message", "from": "...", "to": [...], "data": "<base64 of the received content>",
+   "reply": "250 2.0.0 Ok: queued as 5E0F1A2B3C"}    the reply to the final dot, as sent
 """
 
 import argparse
@@ -95,11 +96,13 @@ class Handler:
         if self.opts.refuse_message:
             self.log.write(event="refused-message", size=len(data))
             return "554 5.6.0 Message refused"
+        # The reply to the final dot, after the message is held: a queue id of its own for every
+        # message, as a real server gives, unless a test asks for another reply.
+        reply = self.opts.accept_reply or "250 2.0.0 Ok: queued as %s" % secrets.token_hex(5).upper()
         self.log.write(event="message", **{"from": envelope.mail_from}, to=envelope.rcpt_tos,
-                       data=base64.b64encode(data).decode("ascii"))
-        # The reply to the final dot, after the message is held.
+                       data=base64.b64encode(data).decode("ascii"), reply=reply)
         await asyncio.sleep(self.opts.delay.get("DOT", 0))
-        return "250 OK queued"
+        return reply
 
     # Challenge-response mechanisms. aiosmtpd names them after the method: "__" becomes "-".
 
@@ -317,6 +320,9 @@ def main():
     p.add_argument("--refuse-rcpt", action="store_true")
     p.add_argument("--refuse-data", action="store_true")
     p.add_argument("--refuse-message", action="store_true")
+    p.add_argument("--accept-reply", default="",
+                   help="the reply to the final dot (lines separated by CR LF); empty: "
+                        "250 with a queue id of its own for every message")
     p.add_argument("--hang", default="", help="commands never answered, comma separated")
     p.add_argument("--delay", default="",
                    help="seconds before a reply, e.g. GREETING=1.5,EHLO=1,MAIL=1,RCPT=1,DATA=1,"

@@ -68,6 +68,7 @@ bool SmtpTestServer::reconfigure(const Options &options) {
         {QStringLiteral("refuse_rcpt"), o.refuseRcpt},
         {QStringLiteral("refuse_data"), o.refuseData},
         {QStringLiteral("refuse_message"), o.refuseMessage},
+        {QStringLiteral("accept_reply"), o.acceptReply},
     };
     QFile::remove(m_dir.filePath(QStringLiteral("events.jsonl")));
     QFile f(m_dir.filePath(QStringLiteral("config.json")));
@@ -116,6 +117,15 @@ QList<QByteArray> SmtpTestServer::messages() const {
     for (const QJsonObject &e : events()) {
         if (e.value(QLatin1String("event")).toString() == QLatin1String("message"))
             out << QByteArray::fromBase64(e.value(QLatin1String("data")).toString().toLatin1());
+    }
+    return out;
+}
+
+QStringList SmtpTestServer::acceptReplies() const {
+    QStringList out;
+    for (const QJsonObject &e : events()) {
+        if (e.value(QLatin1String("event")).toString() == QLatin1String("message"))
+            out << e.value(QLatin1String("reply")).toString();
     }
     return out;
 }

@@ -33,7 +33,10 @@ public:
         bool refuseRcpt = false;
         bool refuseData = false;    // DATA answered with 554
         bool refuseMessage = false; // 554 after the message content
-        QStringList hang;           // commands never answered (e.g. "EHLO")
+        // The reply to the final dot, lines separated by CR LF; empty: "250 2.0.0 Ok: queued as"
+        // and a queue id of its own for every message.
+        QString acceptReply;
+        QStringList hang; // commands never answered (e.g. "EHLO")
         // Seconds before a reply: "GREETING=1.5", "EHLO=1", "MAIL=1", "RCPT=1", "DATA=1", and
         // "DOT=2" for the reply to the end of the message.
         QStringList delays;
@@ -69,6 +72,8 @@ public:
     QStringList authMechanisms() const;
     // The contents of the messages accepted, as received (dot-stuffing undone by the server).
     QList<QByteArray> messages() const;
+    // The replies the server gave to the final dot of the messages accepted, in order.
+    QStringList acceptReplies() const;
     // The envelope of the last accepted message.
     QString lastFrom() const;
     QStringList lastRecipients() const;

@@ -8,9 +8,11 @@
 #include "poslji.h"
 #include "smtptestserver.h"
 #include "sporocila.h"
+#include "verzija.h"
 #include "workingstate.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -52,6 +54,10 @@ private Q_SLOTS:
     void neuspesenSeznam();
     void ponovnoPoslijePopravka();
     void napakaZapisaVRegister();
+    void zapisOddaje();
+    void ponovnoIstiSeznam_data();
+    void ponovnoIstiSeznam();
+    void prekinjenoPredOdgovorom();
     void arhivNeUspe();
     void testniMail_data();
     void testniMail();
@@ -83,6 +89,13 @@ private:
     int vrsticRegistra() {
         const auto n = m_baza->steviloDatumov(m_s->datum, m_s->davcna);
         return n ? *n : -1;
+    }
+    // The company's records of submission, the newest first.
+    std::vector<Oddaja> oddaje() {
+        auto o = m_baza->oddaje(m_s->davcna);
+        if (!o)
+            qWarning("%s", qPrintable(o.sporocilo()));
+        return o ? *o : std::vector<Oddaja>();
     }
 };
 
@@ -236,12 +249,17 @@ void TestEmailFrm::uspesenSeznam() {
     QCOMPARE(m_okno->posiljanje().opozorilo(), QString());
     QCOMPARE(QDir(m_temp->path()).entryList(QDir::Files), QStringList{"Report.htm"});
 
-    // The same list processed and sent again: a second row, a second archived report.
+    // The same list processed and sent again, once the user says so: a second row, a second
+    // archived report.
+    ScriptedSporocila okna;
+    okna.odgovori = {true};
+    const ScopedSporocila namesceno(&okna);
     pripraviSeznam("junij.dat", seznam);
     m_s->index = QStringLiteral("2");
     QVERIFY(zapisi(m_s->tempPath + "Report.htm", "<html>drugic</html>"));
     m_poslji1->setEnabled(true);
     QCOMPARE(posljiInZapri().first, QStringLiteral("Poslano."));
+    QCOMPARE(okna.zapisi.size(), size_t(1));
     QCOMPARE(vrsticRegistra(), 2);
     QCOMPARE(preberi(m_s->pathName + "Porocila/15.01.2018 (02) - junij.htm"),
              QByteArray("<html>drugic</html>"));
@@ -319,6 +337,7 @@ void TestEmailFrm::neuspesenSeznam() {
     QCOMPARE(m_poslji1->isEnabled(), !ostane.isEmpty());
     QVERIFY(!m_okno->uspeh());
     QCOMPARE(vrsticRegistra(), 0);
+    QCOMPARE(oddaje().size(), size_t(0));
     QCOMPARE(QDir(m_s->pathName + "Porocila").entryList(QDir::Files), QStringList());
     if (!ostane.isEmpty())
         QVERIFY(QFile::exists(m_s->tempPath + ostane));
@@ -352,8 +371,8 @@ void TestEmailFrm::ponovnoPoslijePopravka() {
     QCOMPARE(vrsticRegistra(), 1);
 }
 
-// The mail went out but the register could not record it: reported as a failure, the report
-// is not archived and the files stay.
+// The mail went out but the register could not record it: reported as a failure that names the
+// server's receipt, the report and the bytes sent are archived all the same, and the files stay.
 void TestEmailFrm::napakaZapisaVRegister() {
     auto server = streznik();
     QVERIFY(server);
@@ -362,13 +381,158 @@ void TestEmailFrm::napakaZapisaVRegister() {
     const auto [status1, status2] = posljiInZapri();
     QCOMPARE(status1, kNapakaSeznama);
     QCOMPARE(status2, kPreverite);
+    QCOMPARE(server->messages().size(), 1);
+    const QString odgovor = server->acceptReplies().value(0);
+    QVERIFY(odgovor.startsWith(u"250 2.0.0 Ok: queued as "));
+    const QString messageId = beriMail(server->messages()[0]).value("message_id").toString();
+    QVERIFY(!messageId.isEmpty());
     QCOMPARE(m_razlog, QStringLiteral("Strežnik je seznam sprejel, vendar oddaje ni bilo mogoče "
                                       "zapisati v zbirko podatkov (datum plačila 15.01.2018). "
-                                      "Seznama ne pošiljajte znova."));
+                                      "Seznama ne pošiljajte znova.\nOdgovor strežnika: ") +
+                           odgovor + QStringLiteral("\nMessage-ID: ") + messageId +
+                           QStringLiteral("\nZbirka podatkov ni odprta."));
     // It went out: not offered a second time.
     QVERIFY(!m_poslji1->isEnabled());
-    QCOMPARE(server->messages().size(), 1);
     QVERIFY(!m_okno->uspeh());
+    QCOMPARE(QDir(m_s->pathName + "Porocila").entryList(QDir::Files, QDir::Name),
+             (QStringList{"15.01.2018 (01) - junij.csv", "15.01.2018 (01) - junij.htm"}));
+    QVERIFY(QFile::exists(m_s->tempPath + "junij.csv"));
+}
+
+// Every list the server accepted is recorded with the server's own receipt, the Message-ID the
+// insurer's mail system shows, and the exact bytes it got, kept beside the report.
+void TestEmailFrm::zapisOddaje() {
+    auto server = streznik();
+    QVERIFY(server);
+    const QByteArray seznam =
+        testi::cp1250(u"QXZ;12345678;15012018;01;F;0088012345678\r\nPOD;87654321;40,00;01\r\n"_qs);
+    pripraviSeznam("junij.dat", seznam);
+    m_s->izpis = {"QXZ;12345678;15012018;01;F;0088012345678", "87654321;40,00"};
+    const QDateTime prej = QDateTime::currentDateTimeUtc().addSecs(-1);
+    QCOMPARE(posljiInZapri().first, QStringLiteral("Poslano."));
+    const QDateTime potem = QDateTime::currentDateTimeUtc().addSecs(1);
+
+    const std::vector<Oddaja> zapisano = oddaje();
+    QCOMPARE(zapisano.size(), size_t(1));
+    const Oddaja &o = zapisano.front();
+    QCOMPARE(server->acceptReplies().size(), 1);
+    QVERIFY(o.odgovor.startsWith(u"250 2.0.0 Ok: queued as "));
+    QCOMPARE(o.odgovor, server->acceptReplies().value(0));
+    const QJsonObject mail = beriMail(server->messages().value(0));
+    QCOMPARE(o.messageId, mail.value("message_id").toString());
+    const QByteArray priponka = QByteArray::fromBase64(
+        mail.value("attachments").toArray()[0].toObject().value("data").toString().toLatin1());
+    QCOMPARE(priponka, seznam);
+    QCOMPARE(o.sha256, QString::fromLatin1(
+                           QCryptographicHash::hash(priponka, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(o.porocilo, QStringLiteral("15.01.2018 (01) - junij.htm"));
+    QCOMPARE(o.kopija, QStringLiteral("15.01.2018 (01) - junij.csv"));
+    QCOMPARE(preberi(m_s->pathName + "Porocila/" + o.kopija), priponka);
+    QCOMPARE(preberi(m_s->pathName + "Porocila/" + o.porocilo),
+             QByteArray("<html>porocilo</html>"));
+    QCOMPARE(o.davcna, m_s->davcna);
+    QCOMPARE(o.datum, QStringLiteral("15.01.2018"));
+    QCOMPARE(o.stevilka, QStringLiteral("01"));
+    QCOMPARE(o.datoteka, QStringLiteral("12345678_junij.csv"));
+    QCOMPARE(o.vrstic, 1);
+    QCOMPARE(o.znesek, QStringLiteral("40,00"));
+    QCOMPARE(o.verzija, verzijaPrograma());
+    QVERIFY2(o.cas >= prej && o.cas <= potem, qPrintable(o.cas.toString(Qt::ISODate)));
+    QCOMPARE(o.cas.timeSpec(), Qt::UTC);
+    QCOMPARE(o.lokalno.toSecsSinceEpoch(), o.cas.toSecsSinceEpoch());
+    QCOMPARE(o.lokalno.offsetFromUtc(), o.cas.toLocalTime().offsetFromUtc());
+    QCOMPARE(vrsticRegistra(), 1);
+}
+
+void TestEmailFrm::ponovnoIstiSeznam_data() {
+    QTest::addColumn<QByteArray>("drugic");
+    QTest::addColumn<int>("odgovor"); // Sporocila::Odgovor
+    QTest::addColumn<bool>("vprasa");
+    QTest::addColumn<bool>("poslano");
+    const QByteArray seznam =
+        "QXZ;12345678;15012018;01;F;0088012345678\r\nPOD;87654321;40,00;01\r\n";
+    const int da = int(Sporocila::Odgovor::Da), ne = int(Sporocila::Odgovor::Ne),
+              preklic = int(Sporocila::Odgovor::Preklici);
+    QTest::newRow("the same bytes, Yes") << seznam << da << true << true;
+    QTest::newRow("the same bytes, No") << seznam << ne << true << false;
+    QTest::newRow("the same bytes, Escape") << seznam << preklic << true << false;
+    QTest::newRow("processed again under the next number, No")
+        << QByteArray("QXZ;12345678;15012018;02;F;0088012345678\r\nPOD;87654321;40,00;01\r\n") << ne
+        << true << false;
+    QTest::newRow("another amount: not asked")
+        << QByteArray("QXZ;12345678;15012018;02;F;0088012345678\r\nPOD;87654321;41,00;01\r\n") << ne
+        << false << true;
+}
+
+// A list this company has sent before goes out again only after a question that says when it was
+// sent, with No as its default; No, Escape or the close button send nothing.
+void TestEmailFrm::ponovnoIstiSeznam() {
+    QFETCH(QByteArray, drugic);
+    QFETCH(int, odgovor);
+    QFETCH(bool, vprasa);
+    QFETCH(bool, poslano);
+    auto server = streznik();
+    QVERIFY(server);
+    pripraviSeznam("junij.csv",
+                   "QXZ;12345678;15012018;01;F;0088012345678\r\nPOD;87654321;40,00;01\r\n");
+    QCOMPARE(posljiInZapri().first, QStringLiteral("Poslano."));
+    const std::vector<Oddaja> prva = oddaje();
+    QCOMPARE(prva.size(), size_t(1));
+
+    ScriptedSporocila okna;
+    okna.odgovori = {Sporocila::Odgovor(odgovor)};
+    const ScopedSporocila namesceno(&okna);
+    pripraviSeznam("junij.csv", drugic);
+    m_s->index = QStringLiteral("2");
+    QVERIFY(zapisi(m_s->tempPath + "Report.htm", "<html>drugic</html>"));
+    m_poslji1->setEnabled(true);
+    if (poslano) {
+        QCOMPARE(posljiInZapri().first, QStringLiteral("Poslano."));
+    } else {
+        // The window never opens.
+        posljiSeznam(*m_s, m_poslji1.get());
+        QVERIFY(!m_okno->isVisible());
+    }
+
+    QCOMPARE(okna.zapisi.size(), size_t(vprasa ? 1 : 0));
+    if (vprasa) {
+        const ScriptedSporocila::Zapis &z = okna.zapisi.front();
+        QVERIFY(z.jeVprasanje);
+        QVERIFY(z.privzetoNe);
+        QCOMPARE(z.vrsta, VrstaVprasanja::Opozorilo);
+        const QDateTime kdaj = prva.front().lokalno;
+        QCOMPARE(z.besedilo,
+                 QStringLiteral("Ta seznam je bil že poslan %1 ob %2 (datum plačila 15.01.2018, "
+                                "oddaja 01, datoteka 12345678_junij.csv).\rAli ga res želite "
+                                "poslati še enkrat?")
+                     .arg(kdaj.toString(u"dd.MM.yyyy"), kdaj.toString(u"HH:mm")));
+    }
+    QCOMPARE(server->messages().size(), poslano ? 2 : 1);
+    QCOMPARE(oddaje().size(), size_t(poslano ? 2 : 1));
+    QCOMPARE(vrsticRegistra(), poslano ? 2 : 1);
+    // Not sent: the list stays ready to be sent, and so does the command.
+    QCOMPARE(m_poslji1->isEnabled(), !poslano);
+    QCOMPARE(QFile::exists(m_s->tempPath + "junij.csv"), !poslano);
+    QCOMPARE(QFile::exists(m_s->pathName + "Porocila/15.01.2018 (02) - junij.csv"), poslano);
+}
+
+// A send cut after the list went out but before the server said it took it is not a submission:
+// nothing is recorded or archived.
+void TestEmailFrm::prekinjenoPredOdgovorom() {
+    SmtpTestServer::Options o;
+    o.delays = {"DOT=30"};
+    auto server = streznik(o);
+    QVERIFY(server);
+    pripraviSeznam("junij.csv", "QXZ;12345678;15012018;01;F;0088012345678\r\n");
+    MailPosiljanje &posiljanje = m_okno->posiljanje();
+    posiljanje.posljiMail(*m_s, kPrejemnik);
+    QTRY_COMPARE_WITH_TIMEOUT(server->messages().size(), 1, 20000);
+    QVERIFY(posiljanje.posilja());
+    posiljanje.prekini();
+    QVERIFY(!posiljanje.posilja());
+    QVERIFY(!posiljanje.sprejeto());
+    QCOMPARE(oddaje().size(), size_t(0));
+    QCOMPARE(vrsticRegistra(), 0);
     QCOMPARE(QDir(m_s->pathName + "Porocila").entryList(QDir::Files), QStringList());
     QVERIFY(QFile::exists(m_s->tempPath + "junij.csv"));
 }

@@ -4,8 +4,10 @@
 #include "mailvsebina.h"
 #include "mime.h"
 #include "okolje.h"
+#include "verzija.h"
 #include "workingstate.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -80,6 +82,10 @@ private Q_SLOTS:
     void sendingNameOfHandEnteredList();
     void datPostaneCsv();
     void arhivInBrisanje();
+    void kopijaPoslanega();
+    void istiSeznam_data();
+    void istiSeznam();
+    void zapisOddaje();
     void razlogNeuspeha_data();
     void razlogNeuspeha();
 };
@@ -499,8 +505,9 @@ void TestMailVsebina::arhivInBrisanje() {
         ustvari(s.tempPath + ime, "x");
 
     // An archived report of that name (another company's list of the same name and date) is
-    // never replaced: the new one is numbered.
-    QVERIFY(arhivirajPorocilo(s));
+    // never replaced: the new one is numbered, and the name used is handed back.
+    QCOMPARE(arhivirajPorocilo(s).value_or(QString()),
+             QStringLiteral("15.01.2018 (02) - junij (2).htm"));
     QCOMPARE(preberi(arhiv), QByteArray("staro porocilo"));
     const QString drugi = s.pathName + "Porocila/15.01.2018 (02) - junij (2).htm";
     QCOMPARE(preberi(drugi), QByteArray("<html>porocilo</html>"));
@@ -512,7 +519,7 @@ void TestMailVsebina::arhivInBrisanje() {
 
     // No report to archive: nothing is added, and the failure says why.
     QVERIFY(QFile::remove(s.tempPath + "Report.htm"));
-    const Izid<void> brezPorocila = arhivirajPorocilo(s);
+    const Izid<QString> brezPorocila = arhivirajPorocilo(s);
     QVERIFY(!brezPorocila);
     QVERIFY(!brezPorocila.sporocilo().isEmpty());
     QCOMPARE(preberi(arhiv), QByteArray("staro porocilo"));
@@ -521,7 +528,7 @@ void TestMailVsebina::arhivInBrisanje() {
     // No archive folder: the copy fails and says why.
     ustvari(s.tempPath + "Report.htm", "<html>porocilo</html>");
     QVERIFY(QDir(s.pathName + "Porocila").removeRecursively());
-    const Izid<void> brezMape = arhivirajPorocilo(s);
+    const Izid<QString> brezMape = arhivirajPorocilo(s);
     QVERIFY(!brezMape);
     QVERIFY(!brezMape.sporocilo().isEmpty());
     QVERIFY(!QFile::exists(arhiv));
@@ -529,6 +536,129 @@ void TestMailVsebina::arhivInBrisanje() {
              QStringLiteral("Seznam je bil uspešno poslan, vendar poročila ni bilo mogoče shraniti "
                             "v arhiv poročil.\rMapa arhiva: ") +
                  QDir::toNativeSeparators(s.pathName + "Porocila") + u'\r' + brezMape.sporocilo());
+}
+
+// The bytes sent are kept beside their report, and nothing already in the archive is written over:
+// not an older copy, not what a link there leads to.
+void TestMailVsebina::kopijaPoslanega() {
+    QTemporaryDir program, drugje;
+    QVERIFY(program.isValid() && drugje.isValid());
+    WorkingState s;
+    s.pathName = program.path() + '/';
+    s.datum = QStringLiteral("15.01.2018");
+    s.index = QStringLiteral("2");
+    s.seznamFileName = QStringLiteral("junij.dat");
+    const QString mapa = s.pathName + "Porocila/";
+    QVERIFY(QDir(program.path()).mkdir("Porocila"));
+    const QByteArray poslano = cp1250("QXZ;12345678;15012018;02;F;0088012345678\r\nPOD;87654321;"
+                                      "40,00;01\r\n");
+
+    QCOMPARE(arhivirajPoslano(s, "15.01.2018 (02) - junij.htm", poslano).value_or(QString()),
+             QStringLiteral("15.01.2018 (02) - junij.csv"));
+    QCOMPARE(preberi(mapa + "15.01.2018 (02) - junij.csv"), poslano);
+
+    // The name is taken: the next number, the older copy as it was.
+    QCOMPARE(arhivirajPoslano(s, "15.01.2018 (02) - junij.htm", "drugic").value_or(QString()),
+             QStringLiteral("15.01.2018 (02) - junij (2).csv"));
+    QCOMPARE(preberi(mapa + "15.01.2018 (02) - junij.csv"), poslano);
+    QCOMPARE(preberi(mapa + "15.01.2018 (02) - junij (2).csv"), QByteArray("drugic"));
+
+    // A link where the next name would be is passed over, and what it leads to stays untouched.
+    const QString tuja = drugje.path() + "/tuja.csv";
+    ustvari(tuja, "tuje");
+    QVERIFY(QFile::link(tuja, mapa + "15.01.2018 (02) - junij (3).csv"));
+    QCOMPARE(arhivirajPoslano(s, "15.01.2018 (02) - junij.htm", "tretjic").value_or(QString()),
+             QStringLiteral("15.01.2018 (02) - junij (4).csv"));
+    QCOMPARE(preberi(tuja), QByteArray("tuje"));
+    QCOMPARE(preberi(mapa + "15.01.2018 (02) - junij (4).csv"), QByteArray("tretjic"));
+
+    // Without a report in the archive the copy takes the report's archive name.
+    s.index = QStringLiteral("3");
+    QCOMPARE(arhivirajPoslano(s, {}, poslano).value_or(QString()),
+             QStringLiteral("15.01.2018 (03) - junij.csv"));
+
+    // No archive folder: the failure says why and leaves nothing.
+    QVERIFY(QDir(mapa).removeRecursively());
+    const Izid<QString> brezMape = arhivirajPoslano(s, {}, poslano);
+    QVERIFY(!brezMape);
+    QVERIFY(!brezMape.sporocilo().isEmpty());
+    QVERIFY(!QFileInfo::exists(mapa));
+    QCOMPARE(opozoriloKopije(s, brezMape.sporocilo()),
+             QStringLiteral("Seznam je bil uspešno poslan, vendar kopije poslanega seznama ni "
+                            "bilo mogoče shraniti v arhiv poročil.\rMapa arhiva: ") +
+                 QDir::toNativeSeparators(s.pathName + "Porocila") + u'\r' + brezMape.sporocilo());
+}
+
+// A list counts as sent before when its content is the same, whatever its submission field: the
+// same list processed again gets the next number. The payment date, the company and every row
+// make another list.
+void TestMailVsebina::istiSeznam_data() {
+    QTest::addColumn<QByteArray>("prej");
+    QTest::addColumn<QByteArray>("zdaj");
+    QTest::addColumn<bool>("isti");
+    const QByteArray glava = "QXZ;12345678;15012018;01;F;0088012345678\r\n";
+    const QByteArray vrstice = "POD;87654321;40,00;01\r\nPOD;11111111;12,50;01\r\n";
+    QTest::newRow("the same bytes") << glava + vrstice << glava + vrstice << true;
+    QTest::newRow("another submission number")
+        << glava + vrstice << QByteArray("QXZ;12345678;15012018;02;F;0088012345678\r\n") + vrstice
+        << true;
+    QTest::newRow("another payment date")
+        << glava + vrstice << QByteArray("QXZ;12345678;15022018;01;F;0088012345678\r\n") + vrstice
+        << false;
+    QTest::newRow("another company")
+        << glava + vrstice << QByteArray("QXZ;87654321;15012018;01;F;0088012345678\r\n") + vrstice
+        << false;
+    QTest::newRow("another amount")
+        << glava + vrstice
+        << glava + QByteArray("POD;87654321;40,01;01\r\nPOD;11111111;12,50;01\r\n") << false;
+    QTest::newRow("a row fewer") << glava + vrstice
+                                 << glava + QByteArray("POD;87654321;40,00;01\r\n") << false;
+    QTest::newRow("rows in another order")
+        << glava + vrstice
+        << glava + QByteArray("POD;11111111;12,50;01\r\nPOD;87654321;40,00;01\r\n") << false;
+}
+
+void TestMailVsebina::istiSeznam() {
+    QFETCH(QByteArray, prej);
+    QFETCH(QByteArray, zdaj);
+    QFETCH(bool, isti);
+    QCOMPARE(sha256Seznama(prej) == sha256Seznama(zdaj), isti);
+    QCOMPARE(sha256Seznama(prej).size(), 64);
+}
+
+// What the record of a list mail holds before it goes out: the list as the report shows it, the
+// digest of the exact bytes attached, and the Message-ID as the mail's header carries it.
+void TestMailVsebina::zapisOddaje() {
+    WorkingState s;
+    izpolniPodjetje(s);
+    s.datum = QStringLiteral("15.01.2018");
+    s.index = QStringLiteral("10");
+    s.izpis = {"QXZ;12345678;15012018;010;F;0088012345678", "87654321;40,00", "11111111;12,55",
+               "22222222;0,45"};
+    const QByteArray bajti = cp1250("QXZ;12345678;15012018;010;F;0088012345678\r\n"
+                                    "POD;87654321;40,00;01\r\nPOD;11111111;12,55;01\r\n"
+                                    "POD;22222222;0,45;01\r\n");
+    const Priponka priponka{QStringLiteral("12345678_junij.csv"), bajti};
+    const QString id = novMessageId(s.email);
+    const Oddaja o = oddajaSeznama(s, priponka, id);
+    QCOMPARE(o.davcna, s.davcna);
+    QCOMPARE(o.datum, s.datum);
+    QCOMPARE(o.stevilka, QStringLiteral("010"));
+    QCOMPARE(o.datoteka, QStringLiteral("12345678_junij.csv"));
+    QCOMPARE(o.vrstic, 3);
+    QCOMPARE(o.znesek, QStringLiteral("53,00"));
+    QCOMPARE(o.sha256, QString::fromLatin1(
+                           QCryptographicHash::hash(bajti, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(o.sha256Seznama, sha256Seznama(bajti));
+    QCOMPARE(o.verzija, verzijaPrograma());
+    QVERIFY(o.odgovor.isEmpty());
+    QVERIFY(!o.cas.isValid());
+
+    const QJsonObject m = beriMail(
+        sestaviSporocilo(pripraviMailVsebino(s, QStringLiteral("prejem@zavarovalnica.si"), priponka,
+                                             QDateTime::currentDateTime(), id, novaMeja())));
+    QCOMPARE(o.messageId, m.value("message_id").toString());
+    QVERIFY(o.messageId.startsWith(u'<') && o.messageId.endsWith(QStringLiteral("@cebelica.si>")));
 }
 
 // Why a send failed, in Slovenian, with the server's reply or the system's words; the password

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void dotStuffingKeepsLinesIntact();
     void stageSequenceOfSuccessfulSend();
     void stageSequenceOfRefusedSend();
+    void acceptedCarriesTheFinalReply_data();
+    void acceptedCarriesTheFinalReply();
     void silentServerTimesOut();
     void rfcLimitsByDefault();
     void replyLimits_data();
@@ -501,6 +503,44 @@ void TestSmtpClient::stageSequenceOfSuccessfulSend() {
     QVERIFY2(r.ok, qPrintable(r.detail));
     QCOMPARE(rec.events, (QStringList{"resolving", "connecting", "connected", "transfer",
                                       "accepted", "disconnecting", "disconnected", "finished ok"}));
+}
+
+void TestSmtpClient::acceptedCarriesTheFinalReply_data() {
+    QTest::addColumn<QString>("serverReply"); // empty: the server's own queue id
+    QTest::addColumn<QString>("expected");    // empty: what the server logged
+    QTest::newRow("queue id of the server") << QString() << QString();
+    QTest::newRow("several lines joined") << QStringLiteral("250-2.0.0 Ok\r\n250 queued as 4F1A2B")
+                                          << QStringLiteral("250 2.0.0 Ok queued as 4F1A2B");
+}
+
+// The reply to the final dot is the server's receipt for the message: handed on whole, once,
+// before the connection closes.
+void TestSmtpClient::acceptedCarriesTheFinalReply() {
+    QFETCH(QString, serverReply);
+    QFETCH(QString, expected);
+    SmtpTestServer::Options o;
+    o.acceptReply = serverReply;
+    const auto server = startServer(o);
+    QVERIFY(server);
+    SmtpClient client;
+    QStringList replies;
+    bool connectedWhenAccepted = false;
+    connect(&client, &SmtpClient::accepted, this, [&](const QString &reply) {
+        replies << reply;
+        connectedWhenAccepted = client.isConnected();
+    });
+    const SmtpResult r =
+        sendAndWait(client, kMessage, kFrom, kTo, settings(*server, SmtpSecurity::None));
+    QVERIFY2(r.ok, qPrintable(r.detail));
+    QCOMPARE(server->acceptReplies().size(), 1);
+    if (expected.isEmpty()) {
+        expected = server->acceptReplies().first();
+        QVERIFY2(expected.startsWith(QStringLiteral("250 2.0.0 Ok: queued as ")) &&
+                     expected.size() > 24,
+                 qPrintable(expected));
+    }
+    QCOMPARE(replies, QStringList{expected});
+    QVERIFY(connectedWhenAccepted);
 }
 
 void TestSmtpClient::stageSequenceOfRefusedSend() {

@@ -326,9 +326,10 @@ private Q_SLOTS:
                 if (!t.startsWith(u"sqlite_"))
                     tabele << t;
             tabele.sort();
-            QCOMPARE(tabele, (QStringList{u"datumi"_qs, u"namestitev"_qs, u"podjetja"_qs}));
+            QCOMPARE(tabele,
+                     (QStringList{u"datumi"_qs, u"namestitev"_qs, u"oddaje"_qs, u"podjetja"_qs}));
             // Not even the register's identifier: every copy makes its own when first opened.
-            for (const char *tabela : {"podjetja", "datumi", "namestitev"}) {
+            for (const char *tabela : {"podjetja", "datumi", "oddaje", "namestitev"}) {
                 QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela)),
                             db);
                 QVERIFY(q.next());
