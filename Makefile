@@ -44,6 +44,7 @@ bench: build
 	$(BUILD)/bench/taborin-bench-skupina
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/taborin-bench-mreza
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/taborin-bench-okna
+	bench/prehod.sh $(BUILD)
 
 # The Debian package (dpkg-buildpackage, debian/), written into the build folder.
 package: deps

@@ -128,7 +128,7 @@ void BM_EnSeznam(benchmark::State &state) {
         const double cpuPrej = procesor();
         const auto zacetek = std::chrono::steady_clock::now();
         auto stanje = std::make_unique<WorkingState>();
-        if (obdelajUkaz(m, konzola, *stanje) != Uspeh) {
+        if (obdelajUkaz(m, konzola, *stanje).koda != Uspeh) {
             state.SkipWithError("the list did not go through");
             break;
         }

@@ -313,7 +313,6 @@ void TMainFrm1::FormCreate() {
 
     seznam.clear();
     napake.clear();
-    izpis.clear();
 
     izbira = true;
 
@@ -454,7 +453,6 @@ void TMainFrm1::FormDestroy() {
     zapriBazo();
     seznam.clear();
     napake.clear();
-    izpis.clear();
     ini.reset();
 }
 

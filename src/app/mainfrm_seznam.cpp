@@ -8,6 +8,7 @@
 #include "makereport.h"
 #include "obdelava.h"
 #include "obdelavafrm.h"
+#include "pisecseznama.h"
 #include "podrobnostidatotek.h"
 #include "sporocila.h"
 #include "varnedatoteke.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -38,6 +40,64 @@ const QString kVseDatoteke = QStringLiteral("Vse datoteke (*.csv *.dat)");
 QString zRazlogom(const QString &stavek, const QString &razlog) {
     return razlog.isEmpty() ? stavek : stavek + QStringLiteral("\r\r") + razlog;
 }
+
+// The corrected list and the report of one processing: processing writes both into files of
+// their own in the temporary folder as it goes, readable by the user alone and never through a
+// link; they take the places of the list's working copy and "Report.htm" only once the list is
+// finished, and go when it is not.
+class IzhodObdelave {
+public:
+    IzhodObdelave(const QString &mapa, const QString &ime, KodiranjeSeznama kodiranje)
+        : m_seznam(QFile::encodeName(mapa), 0600), m_porocilo(QFile::encodeName(mapa), 0600) {
+        m_napakaSeznama = m_seznam.odpri({QFile::encodeName(ime)});
+        if (!m_napakaSeznama)
+            m_pisecSeznama.emplace(m_seznam.datoteka(0), kodiranje);
+        const QByteArray porocilo = QFile::encodeName(imena::porocilo);
+        m_napakaPorocila = m_porocilo.odpri({porocilo});
+        if (!m_napakaPorocila)
+            m_napakaPorocila = m_porocilo.odpriPomozno(porocilo);
+        if (!m_napakaPorocila)
+            m_pisecPorocila.emplace(m_porocilo.pomozna());
+    }
+    // The writers of the files that could be made.
+    std::vector<PrejemnikVrstic *> prejemniki() {
+        std::vector<PrejemnikVrstic *> p;
+        if (m_pisecSeznama)
+            p.push_back(&*m_pisecSeznama);
+        if (m_pisecPorocila)
+            p.push_back(&*m_pisecPorocila);
+        return p;
+    }
+    Izid<void> zapisiSeznam() {
+        if (m_napakaSeznama)
+            return Izid<void>::napaka(opisNapake(*m_napakaSeznama));
+        if (!m_pisecSeznama->zapisano())
+            return Izid<void>::napaka(m_seznam.datoteka(0).errorString());
+        if (const auto napaka = m_seznam.zakljuci())
+            return Izid<void>::napaka(opisNapake(*napaka));
+        return {};
+    }
+    Izid<void> zapisiPorocilo(const ReportGlava &glava) {
+        if (m_napakaPorocila)
+            return Izid<void>::napaka(opisNapake(*m_napakaPorocila));
+        QFile &cilj = m_porocilo.datoteka(0);
+        if (!m_pisecPorocila->zakljuci(glava, cilj).zapisano)
+            return Izid<void>::napaka(cilj.error() != QFileDevice::NoError
+                                          ? cilj.errorString()
+                                          : m_porocilo.pomozna().errorString());
+        if (const auto napaka = m_porocilo.zakljuci())
+            return Izid<void>::napaka(opisNapake(*napaka));
+        return {};
+    }
+
+private:
+    SkupnoPisanje m_seznam;
+    SkupnoPisanje m_porocilo;
+    std::optional<NapakaCilja> m_napakaSeznama;
+    std::optional<NapakaCilja> m_napakaPorocila;
+    std::optional<PisecSeznama> m_pisecSeznama;
+    std::optional<PisecPorocila> m_pisecPorocila; // the rows into a file of their own first
+};
 
 // The steps after the processing dialog run without a window of their own.
 class CakalniKazalec {
@@ -209,7 +269,7 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
     const bool ponovitev = ObdelavaFrm1->error;
 
     // A file that cannot be opened ends the import before anything changes. Once it opens, the
-    // old lists go first, so that a long list is not read while the last one is still held.
+    // old list goes first, so that a long list is not read while the last one is still held.
     const auto neBere = [&](const QString &razlog) {
         ObdelavaFrm1->error = false; // the import ends here
         sporocila().napaka(zRazlogom(QStringLiteral("Datoteke \"%1\" ni mogoče prebrati.")
@@ -219,10 +279,13 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
     };
     if (const QString razlog = razlogNeberljivosti(fName); !razlog.isEmpty())
         return neBere(razlog);
-    izpis.clear(); // the last list's copy for its report; this list makes its own
-    const std::optional<KodiranjeSeznama> kodiranje = naloziSeznam(*this, fName, ponovitev);
-    if (!kodiranje)
+    ObdelavaFrm1->pozabiRezultat();
+    seznam.clear();
+    std::optional<VirSeznama> vir = preberiVir(fName);
+    if (!vir)
         return neBere(QString());
+    prevzemiImeSeznama(*this, fName, ponovitev);
+    const KodiranjeSeznama kodiranje = vir->kodiranje();
 
     Report1->setEnabled(false);
     Poslji1->setEnabled(false);
@@ -239,8 +302,14 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
     if (ponovitev)
         ObdelavaFrm1->ParametriOK1->setEnabled(true);
 
+    // Processing writes the corrected list and the report's rows as it goes.
+    std::optional<IzhodObdelave> izhod;
+    izhod.emplace(tempPath, seznamFileName, kodiranje);
+    ObdelavaFrm1->vir = std::move(*vir);
+    ObdelavaFrm1->prejemniki = izhod->prejemniki();
     // The blocks this processing adds follow those of a first processing of the list.
     const qsizetype napakeOd = napake.size();
+    const auto pozabi = qScopeGuard([] { ObdelavaFrm1->pozabiRezultat(); });
     if (ObdelavaFrm1->exec() != QDialog::Accepted)
         return true;
 
@@ -248,15 +317,17 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
     // and No corrects them in the grid as an error would.
     // The grid then opens on the first of them.
     qsizetype zacetnaVrstica = 0;
-    if (const QList<qsizetype> &kontrolne = ObdelavaFrm1->rezultat().napacneKontrolne;
-        !ObdelavaFrm1->error && !kontrolne.isEmpty() &&
-        !sporocila().vprasanje(VrstaVprasanja::Opozorilo, vprasanjeKontrolnih(seznam, kontrolne))) {
+    if (const RezultatObdelave &r = ObdelavaFrm1->rezultat();
+        !ObdelavaFrm1->error && !r.napacneKontrolne.isEmpty() &&
+        !sporocila().vprasanje(VrstaVprasanja::Opozorilo, vprasanjeKontrolnih(r))) {
+        const QList<qsizetype> &kontrolne = r.napacneKontrolne;
         ObdelavaFrm1->error = true;
         zacetnaVrstica = kontrolne.first() - 1; // list line 1 is the grid's first row
         zaRocniPopravek(*this);
     }
 
     if (ObdelavaFrm1->error) {
+        izhod.reset(); // nothing of this processing is written
         if (!VnosFrm1) {
             ObdelavaFrm1->error = false;
             return true;
@@ -266,21 +337,18 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
         if (VnosFrm1->DelLine1)
             VnosFrm1->DelLine1->setEnabled(false);
         VnosFrm1->isManual = false;
-        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, *kodiranje, napakeOd,
+        VnosFrm1->nastaviPopravek(ObdelavaFrm1->rezultat().mreza, kodiranje, napakeOd,
                                   zacetnaVrstica);
-        ObdelavaFrm1->pozabiRezultat();
         if (VnosFrm1->exec() == QDialog::Accepted)
             return false;            // the correction file awaits processing
         ObdelavaFrm1->error = false; // a cancelled grid ends the import: the next list is fresh
         return true;
     }
 
-    // The grid rows share the lines of seznam; dropped first, the tagging changes them in place.
-    ObdelavaFrm1->pozabiRezultat();
     Izid<void> porocilo;
     {
         const CakalniKazalec cakaj;
-        if (const Izid<void> shranjen = zakljuciSeznam(*this, *kodiranje); !shranjen) {
+        if (const Izid<void> shranjen = izhod->zapisiSeznam(); !shranjen) {
             sporocila().napaka(
                 zRazlogom(QStringLiteral("Popravljenega seznama ni mogoče zapisati v \"%1\".")
                               .arg(QDir::toNativeSeparators(tempPath + seznamFileName)),
@@ -289,7 +357,7 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
         }
         Poslji1->setEnabled(true);
         Report1->setEnabled(true);
-        porocilo = makeReport(*this);
+        porocilo = izhod->zapisiPorocilo(reportGlava(*this, QDate::currentDate()));
     }
     if (!porocilo) {
         // An older report must not pass for this list's, neither shown nor archived with it.

@@ -283,12 +283,12 @@ IzidSeznama preveriSeznam(const MoznostiObdelave &m) {
     {
         WorkingState stanje;
         const Konzola konzola{zapisnik.tok(), zapisnik.tok(), {}};
-        izid.koda = obdelajUkaz(m, konzola, stanje);
+        const IzidUkaza ukaz = obdelajUkaz(m, konzola, stanje);
+        izid.koda = ukaz.koda;
         if (izid.koda == Uspeh || izid.koda == RocniPopravek) {
-            // Written, the report's rows; for manual correction, the rows as processing left them.
-            const QStringList &vrstice = izid.koda == Uspeh ? stanje.izpis : stanje.seznam;
-            izid.vrstic = std::max<qsizetype>(0, vrstice.size() - 1);
-            izid.skupaj = vsotaZneskov(vrstice).skupaj;
+            // The rows of the processed list, also when they are left for manual correction.
+            izid.vrstic = ukaz.vrstic;
+            izid.skupaj = ukaz.skupaj;
             izid.vrsticSSporocili = vrsticSSporocili(stanje.napake);
         }
     }

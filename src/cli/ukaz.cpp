@@ -5,6 +5,7 @@
 #include "listformat.h"
 #include "makereport.h"
 #include "obdelava.h"
+#include "pisecseznama.h"
 #include "skupina.h"
 #include "stevila.h"
 #include "varnedatoteke.h"
@@ -99,7 +100,8 @@ QString besediloPomoci() {
         "imenom vhodne datoteke, poleg njega pa še poročilo Report.htm. Obe datoteki zapiše\n"
         "hkrati: ali sta zapisani obe ali pa ostaneta prejšnji nespremenjeni. Vhodne datoteke\n"
         "nikoli ne prepiše, skozi simbolno povezavo pa ne piše. Seznam je lahko velik največ\n"
-        "1 GiB; branje porabi približno trikrat toliko pomnilnika, kot je velika datoteka.\n"
+        "1 GiB; med obdelavo je v pomnilniku enkrat (seznam v kodiranju Unicode razširjen,\n"
+        "največ dvakrat toliko, kot je velika datoteka).\n"
         "\n"
         "Možnosti:\n"
         "  --davcna DAVČNA     davčna številka podjetja (8 števk)\n"
@@ -319,7 +321,7 @@ RazclenjeniUkaz razcleniUkaz(const QList<QByteArray> &argumenti) {
     return r;
 }
 
-int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState &stanje) {
+IzidUkaza obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState &stanje) {
     auto sporoci = [&](const QString &besedilo) { pisi(konzola.napake, besedilo + u'\n'); };
 
     VhodnaDatoteka vhod(m.seznam, najvecjiSeznamBajtov);
@@ -388,17 +390,29 @@ int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState 
                     .arg(prikaz(m.seznam)));
         return NapacnaRaba;
     };
-    if (mapaObstaja) {
+    if (mapaObstaja && prepisalBiVhod())
+        return prepisVhoda();
+
+    // Processing writes the corrected list and the report as it goes, into files of their own in
+    // the output folder (made now when missing, and removed again when nothing is written) that
+    // take their places together only at the end; the names are checked before any question.
+    NovaMapa novaMapa;
+    if (!mapaObstaja) {
+        if (!novaMapa.ustvari(m.izhod)) {
+            sporoci(QStringLiteral("Izhodne mape \"%1\" ni mogoče ustvariti; nič ni zapisano.")
+                        .arg(prikaz(m.izhod)));
+            return NapakaPisanja;
+        }
         if (prepisalBiVhod())
             return prepisVhoda();
-        // Refused now rather than after the questions.
-        if (const auto napaka = preveriCilje(m.izhod, {ime, porocilo});
-            napaka && napaka->vrsta == NapakaCilja::Vrsta::NiDatoteka)
-            return sporociNapakoCilja(*napaka);
     }
+    SkupnoPisanje pisanje(m.izhod);
+    if (auto napaka = pisanje.odpri({ime, porocilo}))
+        return sporociNapakoCilja(*napaka);
+    if (auto napaka = pisanje.odpriPomozno(porocilo))
+        return sporociNapakoCilja(*napaka);
 
-    const QString vhodnoIme = QFile::decodeName(m.seznam);
-    KodiranjeSeznama kodiranje = KodiranjeSeznama::Windows1250;
+    std::optional<VirSeznama> vir;
     {
         std::optional<QByteArray> bajti = vhod.preberi();
         if (!bajti) {
@@ -407,8 +421,9 @@ int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState 
         }
         if (const auto oznaka = opisOznake(QByteArrayView(*bajti).first(qMin(bajti->size(), 4))))
             sporoci(*oznaka);
-        kodiranje = prevzemiSeznam(stanje, razberiSeznam(*bajti), vhodnoIme, false);
-    } // the file's bytes are let go before processing
+        vir.emplace(std::move(*bajti));
+    }
+    prevzemiImeSeznama(stanje, QFile::decodeName(m.seznam), false);
 
     stanje.davcna = m.davcna;
     stanje.pogodba = m.pogodba;
@@ -417,6 +432,9 @@ int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState 
     stanje.datum = m.datum;
     stanje.placnik = m.placnik;
     stanje.tempPath = QFile::decodeName(m.izhod) + u'/';
+
+    PisecSeznama pisecSeznama(pisanje.datoteka(0), vir->kodiranje());
+    PisecPorocila pisecPorocila(pisanje.pomozna());
 
     qsizetype naslednjiOdgovor = 0;
     bool odgovorNe = false; // a question was answered No or not at all
@@ -455,7 +473,8 @@ int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState 
     parametri.datum = QString(m.datum).remove(u'.');
     parametri.tip = tipPlacnika(m.placnik);
     parametri.index = m.oddanih;
-    const RezultatObdelave rezultat = obdelajSeznam(stanje, parametri, klici);
+    const RezultatObdelave rezultat =
+        obdelajSeznam(stanje, *vir, parametri, klici, {&pisecSeznama, &pisecPorocila});
 
     // The files first: whoever reads the error list (and may stop reading early) finds them.
     int koda = Uspeh;
@@ -472,24 +491,30 @@ int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState 
                                    "avtomatsko popraviti! Vrstice popravite v izvornem seznamu; "
                                    "nič ni zapisano.");
         koda = RocniPopravek;
-    } else if (!ustvariMapo(m.izhod)) {
-        sporoci(QStringLiteral("Izhodne mape \"%1\" ni mogoče ustvariti; nič ni zapisano.")
-                    .arg(prikaz(m.izhod)));
-        koda = NapakaPisanja;
     } else if (prepisalBiVhod()) {
         koda = prepisVhoda();
     } else {
-        oznaciZakljucenSeznam(stanje);
-        pripniNapake(stanje.izpis, stanje.napake);
-        const ReportGlava glava = reportGlava(stanje, QDate::currentDate());
-        const QList<Cilj> cilji{
-            {ime, [&](QIODevice &d) { return pisiSeznam(d, stanje.seznam, kodiranje); }},
-            {porocilo, [&](QIODevice &d) { return pisiReport(glava, stanje.izpis, d).zapisano; }},
-        };
-        if (const auto napaka = zapisiSkupaj(m.izhod, cilji))
-            koda = sporociNapakoCilja(*napaka);
+        QFile &datotekaPorocila = pisanje.datoteka(1);
+        const bool porociloZapisano =
+            pisecPorocila.zakljuci(reportGlava(stanje, QDate::currentDate()), datotekaPorocila)
+                .zapisano;
+        std::optional<NapakaCilja> napaka;
+        if (!pisecSeznama.zapisano())
+            napaka =
+                NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, pisanje.datoteka(0).errorString()};
+        else if (!porociloZapisano)
+            napaka = NapakaCilja{NapakaCilja::Vrsta::Pisanje, porocilo,
+                                 datotekaPorocila.error() != QFileDevice::NoError
+                                     ? datotekaPorocila.errorString()
+                                     : pisanje.pomozna().errorString()};
         else
+            napaka = pisanje.zakljuci();
+        if (napaka) {
+            koda = sporociNapakoCilja(*napaka);
+        } else {
+            novaMapa.obdrzi();
             zakljucek = QStringLiteral("Obdelava se je uspešno izvedla.");
+        }
     }
 
     // Then the error list, exactly as the mail would carry it.
@@ -510,7 +535,9 @@ int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState 
     if (!rezultat.doExit && !rezultat.napacneKontrolne.isEmpty())
         sporoci(QStringLiteral("Vrstic z napačno kontrolno števko davčne številke: %1.")
                     .arg(rezultat.napacneKontrolne.size()));
-    return koda;
+    if (rezultat.doExit)
+        return koda;
+    return {koda, rezultat.vrstic, pisecPorocila.skupaj()};
 }
 
 int zazeni(const QList<QByteArray> &argumenti, const Konzola &konzola, WorkingState &stanje) {
@@ -545,5 +572,5 @@ int zazeni(const QList<QByteArray> &argumenti, const Konzola &konzola, WorkingSt
     }
     if (jeSkupina(r))
         return obdelajSkupino(r.seznami, m, r.json, konzola);
-    return obdelajUkaz(m, konzola, stanje);
+    return obdelajUkaz(m, konzola, stanje).koda;
 }

@@ -3,6 +3,8 @@
 // The command-line checker: checks and corrects one list file for a company given on the command
 // line, with the questions answered from the command line or at the terminal.
 
+#include "pravila.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -71,9 +73,21 @@ struct Konzola {
 
 class WorkingState;
 
-// Runs one check in `stanje` (a fresh state); the result is the exit status. The corrected list
-// and the report are written first, together or not at all, and only then the error list.
-int obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState &stanje);
+// What one check ended with: its exit status and, for a list processed to its end (written, or
+// left for manual correction), its payment rows and the sum of their amounts that are numbers.
+struct IzidUkaza {
+    IzidUkaza(int koda = 0) : koda(koda) {} // an exit status alone
+    IzidUkaza(int koda, qsizetype vrstic, Desettisocinke skupaj)
+        : koda(koda), vrstic(vrstic), skupaj(skupaj) {}
+    int koda = 0;
+    qsizetype vrstic = 0;
+    Desettisocinke skupaj = 0;
+};
+
+// Runs one check in `stanje` (a fresh state): a plain function of the options, the console and
+// the state, so that checks run side by side on threads of their own. The corrected list and
+// the report are written first, together or not at all, and only then the error list.
+IzidUkaza obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState &stanje);
 
 // The whole program: parses `argumenti` (without the program name) and runs.
 int zazeni(const QList<QByteArray> &argumenti, const Konzola &konzola, WorkingState &stanje);

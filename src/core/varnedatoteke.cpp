@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,15 +58,17 @@ private:
     QList<QByteArray> m_imena;
 };
 
-// A new empty file with a short random name that begins with a dot; -1 when none can be made.
-int ustvariZacasno(int mapa, QByteArray &ime, mode_t nacin = 0666) {
+// A new empty file with a short random name that begins with a dot, open for writing (and for
+// reading with `beri`); -1 when none can be made.
+int ustvariZacasno(int mapa, QByteArray &ime, mode_t nacin = 0666, bool beri = false) {
     static const char znaki[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int poskus = 0; poskus < 100; ++poskus) {
         QByteArray n = ".taborin-";
         for (int i = 0; i < 6; ++i)
             n += znaki[QRandomGenerator::global()->bounded(int(sizeof znaki) - 1)];
-        const int fd = ::openat(mapa, n.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, nacin);
+        const int fd =
+            ::openat(mapa, n.constData(),
+                     (beri ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, nacin);
         if (fd >= 0) {
             ime = n;
             return fd;
@@ -327,7 +330,12 @@ QString VhodnaDatoteka::razlog() const {
         .arg(m_najvec / MiB);
 }
 
-bool ustvariMapo(const QByteArray &pot) {
+NovaMapa::~NovaMapa() {
+    for (qsizetype i = m_narejene.size() - 1; i >= 0; --i)
+        ::rmdir(m_narejene.at(i).constData());
+}
+
+bool NovaMapa::ustvari(const QByteArray &pot) {
     struct stat st {};
     if (::stat(pot.constData(), &st) == 0)
         return S_ISDIR(st.st_mode);
@@ -336,73 +344,153 @@ bool ustvariMapo(const QByteArray &pot) {
         if (i < pot.size() && pot[i] != '/')
             continue;
         const QByteArray del = pot.left(i);
-        if (::mkdir(del.constData(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(del.constData(), 0777) == 0)
+            m_narejene.append(del);
+        else if (errno != EEXIST)
             return false;
     }
     return ::stat(pot.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::optional<NapakaCilja> preveriCilje(const QByteArray &mapa, const QList<QByteArray> &imena) {
-    const Deskriptor m(odpriMapo(mapa));
-    if (m.fd() < 0)
+bool ustvariMapo(const QByteArray &pot) {
+    NovaMapa mapa;
+    if (!mapa.ustvari(pot))
+        return false;
+    mapa.obdrzi();
+    return true;
+}
+
+struct SkupnoPisanje::Podatki {
+    // One target: where it goes, and the file with its new content.
+    struct Cilj {
+        Postavitev postavitev;
+        std::unique_ptr<Deskriptor> fd;
+        std::unique_ptr<QFile> datoteka;
+    };
+
+    Podatki(QByteArray pot, std::optional<mode_t> nacin) : pot(std::move(pot)), nacin(nacin) {}
+
+    QByteArray pot;
+    std::optional<mode_t> nacin;
+    std::unique_ptr<Deskriptor> mapa;
+    std::unique_ptr<Pospravi> pospravi;
+    std::vector<Cilj> cilji;
+    std::unique_ptr<Deskriptor> pomoznaFd;
+    std::unique_ptr<QFile> pomozna;
+};
+
+SkupnoPisanje::SkupnoPisanje(QByteArray mapa, std::optional<mode_t> nacin)
+    : d(std::make_unique<Podatki>(std::move(mapa), nacin)) {}
+
+SkupnoPisanje::~SkupnoPisanje() {
+    // The files close before the temporary names go, and the folder last.
+    for (Podatki::Cilj &c : d->cilji)
+        c.datoteka.reset();
+    d->pomozna.reset();
+    d->pospravi.reset();
+}
+
+std::optional<NapakaCilja> SkupnoPisanje::odpri(const QList<QByteArray> &imena) {
+    d->mapa = std::make_unique<Deskriptor>(odpriMapo(d->pot));
+    if (d->mapa->fd() < 0)
         return NapakaCilja{NapakaCilja::Vrsta::Mapa, {}, sistemskoSporocilo(errno)};
+    d->pospravi = std::make_unique<Pospravi>(d->mapa->fd());
     for (const QByteArray &ime : imena) {
-        mode_t nacin = 0;
-        bool obstaja = false;
-        if (auto napaka = preveriCilj(m.fd(), ime, &nacin, &obstaja))
+        Podatki::Cilj c;
+        Postavitev &p = c.postavitev;
+        p.ime = ime;
+        if (auto napaka = preveriCilj(d->mapa->fd(), ime, &p.nacin, &p.obstaja))
             return napaka;
+        c.fd = std::make_unique<Deskriptor>(
+            ustvariZacasno(d->mapa->fd(), p.zacasno, d->nacin.value_or(0666)));
+        if (c.fd->fd() < 0)
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, sistemskoSporocilo(errno)};
+        d->pospravi->dodaj(p.zacasno);
+        // Exactly the mode asked for, whatever the umask took away.
+        const std::optional<mode_t> koncni = d->nacin    ? d->nacin
+                                             : p.obstaja ? std::optional<mode_t>(p.nacin & 0777)
+                                                         : std::nullopt;
+        if (koncni && ::fchmod(c.fd->fd(), *koncni) != 0)
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, sistemskoSporocilo(errno)};
+        c.datoteka = std::make_unique<QFile>();
+        if (!c.datoteka->open(c.fd->fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, c.datoteka->errorString()};
+        d->cilji.push_back(std::move(c));
     }
+    return std::nullopt;
+}
+
+QFile &SkupnoPisanje::datoteka(qsizetype i) {
+    return *d->cilji[size_t(i)].datoteka;
+}
+
+std::optional<NapakaCilja> SkupnoPisanje::odpriPomozno(const QByteArray &ime) {
+    QByteArray zacasno;
+    d->pomoznaFd = std::make_unique<Deskriptor>(
+        ustvariZacasno(d->mapa->fd(), zacasno, d->nacin.value_or(0600), true));
+    if (d->pomoznaFd->fd() < 0)
+        return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, sistemskoSporocilo(errno)};
+    // Without a name it cannot be left behind, whatever ends the program.
+    ::unlinkat(d->mapa->fd(), zacasno.constData(), 0);
+    d->pomozna = std::make_unique<QFile>();
+    if (!d->pomozna->open(d->pomoznaFd->fd(), QIODevice::ReadWrite, QFileDevice::DontCloseHandle))
+        return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, d->pomozna->errorString()};
+    return std::nullopt;
+}
+
+QFile &SkupnoPisanje::pomozna() {
+    return *d->pomozna;
+}
+
+std::optional<NapakaCilja> SkupnoPisanje::zakljuci() {
+    const int mapa = d->mapa->fd();
+    // Every content complete and on disk before any name changes.
+    for (Podatki::Cilj &c : d->cilji) {
+        QFile &f = *c.datoteka;
+        const bool napisano = f.error() == QFileDevice::NoError && f.flush();
+        const QString opis = f.errorString();
+        f.close();
+        if (!napisano)
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.postavitev.ime, opis};
+        if (::fsync(c.fd->fd()) != 0 || !c.fd->zapri())
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.postavitev.ime,
+                               sistemskoSporocilo(errno)};
+    }
+
+    // All or none: a target that cannot take its new content puts back the ones before it.
+    for (size_t i = 0; i < d->cilji.size(); ++i) {
+        Postavitev &p = d->cilji[i].postavitev;
+        bool obstaja = false;
+        std::optional<NapakaCilja> napaka = preveriCilj(mapa, p.ime, nullptr, &obstaja);
+        if (!napaka && obstaja != p.obstaja)
+            napaka = NapakaCilja{NapakaCilja::Vrsta::Zamenjava, p.ime,
+                                 sistemskoSporocilo(obstaja ? EEXIST : ENOENT)};
+        if (!napaka && !postavi(mapa, p, *d->pospravi))
+            napaka = NapakaCilja{NapakaCilja::Vrsta::Zamenjava, p.ime, sistemskoSporocilo(errno)};
+        if (napaka) {
+            for (size_t j = i; j-- > 0;)
+                vrni(mapa, d->cilji[j].postavitev, *d->pospravi);
+            return napaka;
+        }
+    }
+    ::fsync(mapa); // the new names as durable as the contents
     return std::nullopt;
 }
 
 std::optional<NapakaCilja> zapisiSkupaj(const QByteArray &mapa, const QList<Cilj> &cilji,
                                         std::optional<mode_t> nacin) {
-    const Deskriptor m(odpriMapo(mapa));
-    if (m.fd() < 0)
-        return NapakaCilja{NapakaCilja::Vrsta::Mapa, {}, sistemskoSporocilo(errno)};
-    Pospravi pospravi(m.fd());
-    QList<Postavitev> postavitve;
-    postavitve.reserve(cilji.size());
-
-    // Every content complete in its temporary file before any target changes.
-    for (const Cilj &c : cilji) {
-        Postavitev p;
-        p.ime = c.ime;
-        if (auto napaka = preveriCilj(m.fd(), c.ime, &p.nacin, &p.obstaja))
-            return napaka;
-        Deskriptor fd(ustvariZacasno(m.fd(), p.zacasno, nacin.value_or(0666)));
-        if (fd.fd() < 0)
-            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, sistemskoSporocilo(errno)};
-        pospravi.dodaj(p.zacasno);
-        // Exactly the mode asked for, whatever the umask took away.
-        const std::optional<mode_t> koncni = nacin       ? nacin
-                                             : p.obstaja ? std::optional<mode_t>(p.nacin & 0777)
-                                                         : std::nullopt;
-        if (koncni && ::fchmod(fd.fd(), *koncni) != 0)
-            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.ime, sistemskoSporocilo(errno)};
-        if (auto napaka = napolni(fd, c))
-            return napaka;
-        postavitve.append(std::move(p));
+    SkupnoPisanje pisanje(mapa, nacin);
+    QList<QByteArray> imena;
+    for (const Cilj &c : cilji)
+        imena.append(c.ime);
+    if (auto napaka = pisanje.odpri(imena))
+        return napaka;
+    for (qsizetype i = 0; i < cilji.size(); ++i) {
+        QFile &f = pisanje.datoteka(i);
+        if (!cilji[i].pisi(f))
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, cilji[i].ime, f.errorString()};
     }
-
-    // All or none: a target that cannot take its new content puts back the ones before it.
-    for (qsizetype i = 0; i < postavitve.size(); ++i) {
-        Postavitev &p = postavitve[i];
-        bool obstaja = false;
-        std::optional<NapakaCilja> napaka = preveriCilj(m.fd(), p.ime, nullptr, &obstaja);
-        if (!napaka && obstaja != p.obstaja)
-            napaka = NapakaCilja{NapakaCilja::Vrsta::Zamenjava, p.ime,
-                                 sistemskoSporocilo(obstaja ? EEXIST : ENOENT)};
-        if (!napaka && !postavi(m.fd(), p, pospravi))
-            napaka = NapakaCilja{NapakaCilja::Vrsta::Zamenjava, p.ime, sistemskoSporocilo(errno)};
-        if (napaka) {
-            for (qsizetype j = i - 1; j >= 0; --j)
-                vrni(m.fd(), postavitve[j], pospravi);
-            return napaka;
-        }
-    }
-    ::fsync(m.fd()); // the new names as durable as the contents
-    return std::nullopt;
+    return pisanje.zakljuci();
 }
 
 QString opisNapake(const NapakaCilja &napaka) {

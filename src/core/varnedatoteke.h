@@ -8,10 +8,12 @@
 #include "izid.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <sys/types.h>
@@ -67,8 +69,24 @@ private:
     qint64 m_najvec = 0;
 };
 
-// Makes a folder and the folders above it that are missing; false when it cannot.
+// Makes a folder and the folders above it that are missing, and keeps them; false when it cannot.
 bool ustvariMapo(const QByteArray &pot);
+
+// A folder made with the folders above it that were missing; those it made are removed again
+// when it goes (each only while it is empty), unless kept.
+class NovaMapa {
+public:
+    NovaMapa() = default;
+    ~NovaMapa();
+    NovaMapa(const NovaMapa &) = delete;
+    NovaMapa &operator=(const NovaMapa &) = delete;
+    // False when the folder cannot be made or is no folder.
+    bool ustvari(const QByteArray &pot);
+    void obdrzi() { m_narejene.clear(); }
+
+private:
+    QList<QByteArray> m_narejene; // from the top down
+};
 
 // What keeps a file from being written in its folder.
 struct NapakaCilja {
@@ -83,9 +101,35 @@ struct NapakaCilja {
     QString sistem; // the system's own message, when there is one
 };
 
-// Checks, without writing, whether every name in `mapa` may be replaced: absent, or a regular
-// file (not a link).
-std::optional<NapakaCilja> preveriCilje(const QByteArray &mapa, const QList<QByteArray> &imena);
+// Files of one folder written together, as the caller works. odpri() makes a temporary file in
+// the folder for every name (short names beginning ".taborin-"), after checking that the name may
+// be replaced: absent, or a regular file (not a link). zakljuci() puts them in place of their
+// names only when all are complete. Then each name holds its new content; after a failure each
+// keeps its old one (a missing one stays missing). Without `nacin` a new file gets the usual
+// permissions (0666 less the umask) and a replaced file keeps its own; with it every file gets
+// exactly `nacin` from the start, and no other user can open the content at any moment. No
+// temporary file outlives the object, also when an exception (such as a failed allocation)
+// leaves it.
+class SkupnoPisanje {
+public:
+    explicit SkupnoPisanje(QByteArray mapa, std::optional<mode_t> nacin = std::nullopt);
+    ~SkupnoPisanje();
+    SkupnoPisanje(const SkupnoPisanje &) = delete;
+    SkupnoPisanje &operator=(const SkupnoPisanje &) = delete;
+
+    std::optional<NapakaCilja> odpri(const QList<QByteArray> &imena);
+    // The file that takes the place of name i.
+    QFile &datoteka(qsizetype i);
+    // A file in the folder that no name leads to, open for reading and writing, for work that
+    // goes into the file of `ime`; gone with the object.
+    std::optional<NapakaCilja> odpriPomozno(const QByteArray &ime);
+    QFile &pomozna();
+    std::optional<NapakaCilja> zakljuci();
+
+private:
+    struct Podatki;
+    std::unique_ptr<Podatki> d;
+};
 
 // One file to write: its name in the folder and what writes its content.
 struct Cilj {
@@ -93,13 +137,8 @@ struct Cilj {
     std::function<bool(QIODevice &)> pisi; // false when the content could not be written
 };
 
-// Writes every target to a temporary file in `mapa` (short names beginning ".taborin-"), and
-// only when all are complete puts them in place of the targets. Then each target holds its new
-// content; after a failure each keeps its old one (a missing target stays missing). Without
-// `nacin` a new file gets the usual permissions (0666 less the umask) and a replaced file keeps
-// its own; with it every target gets exactly `nacin`, whatever stood there before, and no other
-// user can open the content at any moment. No temporary file outlives the call, also when an
-// exception (such as a failed allocation) leaves it.
+// Writes every target at once through SkupnoPisanje: each content complete in its temporary file
+// before any target changes, then all or none in place.
 std::optional<NapakaCilja> zapisiSkupaj(const QByteArray &mapa, const QList<Cilj> &cilji,
                                         std::optional<mode_t> nacin = std::nullopt);
 

@@ -44,6 +44,9 @@ public:
     QString seznamFullName; // as it was opened
     QString seznamFName;
     QString firmaTxt; // display name of the selected company
+    // The list being processed. Processing reads the list from its file and writes the corrected
+    // list and the report as it goes; afterwards this holds the header record alone. A list held
+    // as lines (obdelajSeznam over `seznam`) has all its lines here, and its report's in `izpis`.
     QStringList seznam;
     qint32 placnik = -1;
     QString datum; // "dd.MM.yyyy"

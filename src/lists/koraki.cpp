@@ -5,6 +5,11 @@
 
 namespace {
 
+template <typename Z> qsizetype najdi(std::basic_string_view<Z> t, char c) {
+    const size_t p = t.find(Z(c));
+    return p == std::basic_string_view<Z>::npos ? -1 : qsizetype(p);
+}
+
 // Whether upper-casing leaves the text as it is (checked cheaply for the usual ASCII digits).
 bool jeVelikimi(QStringView t) {
     for (QChar c : t)
@@ -37,7 +42,7 @@ QString znesekVStotinih(QStringView znesek) {
 
 } // namespace
 
-QStringList vprasanjaGlave(const GlavaSeznama &g, const WorkingState &s) {
+QStringList vprasanjaGlave(const GlavaSeznama &g, const Pricakovano &s) {
     struct Preverba {
         bool ujema;
         QString vodilo, prebrano, oznaka, pricakovano, posledica;
@@ -79,6 +84,10 @@ QStringList vprasanjaGlave(const GlavaSeznama &g, const WorkingState &s) {
     return vprasanja;
 }
 
+QStringList vprasanjaGlave(const GlavaSeznama &g, const WorkingState &s) {
+    return vprasanjaGlave(g, pricakovanoIz(s));
+}
+
 void ocistiSeznam(QStringList &seznam, ZaZneskom *zaZneskom) {
     if (zaZneskom)
         *zaZneskom = {};
@@ -96,31 +105,103 @@ void ocistiSeznam(QStringList &seznam, ZaZneskom *zaZneskom) {
     seznam.resize(w);
 }
 
-DavcnaVrstice davcnaVrstice(QStringView v) {
-    DavcnaVrstice d;
-    const qsizetype p1 = v.indexOf(u';');
-    const QStringView f = p1 < 0 ? QStringView() : v.left(p1);
-    if (f.compare(u"POD", Qt::CaseInsensitive) == 0) {
-        const QStringView za = v.mid(p1 + 1);
-        const qsizetype p2 = za.indexOf(u';');
-        d.zapisana = p2 < 0 ? QStringView() : za.left(p2);
-        d.ostanek = p2 < 0 ? za : za.mid(p2 + 1);
-    } else {
-        d.zapisana = f;
-        if (!jeVelikimi(f))
-            d.velika = f.toString().toUpper();
-        d.ostanek = p1 < 0 ? v : v.mid(p1 + 1);
+template <typename Z>
+std::basic_string_view<Z> ocisti(std::basic_string_view<Z> what, std::basic_string<Z> &r) {
+    // One pass that gives the result of the four cleaning steps done one after another: trailing
+    // control characters and blanks cut, blanks removed, runs of ";" collapsed, and only then
+    // quotation marks, ":" and "#" removed (so ";\";" stays ";;").
+    size_t konec = what.size();
+    while (konec > 0 && kodaZnaka(what[konec - 1]) <= 32)
+        --konec;
+    const Z *z = what.data();
+    bool spremeni = konec != what.size();
+    for (size_t i = 0; i < konec && !spremeni; ++i) {
+        const unsigned c = kodaZnaka(z[i]);
+        spremeni = c == ' ' || c == '"' || c == ':' || c == '#' ||
+                   (c == ';' && i + 1 < konec && z[i + 1] == Z(';'));
     }
+    if (!spremeni)
+        return what;
+    r.clear();
+    bool prejPodpicje = false;
+    for (size_t i = 0; i < konec; ++i) {
+        const unsigned c = kodaZnaka(z[i]);
+        if (c == ' ')
+            continue;
+        const bool podpicje = c == ';';
+        if (podpicje && prejPodpicje)
+            continue;
+        prejPodpicje = podpicje;
+        if (c == '"' || c == ':' || c == '#')
+            continue;
+        r.push_back(z[i]);
+    }
+    return r;
+}
+
+template <typename Z> PoljaVrstice<Z> poljaVrstice(std::basic_string_view<Z> v) {
+    PoljaVrstice<Z> d;
+    const qsizetype p1 = najdi(v, ';');
+    if (p1 >= 0 && jePOD(v.substr(0, size_t(p1)))) {
+        const std::basic_string_view<Z> za = v.substr(size_t(p1) + 1);
+        const qsizetype p2 = najdi(za, ';');
+        d.imaDavcno = p2 >= 0;
+        d.davcna = za.substr(0, size_t(qMax<qsizetype>(p2, 0)));
+        d.ostanek = p2 >= 0 ? za.substr(size_t(p2) + 1) : za;
+        return d;
+    }
+    d.imaDavcno = p1 >= 0;
+    d.velikeCrke = p1 >= 0;
+    d.davcna = v.substr(0, size_t(qMax<qsizetype>(p1, 0)));
+    d.ostanek = p1 >= 0 ? v.substr(size_t(p1) + 1) : v;
+    return d;
+}
+
+template <typename Z> std::basic_string_view<Z> znesekOstanka(std::basic_string_view<Z> ostanek) {
+    const qsizetype pp = najdi(ostanek, ';');
+    std::basic_string_view<Z> znesek = pp > 0 ? ostanek.substr(0, size_t(pp)) : ostanek;
+    const qsizetype prvaVejica = najdi(ostanek, ',');
+    if (prvaVejica >= 0 && prvaVejica == qsizetype(znesek.size()) - 1)
+        znesek.remove_suffix(1);
+    return znesek;
+}
+
+template std::string_view ocisti(std::string_view, std::string &);
+template std::u16string_view ocisti(std::u16string_view, std::u16string &);
+template PoljaVrstice<char> poljaVrstice(std::string_view);
+template PoljaVrstice<char16_t> poljaVrstice(std::u16string_view);
+template std::string_view znesekOstanka(std::string_view);
+template std::u16string_view znesekOstanka(std::u16string_view);
+
+namespace {
+
+std::u16string_view u16(QStringView v) {
+    return std::u16string_view(v.utf16(), size_t(v.size()));
+}
+
+QStringView qv(std::u16string_view v) {
+    return QStringView(v.data(), qsizetype(v.size()));
+}
+
+} // namespace
+
+QString velikeCrke(QStringView f) {
+    return jeVelikimi(f) ? QString() : f.toString().toUpper();
+}
+
+DavcnaVrstice davcnaVrstice(QStringView v) {
+    const PoljaVrstice<char16_t> p = poljaVrstice(u16(v));
+    DavcnaVrstice d;
+    if (p.imaDavcno)
+        d.zapisana = qv(p.davcna);
+    if (p.velikeCrke)
+        d.velika = velikeCrke(d.zapisana);
+    d.ostanek = qv(p.ostanek);
     return d;
 }
 
 QStringView znesekVrstice(QStringView ostanek) {
-    const qsizetype pp = ostanek.indexOf(u';');
-    QStringView znesek = pp > 0 ? ostanek.left(pp) : ostanek;
-    const qsizetype prvaVejica = ostanek.indexOf(u',');
-    if (prvaVejica >= 0 && prvaVejica == znesek.size() - 1)
-        znesek.chop(1);
-    return znesek;
+    return qv(znesekOstanka(u16(ostanek)));
 }
 
 const QString *sporociloDavcne(NapakaDavcne napaka) {

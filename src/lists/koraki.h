@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <string>
+#include <string_view>
+
 class WorkingState;
-class ZaZneskom;
 struct GlavaSeznama;
 
 // The messages a row can draw: the tax number's in either format, the amount's in CSV, and the
@@ -40,16 +42,56 @@ inline bool zahtevaPopravek(NapakaDavcne napaka) {
 // Header: the warning questions for the values of a header record that differ from the company's
 // tax number, the confirmed date, the payer kind and the company's contract number, in this
 // order. Empty when all four match. Each is asked until one is answered No.
+QStringList vprasanjaGlave(const GlavaSeznama &glava, const Pricakovano &pricakovano);
+// The same against the state's company, confirmed date and payer kind.
 QStringList vprasanjaGlave(const GlavaSeznama &glava, const WorkingState &stanje);
 
-// Cleaning: every line, the header included, cleaned by urediPodpicja; then every line after the
-// header with 8 characters or fewer removed (it is no record). When `zaZneskom` is given, it
-// gets, at the index of each payment line kept, what followed the amount in that line as read
-// (zaZneskomVrstice).
+// Cleaning of a list held as lines: every line, the header included, cleaned by urediPodpicja;
+// then every line after the header with 8 characters or fewer removed (it is no record), as the
+// pass does line by line. When `zaZneskom` is given, it gets, at the index of each payment line
+// kept, what followed the amount in that line as read (zaZneskomVrstice).
 void ocistiSeznam(QStringList &seznam, ZaZneskom *zaZneskom = nullptr);
 
-// A payment row's tax number: after an optional "POD" field (any letter case), the field before
-// the next ";" as written; otherwise the first field in upper case.
+// The steps on a line's own units, alike for windows-1250 bytes (`Z` char) and UTF-16 (`Z`
+// char16_t): every character they look for is ASCII, and a windows-1250 byte is one character.
+
+// The code of a unit: a windows-1250 byte or a UTF-16 unit.
+inline unsigned kodaZnaka(char c) {
+    return static_cast<unsigned char>(c);
+}
+inline unsigned kodaZnaka(char16_t c) {
+    return c;
+}
+
+// Whether a field reads "POD" in any letter case. No character beyond ASCII folds to P, O or D,
+// so ASCII letter case decides.
+template <typename Z> bool jePOD(std::basic_string_view<Z> f) {
+    return f.size() == 3 && (kodaZnaka(f[0]) | 0x20) == 'p' && (kodaZnaka(f[1]) | 0x20) == 'o' &&
+           (kodaZnaka(f[2]) | 0x20) == 'd';
+}
+
+// The cleaning of one CSV line (urediPodpicja): a view of the line when it needs none, else of
+// `hramba`, which receives the cleaned line.
+template <typename Z>
+std::basic_string_view<Z> ocisti(std::basic_string_view<Z> vrstica, std::basic_string<Z> &hramba);
+
+// A payment row's fields: after an optional "POD" field (any letter case) the tax number is the
+// field before the next ";" as written; otherwise the first field, which is upper-cased
+// (davcnaVrstice). The rest of the row follows the tax number's ";" (all of it when there is
+// none).
+template <typename Z> struct PoljaVrstice {
+    std::basic_string_view<Z> davcna;
+    bool imaDavcno = false;  // the row has a field for the tax number (it may be empty)
+    bool velikeCrke = false; // the field is the first one and is read in upper case
+    std::basic_string_view<Z> ostanek;
+};
+template <typename Z> PoljaVrstice<Z> poljaVrstice(std::basic_string_view<Z> vrstica);
+
+// The amount in the rest of a row: the text before its first ";", or all of the rest when that
+// text is empty; a first "," of the rest that is the amount's last character is dropped.
+template <typename Z> std::basic_string_view<Z> znesekOstanka(std::basic_string_view<Z> ostanek);
+
+// The same on UTF-16 text.
 struct DavcnaVrstice {
     QStringView zapisana; // the field as it stands in the row; null when the row has none
     QString velika;       // the upper-case form when it differs from the field; else null
@@ -59,10 +101,10 @@ struct DavcnaVrstice {
     NapakaDavcne napaka() const { return preveriDavcno(davcna()); }
 };
 DavcnaVrstice davcnaVrstice(QStringView vrstica);
-
-// The amount in the rest of a row: the text before its first ";", or all of the rest when that
-// text is empty; a first "," of the rest that is the amount's last character is dropped.
 QStringView znesekVrstice(QStringView ostanek);
+
+// The upper-case form of a first field, null when upper-casing leaves it as it is.
+QString velikeCrke(QStringView polje);
 
 // The amount checked and corrected: a zero amount is asked about (No stops the processing); a
 // number without cents is asked about and completed; one digit of cents gets a "0"; three or more

@@ -42,14 +42,21 @@ QStringDecoder dekoder(KodiranjeSeznama k) {
                                                            QStringConverter::Flag::Stateless);
 }
 
+} // namespace
+
 QStringEncoder koder(KodiranjeSeznama k) {
     const Oznaka *o = oznakaZa(k);
     return QStringEncoder(o ? o->ime : "windows-1250", QStringConverter::Flag::Stateless);
 }
 
+QByteArrayView oznaka(KodiranjeSeznama k) {
+    const Oznaka *o = oznakaZa(k);
+    return o ? o->bajti : QByteArrayView();
+}
+
 // windows-1250 is a single-byte code page: each byte decodes on its own, so a table taken once
 // from the system's converter decodes a long list far faster than the converter itself.
-const std::array<char16_t, 256> &tabela1250() {
+const std::array<char16_t, 256> &znaki1250() {
     static const std::array<char16_t, 256> tabela = [] {
         std::array<char16_t, 256> t{};
         // The lower half is ASCII; only the upper half needs the converter.
@@ -66,9 +73,11 @@ const std::array<char16_t, 256> &tabela1250() {
     return tabela;
 }
 
+namespace {
+
 // Decodes and splits in one pass, without holding the whole text decoded.
 QStringList vrstice1250(QByteArrayView bajti) {
-    const std::array<char16_t, 256> &t = tabela1250();
+    const std::array<char16_t, 256> &t = znaki1250();
     const auto *b = reinterpret_cast<const unsigned char *>(bajti.data());
     const qsizetype n = bajti.size();
     QStringList vrstice;
@@ -95,7 +104,8 @@ QStringList vrstice1250(QByteArrayView bajti) {
     return vrstice;
 }
 
-// Appends a line in windows-1250: ASCII directly, other characters through the converter.
+} // namespace
+
 void dodaj1250(QStringView v, QByteArray &out, QStringEncoder &enc) {
     const QChar *z = v.data();
     const qsizetype n = v.size();
@@ -121,12 +131,13 @@ void dodaj1250(QStringView v, QByteArray &out, QStringEncoder &enc) {
     }
 }
 
+namespace {
+
 // Encodes lines in slices so that a long list is never held as one large text.
 template <typename Izhod>
 bool kodirajVrstice(const QStringList &vrstice, KodiranjeSeznama k, Izhod &&izhod) {
-    if (const Oznaka *o = oznakaZa(k))
-        if (!izhod(QByteArrayView(o->bajti)))
-            return false;
+    if (!oznaka(k).isEmpty() && !izhod(oznaka(k)))
+        return false;
     QStringEncoder enc = koder(k);
     if (!enc.isValid())
         return false;
@@ -239,18 +250,24 @@ QStringList razdeliVrstice(QStringView besedilo) {
     return vrstice;
 }
 
+QByteArrayView brezOznake(QByteArrayView bajti, KodiranjeSeznama kodiranje) {
+    const Oznaka *o = oznakaZa(kodiranje);
+    return o ? bajti.sliced(o->bajti.size()) : bajti;
+}
+
+QString dekodiraj(QByteArrayView bajti, KodiranjeSeznama kodiranje) {
+    QStringDecoder dec = dekoder(kodiranje);
+    return dec.decode(bajti);
+}
+
 PrebraniSeznam razberiSeznam(QByteArrayView bajti) {
     PrebraniSeznam r;
     r.kodiranje = kodiranjeOznake(bajti);
-    if (const Oznaka *o = oznakaZa(r.kodiranje))
-        bajti = bajti.sliced(o->bajti.size());
-    if (r.kodiranje == KodiranjeSeznama::Windows1250) {
+    bajti = brezOznake(bajti, r.kodiranje);
+    if (r.kodiranje == KodiranjeSeznama::Windows1250)
         r.vrstice = vrstice1250(bajti);
-    } else {
-        QStringDecoder dec = dekoder(r.kodiranje);
-        const QString besedilo = dec.decode(bajti);
-        r.vrstice = razdeliVrstice(besedilo);
-    }
+    else
+        r.vrstice = razdeliVrstice(dekodiraj(bajti, r.kodiranje));
     return r;
 }
 
@@ -263,14 +280,21 @@ QString razlogNeberljivosti(const QString &pot) {
     return QString();
 }
 
-std::optional<PrebraniSeznam> preberiSeznam(const QString &pot) {
+std::optional<QByteArray> preberiDatotekoSeznama(const QString &pot) {
     QFile f(pot);
     if (!f.open(QIODevice::ReadOnly) || f.size() > najvecjiSeznamBajtov)
         return std::nullopt;
-    const QByteArray bajti = f.readAll();
+    QByteArray bajti = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return std::nullopt;
-    return razberiSeznam(bajti);
+    return bajti;
+}
+
+std::optional<PrebraniSeznam> preberiSeznam(const QString &pot) {
+    const std::optional<QByteArray> bajti = preberiDatotekoSeznama(pot);
+    if (!bajti)
+        return std::nullopt;
+    return razberiSeznam(*bajti);
 }
 
 QByteArray sestaviSeznam(const QStringList &vrstice, KodiranjeSeznama kodiranje) {
@@ -406,14 +430,8 @@ std::optional<KodiranjeSeznama> naloziSeznam(WorkingState &stanje, const QString
 
 KodiranjeSeznama prevzemiSeznam(WorkingState &stanje, PrebraniSeznam prebran, const QString &fName,
                                 bool ponovitev) {
+    prevzemiImeSeznama(stanje, fName, ponovitev);
     stanje.seznam = std::move(prebran.vrstice);
-    stanje.seznamFullName = fName;
-    stanje.seznamFileName = QFileInfo(fName).fileName();
-    if (!ponovitev) {
-        const qsizetype pika = stanje.seznamFileName.lastIndexOf(u'.');
-        stanje.seznamFileExt = pika < 0 ? QString() : stanje.seznamFileName.mid(pika).toLower();
-        stanje.napake.clear();
-    }
     return prebran.kodiranje;
 }
 
@@ -438,4 +456,15 @@ void oznaciZakljucenSeznam(WorkingState &stanje) {
 Izid<void> zakljuciSeznam(WorkingState &stanje, KodiranjeSeznama kodiranje) {
     oznaciZakljucenSeznam(stanje);
     return shraniSeznam(stanje.tempPath + stanje.seznamFileName, stanje.seznam, kodiranje);
+}
+
+void prevzemiImeSeznama(WorkingState &stanje, const QString &fName, bool ponovitev) {
+    stanje.seznam.clear();
+    stanje.seznamFullName = fName;
+    stanje.seznamFileName = QFileInfo(fName).fileName();
+    if (!ponovitev) {
+        const qsizetype pika = stanje.seznamFileName.lastIndexOf(u'.');
+        stanje.seznamFileExt = pika < 0 ? QString() : stanje.seznamFileName.mid(pika).toLower();
+        stanje.napake.clear();
+    }
 }

@@ -8,9 +8,11 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 
 class QIODevice;
@@ -38,17 +40,32 @@ KodiranjeSeznama kodiranjeDatoteke(const QString &pot);
 
 // Splits decoded text into lines at CR LF, LF or CR; a final line end adds no empty line.
 QStringList razdeliVrstice(QStringView besedilo);
+// The byte-order mark of an encoding (none for windows-1250), and its encoder.
+QByteArrayView oznaka(KodiranjeSeznama kodiranje);
+QStringEncoder koder(KodiranjeSeznama kodiranje);
+// The bytes after the mark of `kodiranje` (all of them for windows-1250).
+QByteArrayView brezOznake(QByteArrayView bajti, KodiranjeSeznama kodiranje);
+// Text without its mark decoded from `kodiranje`; a sequence cut short shows as a replacement
+// character.
+QString dekodiraj(QByteArrayView bajti, KodiranjeSeznama kodiranje);
+// The character of every windows-1250 byte, as the system's converter decodes it.
+const std::array<char16_t, 256> &znaki1250();
+// Appends text in windows-1250: ASCII directly, other characters through `enc` (a windows-1250
+// encoder; a character the code page lacks becomes what the encoder makes of it).
+void dodaj1250(QStringView besedilo, QByteArray &out, QStringEncoder &enc);
 // Decodes the bytes of a list file: the mark selects the encoding and is dropped.
 PrebraniSeznam razberiSeznam(QByteArrayView bajti);
-// The largest list file taken: reading takes about three bytes of memory per byte of file, so a
-// larger one is refused before it is read.
+// The largest list file taken: its text is held in memory while it is processed (a list in a
+// Unicode encoding decoded, up to twice its size), so a larger one is refused before it is read.
 constexpr qint64 najvecjiSeznamBajtov = qint64(1) << 30;
 
 // Why the list file at `pot` cannot be read: the system's words, or that it is larger than
 // najvecjiSeznamBajtov. Empty when it can be read.
 QString razlogNeberljivosti(const QString &pot);
-// Reads a list file; nullopt when it cannot be opened or read, or is larger than
+// The bytes of a list file; nullopt when it cannot be opened or read, or is larger than
 // najvecjiSeznamBajtov.
+std::optional<QByteArray> preberiDatotekoSeznama(const QString &pot);
+// Reads a list file into lines; nullopt as for preberiDatotekoSeznama.
 std::optional<PrebraniSeznam> preberiSeznam(const QString &pot);
 
 // The bytes of a list: the encoding's mark, then every line followed by CR LF.
@@ -97,19 +114,23 @@ QString sestaviGlavo(const QString &davcna, const QString &datum, int stevilka, 
 // Whether an extension (with its point) names a list format: ".csv" or ".dat", any case.
 bool jeKoncnicaSeznama(QStringView koncnica);
 
-// Taking up a list file: empties `seznam` and loads the file into it, sets `seznamFullName` and
-// `seznamFileName`; for a fresh list (not a repeat after manual correction) also sets
-// `seznamFileExt` (lower case, with its point) and empties `napake`. nullopt when the file cannot
-// be read (`seznam` then stays empty and nothing else changes).
+// Taking up a list file: empties `seznam` (processing reads the list from its file), sets
+// `seznamFullName` and `seznamFileName`; for a fresh list (not a repeat after manual correction)
+// also sets `seznamFileExt` (lower case, with its point) and empties `napake`.
+void prevzemiImeSeznama(WorkingState &stanje, const QString &fName, bool ponovitev);
+
+// A list held as lines in the state (a list typed by hand, a test), for obdelajSeznam over
+// `seznam`: as prevzemiImeSeznama, with the file's lines loaded into `seznam`. nullopt when the
+// file cannot be read (`seznam` then stays empty and nothing else changes).
 std::optional<KodiranjeSeznama> naloziSeznam(WorkingState &stanje, const QString &fName,
                                              bool ponovitev);
 // The same for a list already read from the file `fName`.
 KodiranjeSeznama prevzemiSeznam(WorkingState &stanje, PrebraniSeznam prebran, const QString &fName,
                                 bool ponovitev);
 
-// Finishing a processed list: copies `seznam` into `izpis`, tags every payment line as
-// "POD;" + line + ";" + `pokojninski_nacrt` and saves `seznam` to `tempPath` + `seznamFileName`
-// in `kodiranje` (shraniSeznam). The failure says why the file cannot be written.
+// Finishing a processed list held as lines: copies `seznam` into `izpis`, tags every payment line
+// as "POD;" + line + ";" + `pokojninski_nacrt` and saves `seznam` to `tempPath` +
+// `seznamFileName` in `kodiranje` (shraniSeznam). The failure says why the file cannot be written.
 Izid<void> zakljuciSeznam(WorkingState &stanje, KodiranjeSeznama kodiranje);
 // Its first two steps, without saving: `izpis` from `seznam`, then the payment lines tagged.
 void oznaciZakljucenSeznam(WorkingState &stanje);

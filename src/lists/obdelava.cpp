@@ -1,225 +1,209 @@
 #include "obdelava.h"
 
 #include "koraki.h"
-#include "listformat.h"
+#include "prehod.h"
 #include "workingstate.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
-#include <array>
-#include <vector>
+#include <cstring>
+#include <mutex>
 
 namespace {
 
-const QString napakaDolzine =
-    QStringLiteral("Napaka pri znesku. Dolžina zapisa ni ustrezala kriterijem.");
-const QString napakaDolzineRocno = QStringLiteral(
-    "Napaka pri znesku. Dolžina zapisa ni ustrezala kriterijem. Napaka se ročno odpravlja.");
-
-// The callbacks in force: unset ones fall back to the program's message interface.
-struct Klici {
-    explicit Klici(const PovratniKlici &k) : k(k) {}
-    Sporocila::Odgovor vprasanje(VrstaVprasanja vrsta, const QString &besedilo) const {
-        return k.vprasanje ? k.vprasanje(vrsta, besedilo)
-                           : sporocila().vprasanjeOSpremembi(vrsta, besedilo);
-    }
-    void sporocilo(const QString &besedilo) const {
-        if (k.sporocilo)
-            k.sporocilo(besedilo);
-        else
-            sporocila().sporocilo(besedilo);
-    }
-    const PovratniKlici &k;
-};
-
-// Reports progress about once per percent, so that a long list is not slowed down by repaints.
-class Napredek {
+// The lines of a list held in memory: line 0 stands for the header.
+class IzvorSeznama : public MrezaVnosa::Izvor {
 public:
-    explicit Napredek(const PovratniKlici &k) : m_klic(k.napredek) {}
-    void nastaviMaksimum(qsizetype maksimum) { m_maksimum = maksimum; }
-    void porocaj(qsizetype pozicija, qsizetype vseh, bool vedno = false) {
-        if (!m_klic)
-            return;
-        const qsizetype odstotek = m_maksimum > 0 ? pozicija * 100 / m_maksimum : 100;
-        if ((!vedno && odstotek == m_odstotek) || (pozicija == m_pozicija && vseh == m_vseh))
-            return;
-        m_odstotek = odstotek;
-        m_pozicija = pozicija;
-        m_vseh = vseh;
-        m_klic(pozicija, m_maksimum, QString::number(pozicija) + u'/' + QString::number(vseh));
-    }
+    IzvorSeznama(QStringList seznam, ZaZneskom zaZneskom)
+        : m_seznam(std::move(seznam)), m_zaZneskom(std::move(zaZneskom)) {}
+    qsizetype size() const override { return m_seznam.isEmpty() ? 0 : m_seznam.size() - 1; }
+    QString vrstica(qsizetype i) const override { return m_seznam.at(i + 1); }
+    QString zaZneskom(qsizetype i) const override { return m_zaZneskom.at(i + 1).toString(); }
 
 private:
-    const std::function<void(qsizetype, qsizetype, const QString &)> &m_klic;
-    qsizetype m_maksimum = 0;
-    qsizetype m_odstotek = -1;
-    qsizetype m_pozicija = -1;
-    qsizetype m_vseh = -1;
+    QStringList m_seznam;
+    ZaZneskom m_zaZneskom;
 };
 
-// The messages of one row, all of them constants; a row draws at most two in either format, one
-// on its tax number and one on its amount.
-struct Blok {
-    qsizetype vrstica = 0;
-    std::array<const QString *, 2> sporocila{};
-    int stevilo = 0;
-    bool kontrolna = false; // the tax number fails its check digit
-    void dodaj(const QString &s) { sporocila[static_cast<size_t>(stevilo++)] = &s; }
-    bool prazen() const { return stevilo == 0; }
-    // The tax number judged: its message, and whether the row needs manual correction.
-    bool davcna(NapakaDavcne napaka) {
-        if (const QString *s = sporociloDavcne(napaka))
-            dodaj(*s);
-        kontrolna = napaka == NapakaDavcne::KontrolnaStevka;
-        return zahtevaPopravek(napaka);
+// The processed list as lines: the header record, then "tax number;amount" per payment row.
+class ZbiralnikVrstic : public PrejemnikVrstic {
+public:
+    void zacni(QStringView glava, QStringView) override { vrstice = QStringList{glava.toString()}; }
+    void vrstica(const VrsticaPrehoda &v) override {
+        vrstice.append(v.davcna.toString() + u';' + v.znesek.toString());
     }
+    QStringList vrstice;
 };
 
-// The block at the row's final position; a row whose check digit fails is also listed.
-void pripniBlok(QStringList &napake, qsizetype pozicija, const Blok &b,
-                QList<qsizetype> &napacneKontrolne) {
-    napake.append(u'#' + QString::number(pozicija) + QStringLiteral(": "));
-    for (int i = 0; i < b.stevilo; ++i)
-        napake.append(*b.sporocila[static_cast<size_t>(i)]);
-    napake.append(QString());
-    if (b.kontrolna)
-        napacneKontrolne.append(pozicija);
+// Where each row of the processed list stands in the list's text, and how the questions on its
+// cents were answered.
+class KazaloVrstic : public PrejemnikVrstic {
+public:
+    void vrstica(const VrsticaPrehoda &v) override {
+        zacetki.push_back(v.zacetek);
+        if (v.stotini)
+            stotini.emplace_back(v.pozicija - 1, *v.stotini);
+    }
+    std::vector<qsizetype> zacetki;
+    std::vector<std::pair<qsizetype, bool>> stotini; // by row
+};
+
+// The rows of a processed list, read from its text. Where each row stands is found by running
+// the pass again with the answers it was given, when the grid first asks for a row.
+class IzvorObdelave : public MrezaVnosa::Izvor {
+public:
+    IzvorObdelave(VirSeznama vir, const OkvirObdelave &okvir, const RezultatObdelave &r)
+        : m_vir(std::move(vir)), m_okvir(okvir), m_odgovori(r.odgovori), m_vrstic(r.vrstic) {
+        // The grid shows the rows; it attaches no texts.
+        m_okvir.prejsnjeNapake.clear();
+    }
+    qsizetype size() const override { return m_vrstic; }
+    QString vrstica(qsizetype i) const override { return razberi(i).vrstica; }
+    QString zaZneskom(qsizetype i) const override { return razberi(i).zaZneskom; }
+
+private:
+    prehod::VrsticaZaMrezo razberi(qsizetype i) const {
+        std::call_once(m_poiskano, [this] { poisci(); });
+        const qsizetype od = m_kazalo.zacetki.at(size_t(i));
+        const auto s = std::lower_bound(
+            m_kazalo.stotini.cbegin(), m_kazalo.stotini.cend(), i,
+            [](const std::pair<qsizetype, bool> &a, qsizetype v) { return a.first < v; });
+        const std::optional<bool> stotini = s != m_kazalo.stotini.cend() && s->first == i
+                                                ? std::optional<bool>(s->second)
+                                                : std::nullopt;
+        return prehod::vrsticaZaMrezo(prebrana(od), m_okvir.dat, stotini);
+    }
+
+    // The line that starts at `od`, as text.
+    QString prebrana(qsizetype od) const {
+        if (m_vir.jeUtf16()) {
+            Vrstice<char16_t> v(m_vir.znaki(), od);
+            std::u16string_view vrstica;
+            qsizetype z = 0;
+            v.naslednja(vrstica, z);
+            return QString(reinterpret_cast<const QChar *>(vrstica.data()),
+                           qsizetype(vrstica.size()));
+        }
+        Vrstice<char> v(m_vir.bajti(), od);
+        std::string_view vrstica;
+        qsizetype z = 0;
+        v.naslednja(vrstica, z);
+        return Polje(vrstica).toString();
+    }
+
+    void poisci() const {
+        size_t naslednji = 0;
+        PovratniKlici k;
+        k.vprasanje = [&](VrstaVprasanja, const QString &) {
+            return naslednji < m_odgovori.size() ? m_odgovori[naslednji++]
+                                                 : Sporocila::Odgovor::Preklici;
+        };
+        k.sporocilo = [](const QString &) {};
+        if (m_vir.jeUtf16())
+            prehod::izvedi(m_vir.znaki(), m_okvir, k, {&m_kazalo});
+        else
+            prehod::izvedi(m_vir.bajti(), m_okvir, k, {&m_kazalo});
+    }
+
+    VirSeznama m_vir;
+    OkvirObdelave m_okvir;
+    std::vector<Sporocila::Odgovor> m_odgovori;
+    qsizetype m_vrstic;
+    mutable std::once_flag m_poiskano;
+    mutable KazaloVrstic m_kazalo;
+};
+
+} // namespace
+
+qsizetype Polje::indexOf(std::string_view ascii, qsizetype od) const {
+    const qsizetype n = qsizetype(ascii.size());
+    if (n == 0)
+        return od <= m_n ? od : -1;
+    // Called for every row: the first unit is looked for by the library, the rest compared.
+    const auto prvi = static_cast<unsigned char>(ascii[0]);
+    for (qsizetype i = od; i + n <= m_n; ++i) {
+        if (jeBajti()) {
+            const void *z = std::memchr(m_bajti + i, prvi, size_t(m_n - n + 1 - i));
+            if (!z)
+                return -1;
+            i = static_cast<const char *>(z) - m_bajti;
+        } else {
+            const char16_t *k = m_znaki + (m_n - n + 1);
+            const char16_t *z = std::find(m_znaki + i, k, char16_t(prvi));
+            if (z == k)
+                return -1;
+            i = z - m_znaki;
+        }
+        qsizetype k = 1;
+        while (k < n && koda(i + k) == static_cast<unsigned char>(ascii[size_t(k)]))
+            ++k;
+        if (k == n)
+            return i;
+    }
+    return -1;
 }
 
-// A list needs a header record: at least one line with something else than blanks.
-bool imaGlavo(const QStringList &seznam) {
-    if (seznam.isEmpty())
+bool Polje::startsWith(std::string_view ascii) const {
+    if (m_n < qsizetype(ascii.size()))
         return false;
-    for (QChar c : seznam.first())
-        if (c.unicode() > 32)
-            return true;
-    return false;
-}
-
-bool zavrniBrezGlave(const WorkingState &stanje, const Klici &k, RezultatObdelave &r) {
-    if (imaGlavo(stanje.seznam))
-        return false;
-    k.sporocilo(besedila::prazenSeznam);
-    r.doExit = true;
-    return true;
-}
-
-// The header questions asked in turn. False: the user said No.
-bool preveriGlavo(const GlavaSeznama &g, const WorkingState &s, const Klici &k) {
-    for (const QString &vprasanje : vprasanjaGlave(g, s))
-        if (k.vprasanje(VrstaVprasanja::Opozorilo, vprasanje) != Sporocila::Odgovor::Da)
+    for (size_t k = 0; k < ascii.size(); ++k)
+        if (koda(qsizetype(k)) != static_cast<unsigned char>(ascii[k]))
             return false;
     return true;
 }
 
-void novaGlava(WorkingState &s, const ParametriObdelave &p) {
-    s.index = QString::number(p.index + 1);
-    s.seznam[0] = sestaviGlavo(s.davcna, p.datum, p.index + 1, p.tip, s.pogodba);
+QString Polje::toString() const {
+    if (!jeBajti())
+        return znaki().toString();
+    const std::array<char16_t, 256> &t = znaki1250();
+    QString s(m_n, Qt::Uninitialized);
+    char16_t *d = reinterpret_cast<char16_t *>(s.data());
+    for (qsizetype i = 0; i < m_n; ++i)
+        d[i] = t[static_cast<unsigned char>(m_bajti[i])];
+    return s;
 }
 
-// Appends cents as euros, a comma and two digits of cents, written straight into the row.
-void dodajEvre(QString &vrstica, qint64 stotini) {
-    char16_t evri[24];
-    int n = 0;
-    qint64 e = stotini / 100;
-    do {
-        evri[n++] = static_cast<char16_t>(u'0' + e % 10);
-        e /= 10;
-    } while (e > 0);
-    while (n > 0)
-        vrstica += QChar(evri[--n]);
-    const qint64 centi = stotini % 100;
-    vrstica += u',';
-    vrstica += QChar(static_cast<char16_t>(u'0' + centi / 10));
-    vrstica += QChar(static_cast<char16_t>(u'0' + centi % 10));
+void PrejemnikVrstic::zacni(QStringView, QStringView) {}
+void PrejemnikVrstic::koncaj(qsizetype) {}
+
+PripetaBesedila::PripetaBesedila(QStringList napake) : m_napake(std::move(napake)) {
+    for (qsizetype i = 0; i < m_napake.size(); ++i) {
+        const QString &line = m_napake.at(i);
+        if (!line.startsWith(u'#'))
+            continue;
+        // A block's head is "#n: "; a head that names no row, or has no message after it,
+        // attaches nothing and stops nothing.
+        const qsizetype dvopicje = line.indexOf(u':');
+        if (dvopicje < 0 || i + 1 >= m_napake.size())
+            continue;
+        bool ok = false;
+        const qlonglong n = QStringView(line).mid(1, dvopicje - 1).toLongLong(&ok);
+        if (!ok || n < 0)
+            continue;
+        m_bloki.push_back({qsizetype(n), qsizetype(m_bloki.size()), i + 1});
+    }
+    m_ustavitev = qsizetype(m_bloki.size());
+    m_poVrsticah = m_bloki;
+    std::stable_sort(m_poVrsticah.begin(), m_poVrsticah.end(),
+                     [](const Blok &a, const Blok &b) { return a.vrstica < b.vrstica; });
 }
 
-// The row keeps the tax number and the amount only. When both stand in the line as "tax;amount"
-// already (the amount is a view into the line), the line is cut in place instead of built anew.
-void zapisiVrstico(QString &vrstica, const DavcnaVrstice &d, QStringView znesek) {
-    const QChar *zacetek = vrstica.constData();
-    if (d.velika.isNull() && !d.zapisana.isNull() && !znesek.isNull() &&
-        znesek.data() == d.zapisana.data() + d.zapisana.size() + 1 && znesek.data() >= zacetek &&
-        znesek.data() <= zacetek + vrstica.size()) {
-        const qsizetype od = d.zapisana.data() - zacetek;
-        const qsizetype do_ = znesek.data() + znesek.size() - zacetek;
-        vrstica.truncate(do_);
-        vrstica.remove(0, od);
-        return;
-    }
-    const QStringView davcna = d.davcna();
-    QString nova;
-    nova.reserve(davcna.size() + 1 + znesek.size());
-    nova += davcna;
-    nova += u';';
-    nova += znesek;
-    vrstica = std::move(nova);
+void PripetaBesedila::nastaviZadnjo(qsizetype zadnja) {
+    const auto prek = std::find_if(m_bloki.cbegin(), m_bloki.cend(),
+                                   [zadnja](const Blok &b) { return b.vrstica > zadnja; });
+    m_ustavitev = prek - m_bloki.cbegin();
 }
 
-// Rows with a zero amount go; the blocks of this run follow their rows to the new positions (and
-// so do the list of rows whose check digit fails and what followed each amount), and the block of
-// a removed row goes with it.
-void odstraniNicelneVrstice(WorkingState &s, const std::vector<Blok> &bloki, RezultatObdelave &r,
-                            ZaZneskom &zaZneskom) {
-    std::vector<qsizetype> odstranjene;
-    QStringList &seznam = s.seznam;
-    const qsizetype vseh = seznam.size();
-    qsizetype odstranjenih = 0;
-    size_t b = 0;
-    qsizetype w = 1;
-    for (qsizetype i = 1; i < vseh; ++i) {
-        const bool odstrani = seznam[i].contains(QLatin1StringView(";0,00"));
-        if (b < bloki.size() && bloki[b].vrstica == i) {
-            if (!odstrani)
-                pripniBlok(s.napake, i - odstranjenih, bloki[b], r.napacneKontrolne);
-            ++b;
-        }
-        if (odstrani) {
-            ++odstranjenih;
-            odstranjene.push_back(i);
-            continue;
-        }
-        if (w != i)
-            seznam[w] = std::move(seznam[i]);
-        ++w;
+void PripetaBesedila::zaVrstico(qsizetype r, QVarLengthArray<const QString *, 2> &besedila) {
+    while (m_naslednji < m_poVrsticah.size() && m_poVrsticah[m_naslednji].vrstica < r)
+        ++m_naslednji;
+    for (; m_naslednji < m_poVrsticah.size() && m_poVrsticah[m_naslednji].vrstica == r;
+         ++m_naslednji) {
+        const Blok &b = m_poVrsticah[m_naslednji];
+        if (b.vrstniRed < m_ustavitev)
+            besedila.append(&m_napake.at(b.besedilo));
     }
-    seznam.resize(w);
-    zaZneskom.odstrani(odstranjene);
-}
-
-} // namespace
-
-QString urediPodpicja(const QString &what) {
-    // One pass that gives the result of the four cleaning steps done one after another: trailing
-    // control characters and blanks cut, blanks removed, runs of ";" collapsed, and only then
-    // quotation marks, ":" and "#" removed (so ";\";" stays ";;").
-    qsizetype konec = what.size();
-    while (konec > 0 && what.at(konec - 1).unicode() <= 32)
-        --konec;
-    const QChar *z = what.constData();
-    bool spremeni = konec != what.size();
-    for (qsizetype i = 0; i < konec && !spremeni; ++i) {
-        const char16_t c = z[i].unicode();
-        spremeni = c == u' ' || c == u'"' || c == u':' || c == u'#' ||
-                   (c == u';' && i + 1 < konec && z[i + 1] == u';');
-    }
-    if (!spremeni)
-        return what;
-    QString r;
-    r.reserve(konec);
-    bool prejPodpicje = false;
-    for (qsizetype i = 0; i < konec; ++i) {
-        const char16_t c = z[i].unicode();
-        if (c == u' ')
-            continue;
-        const bool podpicje = c == u';';
-        if (podpicje && prejPodpicje)
-            continue;
-        prejPodpicje = podpicje;
-        if (c == u'"' || c == u':' || c == u'#')
-            continue;
-        r += QChar(c);
-    }
-    return r;
 }
 
 QStringView ZaZneskom::at(qsizetype vrstica) const {
@@ -247,190 +231,159 @@ void ZaZneskom::odstrani(const std::vector<qsizetype> &odstranjene) {
     m_nizi = std::move(nizi);
 }
 
+MrezaVnosa::MrezaVnosa(QStringList seznam, ZaZneskom zaZneskom)
+    : m_izvor(std::make_shared<IzvorSeznama>(std::move(seznam), std::move(zaZneskom))) {}
+
+MrezaVnosa vrsticeMreze(const QStringList &seznam, ZaZneskom zaZneskom) {
+    return MrezaVnosa(seznam, std::move(zaZneskom));
+}
+
+VrsticaMreze MrezaVnosa::operator[](qsizetype i) const {
+    QString v = vrstica(i);
+    const qsizetype podpicje = v.indexOf(u';');
+    return VrsticaMreze{std::move(v), podpicje};
+}
+
+QString urediPodpicja(const QString &what) {
+    std::u16string hramba;
+    const std::u16string_view v(reinterpret_cast<const char16_t *>(what.utf16()),
+                                size_t(what.size()));
+    const std::u16string_view c = ocisti(v, hramba);
+    if (c.data() == v.data() && c.size() == v.size())
+        return what;
+    return QString(reinterpret_cast<const QChar *>(c.data()), qsizetype(c.size()));
+}
+
+RezultatObdelave obdelaj(const VirSeznama &vir, const OkvirObdelave &okvir,
+                         const PovratniKlici &klici,
+                         const std::vector<PrejemnikVrstic *> &prejemniki) {
+    RezultatObdelave r = vir.jeUtf16() ? prehod::izvedi(vir.znaki(), okvir, klici, prejemniki)
+                                       : prehod::izvedi(vir.bajti(), okvir, klici, prejemniki);
+    if (!r.doExit && r.vrstic > 0 && okvir.parametri.zaMrezo)
+        r.mreza = MrezaVnosa(std::make_shared<IzvorObdelave>(vir, okvir, r));
+    return r;
+}
+
+Pricakovano pricakovanoIz(const WorkingState &s) {
+    return {s.davcna, s.pogodba, s.datum, s.placnik};
+}
+
+namespace {
+
+RezultatObdelave obdelajZa(WorkingState &s, bool dat, const VirSeznama &vir,
+                           const ParametriObdelave &parametri, const PovratniKlici &klici,
+                           const std::vector<PrejemnikVrstic *> &prejemniki,
+                           std::optional<QString> glava) {
+    OkvirObdelave okvir;
+    okvir.dat = dat;
+    okvir.pricakovano = pricakovanoIz(s);
+    okvir.parametri = parametri;
+    okvir.glava = std::move(glava);
+    okvir.prejsnjeNapake = s.napake;
+    RezultatObdelave r = obdelaj(vir, okvir, klici, prejemniki);
+    if (!r.index.isEmpty())
+        s.index = r.index;
+    if (r.pokojninskiNacrt)
+        s.pokojninski_nacrt = *r.pokojninskiNacrt;
+    s.napake += r.napake;
+    if (!r.doExit) {
+        s.seznam = QStringList{r.glava};
+        if (dat && r.error)
+            zaRocniPopravek(s);
+    }
+    return r;
+}
+
+RezultatObdelave obdelajVrstice(WorkingState &s, bool dat, const ParametriObdelave &parametri,
+                                const PovratniKlici &klici) {
+    const VirSeznama vir(s.seznam.join(u'\n'), KodiranjeSeznama::Windows1250);
+    ZbiralnikVrstic zbiralnik;
+    RezultatObdelave r = obdelajZa(s, dat, vir, parametri, klici, {&zbiralnik}, std::nullopt);
+    if (!r.doExit) {
+        s.seznam = std::move(zbiralnik.vrstice);
+        if (r.mreza.isEmpty())
+            r.mreza = vrsticeMreze(s.seznam);
+    }
+    return r;
+}
+
+void niSeznam(const PovratniKlici &klici) {
+    if (klici.sporocilo)
+        klici.sporocilo(besedila::niSeznam);
+    else
+        sporocila().sporocilo(besedila::niSeznam);
+}
+
+} // namespace
+
+RezultatObdelave obdelajSeznam(WorkingState &s, const VirSeznama &vir,
+                               const ParametriObdelave &parametri, const PovratniKlici &klici,
+                               const std::vector<PrejemnikVrstic *> &prejemniki,
+                               std::optional<QString> glava) {
+    if (s.seznamFileExt != u".dat" && s.seznamFileExt != u".csv") {
+        niSeznam(klici);
+        RezultatObdelave r;
+        r.doExit = true;
+        return r;
+    }
+    return obdelajZa(s, s.seznamFileExt == u".dat", vir, parametri, klici, prejemniki,
+                     std::move(glava));
+}
+
+RezultatObdelave obdelajSeznam(WorkingState &s, const ParametriObdelave &parametri,
+                               const PovratniKlici &klici) {
+    if (s.seznamFileExt != u".dat" && s.seznamFileExt != u".csv") {
+        niSeznam(klici);
+        RezultatObdelave r;
+        r.doExit = true;
+        return r;
+    }
+    return obdelajVrstice(s, s.seznamFileExt == u".dat", parametri, klici);
+}
+
+RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &parametri,
+                            const PovratniKlici &klici) {
+    return obdelajVrstice(s, false, parametri, klici);
+}
+
+RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &parametri,
+                            const PovratniKlici &klici) {
+    return obdelajVrstice(s, true, parametri, klici);
+}
+
 void zaRocniPopravek(WorkingState &s) {
     s.seznamFileExt = QStringLiteral(".csv");
 }
 
-QString vprasanjeKontrolnih(const QStringList &seznam, const QList<qsizetype> &vrstice) {
-    // A list of thousands of rows would not fit the screen; the grid marks every one of them.
-    constexpr qsizetype najvecNastetih = 10;
+namespace {
+
+// A list of thousands of rows would not fit the screen; the grid marks every one of them.
+QString vprasanjeKontrolnih(const QList<qsizetype> &vrstice, const QStringList &davcne) {
     QString t = QStringLiteral("Davčna številka v teh vrsticah nima pravilne kontrolne števke, "
                                "zato je verjetno napačno vpisana:\r");
-    for (qsizetype i = 0; i < qMin(vrstice.size(), najvecNastetih); ++i) {
-        const qsizetype v = vrstice.at(i);
-        const QString &vrstica = seznam.value(v);
-        t += QStringLiteral("vrstica ") + QString::number(v) + QStringLiteral(": ");
-        t += QStringView(vrstica).left(vrstica.indexOf(u';'));
-        t += u'\r';
+    const qsizetype nastetih = qMin(vrstice.size(), davcne.size());
+    for (qsizetype i = 0; i < nastetih; ++i) {
+        t += QStringLiteral("vrstica ") + QString::number(vrstice.at(i)) + QStringLiteral(": ") +
+             davcne.at(i) + u'\r';
     }
-    if (vrstice.size() > najvecNastetih)
+    if (vrstice.size() > nastetih)
         t += QStringLiteral("…\rVseh takšnih vrstic je ") + QString::number(vrstice.size()) +
              QStringLiteral(".\r");
     return t + QStringLiteral("\rČe jih želite popraviti, izberite Ne: odpre se ročni vnos "
                               "podatkov.\rŽelite vseeno nadaljevati?");
 }
 
-MrezaVnosa vrsticeMreze(const QStringList &seznam, ZaZneskom zaZneskom) {
-    return MrezaVnosa(seznam, std::move(zaZneskom));
+} // namespace
+
+QString vprasanjeKontrolnih(const RezultatObdelave &r) {
+    return vprasanjeKontrolnih(r.napacneKontrolne, r.davcneKontrolnih);
 }
 
-RezultatObdelave obdelajCSV(WorkingState &s, const ParametriObdelave &p,
-                            const PovratniKlici &klici) {
-    const Klici k(klici);
-    RezultatObdelave r;
-    if (zavrniBrezGlave(s, k, r))
-        return r;
-
-    // The header is compared as read, before any cleaning.
-    if (!preveriGlavo(preberiGlavoCSV(s.seznam.first()), s, k)) {
-        r.doExit = true;
-        return r;
+QString vprasanjeKontrolnih(const QStringList &seznam, const QList<qsizetype> &vrstice) {
+    QStringList davcne;
+    for (qsizetype i = 0; i < qMin(vrstice.size(), najvecNastetihKontrolnih); ++i) {
+        const QString &vrstica = seznam.value(vrstice.at(i));
+        davcne << vrstica.left(vrstica.indexOf(u';'));
     }
-
-    QStringList &seznam = s.seznam;
-    ZaZneskom zaZneskom; // for the grid: the row keeps only its tax number and amount
-    ocistiSeznam(seznam, p.zaMrezo ? &zaZneskom : nullptr);
-
-    const qsizetype vseh = seznam.size();
-    Napredek napredek(klici);
-    napredek.nastaviMaksimum(vseh - 1);
-    novaGlava(s, p);
-    napredek.porocaj(1, vseh, true);
-
-    const Vprasanje vprasaj = [&k](VrstaVprasanja vrsta, const QString &besedilo) {
-        return k.vprasanje(vrsta, besedilo);
-    };
-    std::vector<Blok> bloki;
-    for (qsizetype j = 1; j < vseh; ++j) {
-        Blok blok;
-        blok.vrstica = j;
-        QString &vrstica = seznam[j];
-
-        const DavcnaVrstice davcna = davcnaVrstice(vrstica);
-        if (blok.davcna(davcna.napaka()))
-            r.error = true;
-
-        const QStringView znesek = znesekVrstice(davcna.ostanek);
-        const PopravekZneska popravek = popraviZnesek(davcna.davcna(), znesek, vprasaj);
-        if (popravek.doExit) {
-            r.doExit = true;
-            for (const Blok &b : bloki)
-                pripniBlok(s.napake, b.vrstica, b, r.napacneKontrolne);
-            return r;
-        }
-        r.error = r.error || popravek.error;
-        if (popravek.sporocilo)
-            blok.dodaj(*popravek.sporocilo);
-
-        if (j == 1)
-            s.pokojninski_nacrt = nacrtVrstice(davcna.ostanek);
-
-        zapisiVrstico(vrstica, davcna,
-                      popravek.znesek.isNull() ? znesek : QStringView(popravek.znesek));
-
-        if (!blok.prazen())
-            bloki.push_back(blok);
-        napredek.porocaj(j + 1, vseh, j + 1 == vseh);
-    }
-
-    odstraniNicelneVrstice(s, bloki, r, zaZneskom);
-    r.mreza = vrsticeMreze(seznam, std::move(zaZneskom));
-    return r;
-}
-
-RezultatObdelave obdelajDAT(WorkingState &s, const ParametriObdelave &p,
-                            const PovratniKlici &klici) {
-    const Klici k(klici);
-    RezultatObdelave r;
-    if (zavrniBrezGlave(s, k, r))
-        return r;
-
-    if (!preveriGlavo(preberiGlavoDAT(s.seznam.first()), s, k)) {
-        r.doExit = true;
-        return r;
-    }
-
-    QStringList &seznam = s.seznam;
-    const qsizetype n = seznam.size();
-    Napredek napredek(klici);
-    // The bar keeps the maximum set before processing: the lines as loaded, minus the header.
-    napredek.nastaviMaksimum(n - 1);
-    novaGlava(s, p);
-    napredek.porocaj(1, n, true);
-
-    // Lines shorter than 3 characters go as they are met; later rows are numbered after them.
-    qsizetype w = 1;
-    // The plan code of a row left for correction by hand, shown beside its amount in the grid.
-    ZaZneskom zaZneskom;
-    for (qsizetype i = 1; i < n; ++i) {
-        QString v = brezPresledkov(seznam[i]);
-        if (v.size() < 3)
-            continue;
-        if (QStringView(v).left(3).compare(u"POD", Qt::CaseInsensitive) != 0)
-            v = QStringLiteral("POD") + v + QStringLiteral("001");
-
-        Blok blok;
-        const QStringView vv(v);
-        const QStringView davcna = vv.mid(3, 8);
-        if (blok.davcna(preveriDavcno(davcna)))
-            r.error = true;
-        const QStringView ostanek = vv.mid(11);
-        const QStringView nacrt = ostanek.right(3);
-        s.pokojninski_nacrt = nacrt == u"001" ? QStringLiteral("01") : QStringLiteral("03");
-
-        QString vrstica;
-        vrstica.reserve(davcna.size() + 1 + qMax<qsizetype>(ostanek.size(), 24));
-        vrstica += davcna;
-        vrstica += u';';
-        bool rocno = false; // the row is left for correction by hand
-        if (nacrt == u"001" || nacrt == u"003") {
-            QStringView stevke = ostanek.chopped(3);
-            if (ostanek.size() > 18)
-                stevke = stevke.right(15);
-            if (const std::optional<qint64> stotini = preberiStotine(stevke)) {
-                dodajEvre(vrstica, *stotini);
-                if (ostanek.size() != 18)
-                    blok.dodaj(napakaDolzine);
-            } else {
-                rocno = true;
-                blok.dodaj(besedila::napakaStevila); // not a number of cents
-            }
-        } else {
-            rocno = true;
-            blok.dodaj(napakaDolzineRocno);
-        }
-        if (rocno) {
-            r.error = true;
-            // The amount field as read, and the plan code apart, so the grid shows two fields.
-            vrstica += ostanek.chopped(nacrt.size());
-        }
-        if (p.zaMrezo)
-            zaZneskom.nastavi(w, rocno ? nacrt : QStringView());
-        seznam[w] = std::move(vrstica);
-
-        if (!blok.prazen())
-            pripniBlok(s.napake, w, blok, r.napacneKontrolne);
-        const qsizetype vrstic = n - (i - w); // lines left after the removals so far
-        napredek.porocaj(w + 1, vrstic, i + 1 == n);
-        ++w;
-    }
-    seznam.resize(w);
-    napredek.porocaj(w, w, true);
-
-    r.mreza = vrsticeMreze(seznam, std::move(zaZneskom));
-    if (r.error)
-        zaRocniPopravek(s);
-    return r;
-}
-
-RezultatObdelave obdelajSeznam(WorkingState &s, const ParametriObdelave &p,
-                               const PovratniKlici &klici) {
-    if (s.seznamFileExt == u".dat")
-        return obdelajDAT(s, p, klici);
-    if (s.seznamFileExt == u".csv")
-        return obdelajCSV(s, p, klici);
-    Klici(klici).sporocilo(besedila::niSeznam);
-    RezultatObdelave r;
-    r.doExit = true;
-    return r;
+    return vprasanjeKontrolnih(vrstice, davcne);
 }

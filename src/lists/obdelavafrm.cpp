@@ -264,23 +264,31 @@ void TObdelavaFrm1::ParametriOK1Click() {
         m_stanje.placnik = placnik;
         Infotxt1->setText(QStringLiteral("Obdelujem..."));
         Infotxt1->repaint();
-        ProgressBar1->setRange(0, int(qMax<qsizetype>(1, m_stanje.seznam.size() - 1)));
+        ProgressBar1->setRange(
+            0, int(qMax<qsizetype>(1, (vir ? vir->steviloVrstic() : m_stanje.seznam.size()) - 1)));
         datum = DatePicker1->date().toString(QStringLiteral("ddMMyyyy"));
         tip = tipPlacnika(placnik);
-        if (jeRocniVnos && jeRocniVnos()) {
-            const QString glava = sestaviGlavo(davcna, datum, index + 1, tip, pogodba);
-            if (m_stanje.seznam.isEmpty())
-                m_stanje.seznam.append(glava);
-            else
-                m_stanje.seznam[0] = glava;
-        }
+        std::optional<QString> glava;
+        if (jeRocniVnos && jeRocniVnos())
+            glava = sestaviGlavo(davcna, datum, index + 1, tip, pogodba);
 
         PovratniKlici klici;
         klici.napredek = [this](qsizetype pozicija, qsizetype maksimum, const QString &besedilo) {
             napredek(pozicija, maksimum, besedilo);
         };
+        const ParametriObdelave parametri{datum, tip, index, true};
         m_rezultat = {};
-        m_rezultat = obdelajSeznam(m_stanje, ParametriObdelave{datum, tip, index, true}, klici);
+        if (vir) {
+            m_rezultat = obdelajSeznam(m_stanje, *vir, parametri, klici, prejemniki, glava);
+        } else {
+            if (glava) {
+                if (m_stanje.seznam.isEmpty())
+                    m_stanje.seznam.append(*glava);
+                else
+                    m_stanje.seznam[0] = *glava;
+            }
+            m_rezultat = obdelajSeznam(m_stanje, parametri, klici);
+        }
         error = m_rezultat.error;
         doExit = m_rezultat.doExit;
     }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QButtonGroup;
 class QDateEdit;
@@ -36,11 +37,19 @@ public:
 
     // Processing stopped on a row that needs manual correction; read by the list opening.
     bool error = false;
+    // The list taken up, and the writers that its processing hands the rows to (the corrected
+    // list and the report); set by the list opening before the dialog is shown. Without it the
+    // dialog processes the list held as lines in the state's `seznam`.
+    std::optional<VirSeznama> vir;
+    std::vector<PrejemnikVrstic *> prejemniki;
     // The outcome of the last processing; its grid rows go to the manual entry grid.
     const RezultatObdelave &rezultat() const { return m_rezultat; }
-    // Lets go of the last outcome's grid rows, which share the lines of `seznam`: once the list
-    // is finished they would only cost a copy when its lines are tagged.
-    void pozabiRezultat() { m_rezultat = {}; }
+    // Lets go of the last outcome and of the list: its grid rows hold the list's text.
+    void pozabiRezultat() {
+        m_rezultat = {};
+        vir.reset();
+        prejemniki.clear();
+    }
 
     // Set by whoever creates the dialog: the number of lists already sent for a payment date
     // ("dd.MM.yyyy") and a company tax number, from the payment-date register.

@@ -10,43 +10,65 @@ bool jeStevka(QChar c) {
 
 } // namespace
 
-std::optional<Desettisocinke> preberiZnesek(QStringView znesek) {
+namespace {
+
+// Digits and signs are ASCII, and a windows-1250 byte beyond ASCII is never one.
+inline char16_t enota(char c) {
+    return static_cast<unsigned char>(c);
+}
+inline char16_t enota(QChar c) {
+    return c.unicode();
+}
+
+template <typename Z>
+std::optional<Desettisocinke> preberiZnesekZ(const Z *znesek, qsizetype dolzina) {
     constexpr int Decimalke = 4;
     // Digits are taken with overflow checks rather than a cap on their number, so that leading
     // zeros never refuse an amount and every value that fits is read exactly.
     const auto dodajStevko = [](Desettisocinke &v, char16_t c) {
         return !__builtin_mul_overflow(v, 10, &v) && !__builtin_add_overflow(v, c - u'0', &v);
     };
+    const auto stevka = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     qsizetype i = 0;
     bool negativno = false;
-    if (i < znesek.size() && (znesek[i] == u'-' || znesek[i] == u'+')) {
-        negativno = znesek[i] == u'-';
+    if (i < dolzina && (enota(znesek[i]) == u'-' || enota(znesek[i]) == u'+')) {
+        negativno = enota(znesek[i]) == u'-';
         ++i;
     }
     Desettisocinke vrednost = 0;
     int stevk = 0;
-    while (i < znesek.size() && jeStevka(znesek[i])) {
-        if (!dodajStevko(vrednost, znesek[i].unicode()))
+    while (i < dolzina && stevka(enota(znesek[i]))) {
+        if (!dodajStevko(vrednost, enota(znesek[i])))
             return std::nullopt;
         ++stevk;
         ++i;
     }
     int decimalk = 0;
-    if (i < znesek.size() && znesek[i] == u',') {
+    if (i < dolzina && enota(znesek[i]) == u',') {
         ++i;
-        while (i < znesek.size() && jeStevka(znesek[i])) {
-            if (++decimalk > Decimalke || !dodajStevko(vrednost, znesek[i].unicode()))
+        while (i < dolzina && stevka(enota(znesek[i]))) {
+            if (++decimalk > Decimalke || !dodajStevko(vrednost, enota(znesek[i])))
                 return std::nullopt;
             ++i;
         }
     }
-    if (i != znesek.size() || stevk + decimalk == 0)
+    if (i != dolzina || stevk + decimalk == 0)
         return std::nullopt;
     for (int d = decimalk; d < Decimalke; ++d) {
         if (__builtin_mul_overflow(vrednost, 10, &vrednost))
             return std::nullopt;
     }
     return negativno ? -vrednost : vrednost;
+}
+
+} // namespace
+
+std::optional<Desettisocinke> preberiZnesek(QStringView znesek) {
+    return preberiZnesekZ(znesek.data(), znesek.size());
+}
+
+std::optional<Desettisocinke> preberiZnesek(std::string_view znesek1250) {
+    return preberiZnesekZ(znesek1250.data(), qsizetype(znesek1250.size()));
 }
 
 std::optional<qint64> preberiStotine(QStringView stevke) {

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <string_view>
 
 // An amount or a sum in ten-thousandths of a euro (four decimal places, exact). 128 bits hold
 // the sum of any number of amounts a list line can carry: a DAT amount has up to 15 digits of
@@ -18,6 +19,8 @@ __extension__ typedef __int128 Desettisocinke;
 // thousands separator, a decimal point, a blank or a letter makes it no number. Read exactly in
 // ten-thousandths; nullopt when it is no number or its value does not fit in 128 bits.
 std::optional<Desettisocinke> preberiZnesek(QStringView znesek);
+// The same for an amount in windows-1250 bytes.
+std::optional<Desettisocinke> preberiZnesek(std::string_view znesek1250);
 inline bool jeZnesek(QStringView znesek) {
     return preberiZnesek(znesek).has_value();
 }

@@ -92,14 +92,31 @@ QString sha256Seznama(QByteArrayView bajti) {
     return QString::fromLatin1(h.result().toHex());
 }
 
+namespace {
+
+// The payment rows of a corrected list as the report shows them: "tax number;amount", the tag
+// before them dropped (line 0 is the header record).
+QStringList vrsticeIzpisa(QByteArrayView seznam) {
+    QStringList vrstice = razberiSeznam(seznam).vrstice;
+    for (qsizetype i = 1; i < vrstice.size(); ++i)
+        if (vrstice[i].startsWith(QLatin1StringView("POD;")))
+            vrstice[i].remove(0, 4);
+    return vrstice;
+}
+
+} // namespace
+
 Oddaja oddajaSeznama(const WorkingState &s, const Priponka &priponka, const QString &messageId) {
+    // Counted from the list attached, which is what goes out: the window program keeps no copy of
+    // a processed list's lines.
+    const QStringList izpis = vrsticeIzpisa(priponka.vsebina);
     Oddaja o;
     o.davcna = s.davcna;
     o.datum = s.datum;
     o.stevilka = stevilkaOddaje(s.index);
     o.datoteka = priponka.ime;
-    o.vrstic = std::max<qsizetype>(s.izpis.size() - 1, 0);
-    o.znesek = zapisiZnesek(vsotaZneskov(s.izpis).skupaj);
+    o.vrstic = std::max<qsizetype>(izpis.size() - 1, 0);
+    o.znesek = zapisiZnesek(vsotaZneskov(izpis).skupaj);
     o.sha256 = sha256Hex(priponka.vsebina);
     o.sha256Seznama = sha256Seznama(priponka.vsebina);
     o.messageId = glavaMessageId(messageId);

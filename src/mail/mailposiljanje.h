@@ -39,7 +39,7 @@ QString sha256Hex(QByteArrayView bajti);
 QString sha256Seznama(QByteArrayView bajti);
 
 // The record of the list mail for the state, before it is sent: the company, the payment, the
-// attachment as it goes out, the rows and sum of the processed list as its report shows them, the
+// attachment as it goes out, the rows and sum of the list attached as its report shows them, the
 // mail's Message-ID (without angle brackets, as pripraviMailVsebino takes it) and this program's
 // version. What the server says, and when, is added once it has accepted the mail.
 Oddaja oddajaSeznama(const WorkingState &s, const Priponka &priponka, const QString &messageId);

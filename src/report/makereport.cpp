@@ -8,9 +8,12 @@
 #include "workingstate.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 
 #include <algorithm>
-#include <vector>
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace {
 
@@ -40,32 +43,43 @@ Vrstica razdeli(QStringView line) {
     return v;
 }
 
+} // namespace
+
 // Collects the document in windows-1250 and hands it to the device in large pieces, so that a
 // list of a million rows never has its whole report in memory.
-class Pisec {
+class PisecPorocila::Html {
 public:
-    explicit Pisec(QIODevice &out) : m_out(out), m_buf(Velikost, Qt::Uninitialized) {}
+    explicit Html(QIODevice &out) : m_out(out), m_buf(Velikost, Qt::Uninitialized) {}
 
-    Pisec &markup(QStringView s) {
+    Html &markup(QStringView s) {
         if (prostor(s.size()))
             m_pos = windows1250::writeHtml(m_pos, s);
         else
             zunaj(s, false);
         return *this;
     }
-    Pisec &ascii(QByteArrayView s) {
+    Html &ascii(QByteArrayView s) {
         if (prostor(s.size()))
             m_pos = std::copy_n(s.data(), s.size(), m_pos);
         return *this;
     }
-    Pisec &besedilo(QStringView s) {
+    Html &besedilo(QStringView s) {
         if (prostor(s.size()))
             m_pos = windows1250::writeHtmlText(m_pos, s);
         else
             zunaj(s, true);
         return *this;
     }
-    Pisec &stevilo(qsizetype n) {
+    Html &besedilo(const Polje &p) {
+        if (!p.jeBajti())
+            return besedilo(p.znaki());
+        if (prostor(p.size()))
+            m_pos = windows1250::writeHtmlText(m_pos, p.bajti());
+        else
+            besedilo(p.toString());
+        return *this;
+    }
+    Html &stevilo(qsizetype n) {
         if (prostor(1)) {
             char cifre[24];
             int k = 0;
@@ -83,10 +97,13 @@ public:
         markup(s);
         konecVrstice();
     }
+    // Hands everything so far to the device; false when a write failed.
     bool zakljuci() {
         izprazni();
         return m_ok;
     }
+    // The bytes handed to the device so far.
+    qint64 bajtov() const { return m_bajtov; }
 
 private:
     static constexpr qsizetype Velikost = 1 << 20;
@@ -117,13 +134,53 @@ private:
     void pisi(const char *data, qsizetype n) {
         if (m_ok && n > 0)
             m_ok = m_out.write(data, n) == n;
+        m_bajtov += n;
     }
 
     QIODevice &m_out;
     QByteArray m_buf;
     char *m_pos = m_buf.data();
     bool m_ok = true;
+    qint64 m_bajtov = 0;
 };
+
+namespace {
+
+// Appends the first `n` bytes of `iz` to `v`: by the system when both are files, else a piece
+// at a time.
+bool prepisi(QIODevice &iz, qint64 n, QIODevice &v) {
+    qint64 prepisano = 0;
+    auto *fi = qobject_cast<QFileDevice *>(&iz);
+    auto *fv = qobject_cast<QFileDevice *>(&v);
+    if (fi && fv && fi->handle() >= 0 && fv->handle() >= 0 && fi->flush() && fv->flush()) {
+        const qint64 zacetek = fv->pos();
+        loff_t od = 0;
+        while (prepisano < n) {
+            const ssize_t k = ::copy_file_range(fi->handle(), &od, fv->handle(), nullptr,
+                                                size_t(n - prepisano), 0);
+            if (k < 0 && errno == EINTR)
+                continue;
+            if (k <= 0)
+                break; // another file system, or none that copies: the pieces below
+            prepisano += k;
+        }
+        // The device's own position follows what the system wrote.
+        if (!fv->seek(zacetek + prepisano))
+            return false;
+    }
+    if (prepisano == n)
+        return true;
+    if (!iz.seek(prepisano))
+        return false;
+    QByteArray kos(qMin<qint64>(n - prepisano, 1 << 20), Qt::Uninitialized);
+    while (prepisano < n) {
+        const qint64 r = iz.read(kos.data(), qMin<qint64>(kos.size(), n - prepisano));
+        if (r <= 0 || v.write(kos.constData(), r) != r)
+            return false;
+        prepisano += r;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -132,25 +189,16 @@ QString neberljivZnesekBesedilo() {
 }
 
 void pripniNapake(QStringList &izpis, const QStringList &napake) {
-    const qsizetype zadnja = izpis.size() - 1;
-    for (qsizetype i = 0; i < napake.size(); ++i) {
-        const QString &line = napake.at(i);
-        if (!line.startsWith(u'#'))
-            continue;
-        // A block's head is "#n: "; a head that names no line, or has no message after it,
-        // attaches nothing.
-        const qsizetype dvopicje = line.indexOf(u':');
-        if (dvopicje < 0 || i + 1 >= napake.size())
-            continue;
-        bool ok = false;
-        const qlonglong n = QStringView(line).mid(1, dvopicje - 1).toLongLong(&ok);
-        if (!ok || n < 0)
-            continue;
-        if (n > zadnja)
-            break;
-        QString &cilj = izpis[qsizetype(n)];
-        cilj.append(u';');
-        cilj.append(napake.at(i + 1));
+    PripetaBesedila besedila(napake);
+    besedila.nastaviZadnjo(izpis.size() - 1);
+    QVarLengthArray<const QString *, 2> t;
+    for (qsizetype r = 0; r < izpis.size(); ++r) {
+        t.clear();
+        besedila.zaVrstico(r, t);
+        for (const QString *b : t) {
+            izpis[r].append(u';');
+            izpis[r].append(*b);
+        }
     }
 }
 
@@ -180,8 +228,39 @@ QString zapisiZnesek(Desettisocinke desettisocinke) {
     return QString(reinterpret_cast<const QChar *>(znaki), n);
 }
 
-ReportGlava reportGlava(const WorkingState &state, const QDate &danes) {
-    return {state.firmaTxt, state.datum, state.placnik, state.davcna, state.pogodba, danes};
+// The error text of a row: one text, or texts joined by ";".
+struct PisecPorocila::Napaka {
+    QStringView besedilo;
+    const QVarLengthArray<const QString *, 2> *besedila = nullptr;
+    bool prazna() const {
+        if (!besedila)
+            return besedilo.isEmpty();
+        return besedila->isEmpty() || (besedila->size() == 1 && besedila->front()->isEmpty());
+    }
+};
+
+PisecPorocila::PisecPorocila(QIODevice &telo)
+    : m_telo(telo), m_pisec(std::make_unique<Html>(telo)) {}
+
+PisecPorocila::~PisecPorocila() = default;
+
+void PisecPorocila::zacni(QStringView, QStringView) {
+    m_telo.seek(0);
+    m_pisec = std::make_unique<Html>(m_telo);
+    m_skupaj = 0;
+    m_neberljivih = 0;
+}
+
+void PisecPorocila::vrstica(const VrsticaPrehoda &v) {
+    if (v.davcna.indexOf(";") < 0 && v.znesek.indexOf(";") < 0) {
+        pisiVrstico(v.pozicija, v.davcna, v.znesek, Napaka{{}, &v.besedila});
+        return;
+    }
+    // A field that holds a ";" is split as the line of the processed list it makes.
+    QString vrstica = v.davcna.toString() + u';' + v.znesek.toString();
+    for (const QString *t : v.besedila)
+        vrstica += u';' + *t;
+    vrsticaIzpisa(v.pozicija, vrstica);
 }
 
 VsotaZneskov vsotaZneskov(const QStringList &izpis) {
@@ -197,14 +276,58 @@ VsotaZneskov vsotaZneskov(const QStringList &izpis) {
     return v;
 }
 
-ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODevice &out) {
-    ReportIzid izid;
-    const auto [skupaj, izpusceni] = vsotaZneskov(izpis);
-    izid.skupaj = skupaj;
-    izid.neberljivihZneskov = int(izpusceni.size());
+void PisecPorocila::vrsticaIzpisa(qsizetype r, QStringView vrstica) {
+    const Vrstica d = razdeli(vrstica);
+    pisiVrstico(r, Polje(d.davcna), Polje(d.znesek), Napaka{d.napaka, nullptr});
+}
 
+void PisecPorocila::pisiVrstico(qsizetype r, const Polje &davcna, const Polje &znesek,
+                                const Napaka &napaka) {
     namespace pv = postavitev;
-    Pisec p(out);
+    // An amount that is no number, or so large that the sum would no longer be exact, is left
+    // out of the sum.
+    const std::optional<Desettisocinke> z =
+        znesek.jeBajti() ? preberiZnesek(znesek.bajti()) : preberiZnesek(znesek.znaki());
+    Desettisocinke vsota = 0;
+    const bool berljiv = z && !__builtin_add_overflow(m_skupaj, *z, &vsota);
+    if (berljiv)
+        m_skupaj = vsota;
+    else
+        ++m_neberljivih;
+
+    Html &p = *m_pisec;
+    p.ascii(pv::odpiranjeVrstice(r % 2 == 1, !napaka.prazna() || !berljiv)).konecVrstice();
+    p.ascii(pv::CelicaStevilke).stevilo(r).ascii(pv::KonecCelice).konecVrstice();
+    p.ascii(pv::CelicaDavcne).besedilo(davcna).ascii(pv::KonecCelice).konecVrstice();
+    p.ascii(pv::CelicaZneska).besedilo(znesek).ascii(pv::KonecCelice).konecVrstice();
+    p.ascii(pv::PresledekVrstice).konecVrstice();
+    p.ascii(pv::CelicaNapak);
+    if (napaka.besedila) {
+        for (qsizetype i = 0; i < napaka.besedila->size(); ++i) {
+            if (i > 0)
+                p.ascii(";");
+            p.besedilo(*napaka.besedila->at(i));
+        }
+    } else {
+        p.besedilo(napaka.besedilo);
+    }
+    if (!berljiv) {
+        if (!napaka.prazna())
+            p.ascii(";");
+        p.besedilo(neberljivZnesekBesedilo());
+    }
+    p.ascii(pv::KonecCelice).konecVrstice();
+    p.ascii(pv::KonecVrstice).konecVrstice();
+}
+
+ReportIzid PisecPorocila::zakljuci(const ReportGlava &glava, QIODevice &cilj) {
+    namespace pv = postavitev;
+    ReportIzid izid;
+    izid.skupaj = m_skupaj;
+    izid.neberljivihZneskov = m_neberljivih;
+    const bool vrstice = m_pisec->zakljuci();
+
+    Html p(cilj);
     for (const QString &l : pv::zacetekDokumenta())
         p.vrstica(l);
     const QString placnik = besediloPlacnika(glava.placnik);
@@ -220,41 +343,31 @@ ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODev
     }
     p.ascii(pv::ZnesekZacetek)
         .markup(pv::Oznake[6])
-        .besedilo(zapisiZnesek(izid.skupaj))
+        .besedilo(zapisiZnesek(m_skupaj))
         .ascii(pv::ZnesekKonec)
         .konecVrstice();
     for (const QString &l : pv::naslovnaTabela())
         p.vrstica(l);
-
-    const QString neberljiv = neberljivZnesekBesedilo();
-    auto naslednjiIzpusceni = izpusceni.cbegin();
-    for (qsizetype r = 1; r < izpis.size(); ++r) {
-        const Vrstica v = razdeli(izpis.at(r));
-        const bool berljiv = naslednjiIzpusceni == izpusceni.end() || *naslednjiIzpusceni != r;
-        if (!berljiv)
-            ++naslednjiIzpusceni;
-        const bool napaka = !v.napaka.isEmpty() || !berljiv;
-        const bool senceno = r % 2 == 1;
-
-        p.ascii(pv::odpiranjeVrstice(senceno, napaka)).konecVrstice();
-        p.ascii(pv::CelicaStevilke).stevilo(r).ascii(pv::KonecCelice).konecVrstice();
-        p.ascii(pv::CelicaDavcne).besedilo(v.davcna).ascii(pv::KonecCelice).konecVrstice();
-        p.ascii(pv::CelicaZneska).besedilo(v.znesek).ascii(pv::KonecCelice).konecVrstice();
-        p.ascii(pv::PresledekVrstice).konecVrstice();
-        p.ascii(pv::CelicaNapak).besedilo(v.napaka);
-        if (!berljiv) {
-            if (!v.napaka.isEmpty())
-                p.ascii(";");
-            p.besedilo(neberljiv);
-        }
-        p.ascii(pv::KonecCelice).konecVrstice();
-        p.ascii(pv::KonecVrstice).konecVrstice();
-    }
-
+    const bool glavaZapisana = p.zakljuci();
+    const bool vsebina = vrstice && glavaZapisana && prepisi(m_telo, m_pisec->bajtov(), cilj);
     for (const QByteArrayView l : pv::Konec)
         p.ascii(l).konecVrstice();
-    izid.zapisano = p.zakljuci();
+    izid.zapisano = p.zakljuci() && vsebina;
     return izid;
+}
+
+ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODevice &out) {
+    QByteArray telo;
+    QBuffer b(&telo);
+    b.open(QIODevice::ReadWrite);
+    PisecPorocila pisec(b);
+    for (qsizetype r = 1; r < izpis.size(); ++r)
+        pisec.vrsticaIzpisa(r, izpis.at(r));
+    return pisec.zakljuci(glava, out);
+}
+
+ReportGlava reportGlava(const WorkingState &state, const QDate &danes) {
+    return {state.firmaTxt, state.datum, state.placnik, state.davcna, state.pogodba, danes};
 }
 
 QByteArray makeReportDocument(WorkingState &state, const QDate &danes) {

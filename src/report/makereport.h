@@ -1,6 +1,7 @@
 #pragma once
 
 #include "izid.h"
+#include "obdelava.h"
 #include "pravila.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class QIODevice;
@@ -53,17 +55,51 @@ struct ReportIzid {
     int neberljivihZneskov = 0; // rows whose amount is left out of the sum
 };
 
+// The report written as processing hands over the rows: each row goes to `telo` as it comes
+// (with the texts attached to it), summed on the way; zakljuci() then writes the whole document,
+// the head with the sum before the rows. `telo` is open for reading and writing; a file there
+// lets the rows be copied by the system.
+class PisecPorocila : public PrejemnikVrstic {
+public:
+    explicit PisecPorocila(QIODevice &telo);
+    ~PisecPorocila() override;
+    PisecPorocila(const PisecPorocila &) = delete;
+    PisecPorocila &operator=(const PisecPorocila &) = delete;
+
+    // The rows start afresh (a pass gives them again when their texts turn out otherwise).
+    void zacni(QStringView glava, QStringView nacrt) override;
+    void vrstica(const VrsticaPrehoda &v) override;
+    bool zBesedili() const override { return true; }
+    // Row `r` of a processed list held as lines: tax number, ";", amount, and each attached text
+    // after a ";".
+    void vrsticaIzpisa(qsizetype r, QStringView vrstica);
+    // The sum of the amounts of the rows so far that are numbers.
+    Desettisocinke skupaj() const { return m_skupaj; }
+    // Writes the document to `cilj`.
+    ReportIzid zakljuci(const ReportGlava &glava, QIODevice &cilj);
+
+private:
+    class Html;
+    struct Napaka;
+    void pisiVrstico(qsizetype r, const Polje &davcna, const Polje &znesek, const Napaka &napaka);
+
+    QIODevice &m_telo;
+    std::unique_ptr<Html> m_pisec;
+    Desettisocinke m_skupaj = 0;
+    int m_neberljivih = 0;
+};
+
 // Writes the document for `izpis` (error texts already attached) to `out`.
 ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODevice &out);
 
 // The header values of `state` with today's date `danes`.
 ReportGlava reportGlava(const WorkingState &state, const QDate &danes);
 
-// Attaches the error texts of state.napake to state.izpis (they stay there) and returns the
-// document as it is written to the file.
+// The report of a processed list held as lines: attaches the error texts of state.napake to
+// state.izpis (they stay there) and returns the document as it is written to the file.
 QByteArray makeReportDocument(WorkingState &state, const QDate &danes = QDate::currentDate());
 
-// Builds the report and writes it to state.tempPath + "Report.htm", replacing an earlier one, as
+// Builds that report and writes it to state.tempPath + "Report.htm", replacing an earlier one, as
 // an intermediate file: readable by its owner alone, never through a link. The failure says why
 // the file cannot be written; an earlier report is then left as it was.
 Izid<void> makeReport(WorkingState &state, const QDate &danes = QDate::currentDate());

@@ -60,47 +60,49 @@ char *writeReference(char *out, char32_t cp) {
     return out;
 }
 
+// One character as HTML; `i` moves on past the low half of a surrogate pair.
+template <bool Escape>
+inline char *writeChar(char *out, const std::array<char, 0x10000> &table, const char16_t *p,
+                       qsizetype n, qsizetype &i) {
+    const char16_t c = p[i];
+    if (c < 0x80) {
+        if constexpr (Escape) {
+            switch (c) {
+            case u'&':
+                return writeLiteral(out, "&amp;", 5);
+            case u'<':
+                return writeLiteral(out, "&lt;", 4);
+            case u'>':
+                return writeLiteral(out, "&gt;", 4);
+            case u'"':
+                return writeLiteral(out, "&quot;", 6);
+            default:
+                break;
+            }
+        }
+        *out++ = char(c);
+        return out;
+    }
+    if (const char b = table[c]; b != 0) {
+        *out++ = b;
+        return out;
+    }
+    char32_t cp = c;
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+        cp = QChar::surrogateToUcs4(c, p[i + 1]);
+        ++i;
+    } else if (QChar::isSurrogate(c)) {
+        cp = QChar::ReplacementCharacter; // half a pair is no character
+    }
+    return writeReference(out, cp);
+}
+
 template <bool Escape> char *write(char *out, QStringView text) {
     const auto &table = bytes();
     const qsizetype n = text.size();
     const char16_t *p = text.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c < 0x80) {
-            if constexpr (Escape) {
-                switch (c) {
-                case u'&':
-                    out = writeLiteral(out, "&amp;", 5);
-                    continue;
-                case u'<':
-                    out = writeLiteral(out, "&lt;", 4);
-                    continue;
-                case u'>':
-                    out = writeLiteral(out, "&gt;", 4);
-                    continue;
-                case u'"':
-                    out = writeLiteral(out, "&quot;", 6);
-                    continue;
-                default:
-                    break;
-                }
-            }
-            *out++ = char(c);
-            continue;
-        }
-        if (const char b = table[c]; b != 0) {
-            *out++ = b;
-            continue;
-        }
-        char32_t cp = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-            cp = QChar::surrogateToUcs4(c, p[i + 1]);
-            ++i;
-        } else if (QChar::isSurrogate(c)) {
-            cp = QChar::ReplacementCharacter; // half a pair is no character
-        }
-        out = writeReference(out, cp);
-    }
+    for (qsizetype i = 0; i < n; ++i)
+        out = writeChar<Escape>(out, table, p, n, i);
     return out;
 }
 
@@ -133,6 +135,17 @@ char *writeHtml(char *out, QStringView markup) {
 }
 char *writeHtmlText(char *out, QStringView text) {
     return write<true>(out, text);
+}
+
+char *writeHtmlText(char *out, std::string_view text1250) {
+    const auto &table = bytes();
+    const auto &decoded = chars();
+    for (const char b : text1250) {
+        const char16_t c = decoded[static_cast<unsigned char>(b)];
+        qsizetype i = 0;
+        out = writeChar<true>(out, table, &c, 1, i);
+    }
+    return out;
 }
 
 } // namespace windows1250

@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <array>
+#include <string_view>
 
 // Fast windows-1250 encoding for large documents. The table is built once from the system's
 // codec, so the mapping is the codec's own; only the per-character work is done here.
@@ -23,6 +24,9 @@ void appendHtmlText(QByteArray &out, QStringView text);
 // of the input; the result is the end of what was written.
 char *writeHtml(char *out, QStringView markup);
 char *writeHtmlText(char *out, QStringView text);
+// Text in windows-1250 bytes as HTML content, as writeHtmlText writes it decoded; room for
+// NajvecNaZnak bytes per byte of the input.
+char *writeHtmlText(char *out, std::string_view text1250);
 
 // The windows-1250 byte for `c`, or 0 when the code page has no such character (U+0000 itself
 // maps to 0 as well).

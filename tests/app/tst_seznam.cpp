@@ -1,5 +1,6 @@
 #include "baza.h"
 #include "beri_mail.h"
+#include "beriporocilo.h"
 #include "datoteke.h"
 #include "emailfrm.h"
 #include "izbira.h"
@@ -37,6 +38,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -267,6 +269,27 @@ class TstSeznam : public QObject {
         return pot;
     }
     QString zacasna(const QString &ime) const { return temp->filePath(ime); }
+
+    // The processed list as its files give it: the corrected list's header record, then every
+    // row of the report as tax number and amount, with its error text after a ";" when it has
+    // one.
+    QStringList izpis() const {
+        const QByteArray seznam = preberi(okno->tempPath + okno->seznamFileName);
+        QStringList r{QStringDecoder("windows-1250").decode(seznam.left(seznam.indexOf("\r\n")))};
+        const std::optional<PrebranoPorocilo> p =
+            preberiPorocilo(preberi(okno->tempPath + u"Report.htm"_qs));
+        if (!p)
+            return r << u"(no report)"_qs;
+        for (qsizetype i = 0; i < p->vrstic(); ++i) {
+            QStringList v{p->celica(i, PrebranoPorocilo::Davcna).toString(),
+                          p->celica(i, PrebranoPorocilo::Znesek).toString()};
+            if (const QStringView napake = p->celica(i, PrebranoPorocilo::Napake);
+                !napake.isEmpty())
+                v << napake.toString();
+            r << v.join(u';');
+        }
+        return r;
+    }
 
     // The processing dialog as a user goes through it for a list taken up afresh.
     Voznik::Korak obdelaj(int placnik = 0, QDate datum = QDate(2018, 2, 15)) {
@@ -853,8 +876,8 @@ void TstSeznam::typedListToReport() {
     QCOMPARE(preberi(zacasna(u"rocni_vnos.csv"_qs)),
              v1250(glava + u"\r\nPOD;12345679;40,00;03\r\nPOD;87654326;25,50;03\r\n"
                            u"POD;11223332;30,00;03\r\n"_qs));
-    QCOMPARE(okno->izpis, (QStringList{glava, u"12345679;40,00"_qs, u"87654326;25,50"_qs,
-                                       u"11223332;30,00"_qs}));
+    QCOMPARE(izpis(), (QStringList{glava, u"12345679;40,00"_qs, u"87654326;25,50"_qs,
+                                   u"11223332;30,00"_qs}));
     QCOMPARE(okno->napake, QStringList());
     QCOMPARE(okno->seznamFileName, u"rocni_vnos.csv"_qs);
     QCOMPARE(okno->Panels[0]->text(), u"Excel \"csv\" datoteka"_qs);
@@ -1013,7 +1036,7 @@ void TstSeznam::twoListsInARow() {
                                                     u"POD;87654326;40,00;001\r\n"_qs)));
     QCOMPARE(sp.besedila(), (QStringList{vprasanjeDatuma(), kUspeh, kPoglej, kPoslji}));
     QCOMPARE(okno->napake, QStringList());
-    QCOMPARE(okno->izpis,
+    QCOMPARE(izpis(),
              (QStringList{u"QXZ;12345678;15022018;01;F;0088123456789"_qs, u"87654326;40,00"_qs}));
     const QByteArray porocilo = preberi(zacasna(u"Report.htm"_qs));
     QVERIFY(porocilo.contains("87654326"));
@@ -1048,7 +1071,7 @@ void TstSeznam::closingQuestions() {
     QVERIFY(okno->Report1->isEnabled());
     QVERIFY(okno->Poslji1->isEnabled());
     // The report put the row's error beside it.
-    QCOMPARE(okno->izpis,
+    QCOMPARE(izpis(),
              (QStringList{u"QXZ;12345678;15022018;01;F;0088123456789"_qs, u"87654326;40,00"_qs,
                           u"11223332;25,50;"_qs + kStotini, u"55667783;30,00"_qs}));
 }

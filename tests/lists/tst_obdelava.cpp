@@ -484,8 +484,8 @@ void TestObdelava::zeroAmountNoStops() {
     QVERIFY(r.doExit);
     QCOMPARE(o.vprasanja, QStringList{nicelni("11223332")});
     QCOMPARE(o.vrste, QList<VrstaVprasanja>{VrstaVprasanja::Informacija});
-    // Cleaned and corrected up to the row asked about; the later row is not touched.
-    QCOMPARE(s.seznam, (QStringList{glavaPodjetja, "87654326;40,50", "11223332;0", "55667783;7"}));
+    // A stop changes nothing: the list stands as read.
+    QCOMPARE(s.seznam, (QStringList{glavaPodjetja, "87654326;40,5", "11223332;0", "55667783;7"}));
     QCOMPARE(s.napake, blok(1, {stotini}));
     QVERIFY(r.mreza.isEmpty());
 }
@@ -507,16 +507,13 @@ void TestObdelava::unansweredQuestionStops_data() {
                                "POD87654326000000000004000001"};
     QTest::newRow("DAT header") << ".dat" << datGlava << QStringList{"preklici"} << datGlava
                                 << QStringList();
-    // No would make 30 into 0,30; the rows before it stay corrected, those after it as read.
+    // No would make 30 into 0,30. A stop changes nothing: the list stands as read; the blocks of
+    // the rows before it are kept.
+    const QStringList brezStotinov{glavaPodjetja, "87654326;40,5", "11223332;30", "55667783;7"};
     QTest::newRow("amount without cents")
-        << ".csv" << QStringList{glavaPodjetja, "87654326;40,5", "11223332;30", "55667783;7"}
-        << QStringList{"preklici"}
-        << QStringList{glavaPodjetja, "87654326;40,50", "11223332;30", "55667783;7"}
-        << blok(1, {stotini});
-    QTest::newRow("zero amount") << ".csv"
-                                 << QStringList{glavaPodjetja, "87654326;40,5", "11223332;0"}
-                                 << QStringList{"preklici"}
-                                 << QStringList{glavaPodjetja, "87654326;40,50", "11223332;0"}
+        << ".csv" << brezStotinov << QStringList{"preklici"} << brezStotinov << blok(1, {stotini});
+    const QStringList nicla{glavaPodjetja, "87654326;40,5", "11223332;0"};
+    QTest::newRow("zero amount") << ".csv" << nicla << QStringList{"preklici"} << nicla
                                  << blok(1, {stotini});
 }
 
@@ -870,7 +867,7 @@ void TestObdelava::datLines() {
     QTEST(s.pokojninski_nacrt, "nacrt");
     QCOMPARE(s.seznamFileExt, error ? QStringLiteral(".csv") : QStringLiteral(".dat"));
     QCOMPARE(r.mreza.size(), 1);
-    QTEST(r.mreza.zaZneskom(0).toString(), "zaZneskom");
+    QTEST(r.mreza.zaZneskom(0), "zaZneskom");
 }
 
 void TestObdelava::datPlanFromLastRow() {

@@ -74,7 +74,7 @@ QString ModelVnosa::celica(qsizetype vrstica, int stolpec) const {
         return besediloNapak(vrstica, u' ');
     case Komentar:
         if (m_popravek)
-            return vrstica < m_osnovnih ? m_osnova.zaZneskom(vrstica).toString() : QString();
+            return vrstica < m_osnovnih ? m_osnova.zaZneskom(vrstica) : QString();
         break;
     default:
         break;
@@ -343,7 +343,7 @@ QStringList ModelVnosa::popravek(const QStringList &seznam) const {
         } else if (i < m_osnovnih) {
             // Tax number and amount are the line split at its first ";": together they are one
             // character shorter than the line, or the whole line when it has none.
-            const QString &v = m_osnova.vrstica(i);
+            const QString v = m_osnova.vrstica(i);
             const bool podpicje = v.contains(u';');
             if (v.size() - (podpicje ? 1 : 0) >= 8)
                 r << (podpicje ? v : v + u';');

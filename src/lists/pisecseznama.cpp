@@ -1,0 +1,99 @@
+#include "pisecseznama.h"
+
+#include <QIODevice>
+
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype Kos = 1 << 20;
+
+} // namespace
+
+PisecSeznama::PisecSeznama(QIODevice &izhod, KodiranjeSeznama kodiranje)
+    : m_izhod(izhod), m_1250(kodiranje == KodiranjeSeznama::Windows1250), m_koder(koder(kodiranje)),
+      m_bajti(Kos, Qt::Uninitialized) {
+    if (!m_1250)
+        m_znaki.reserve(Kos / 2 + 4096);
+    const QByteArrayView o = oznaka(kodiranje);
+    dodajBajte(o.data(), o.size());
+}
+
+void PisecSeznama::zacni(QStringView glava, QStringView nacrt) {
+    dodaj(Polje(glava));
+    konecVrstice();
+    if (m_1250) {
+        m_konec = ";";
+        dodaj1250(nacrt, m_konec, m_koder);
+        m_konec.append("\r\n");
+    } else {
+        m_konecZnaki = u';' + nacrt.toString() + QStringLiteral("\r\n");
+    }
+}
+
+void PisecSeznama::vrstica(const VrsticaPrehoda &v) {
+    dodajAscii("POD;");
+    dodaj(v.davcna);
+    dodajAscii(";");
+    dodaj(v.znesek);
+    if (m_1250)
+        dodajBajte(m_konec.constData(), m_konec.size());
+    else if (m_znaki.append(m_konecZnaki); m_znaki.size() * 2 >= Kos)
+        izprazni();
+}
+
+void PisecSeznama::koncaj(qsizetype) {
+    izprazni();
+}
+
+void PisecSeznama::dodaj(const Polje &p) {
+    if (m_1250) {
+        if (p.jeBajti()) {
+            dodajBajte(p.bajti().data(), p.size());
+        } else {
+            m_kos.resize(0);
+            dodaj1250(p.znaki(), m_kos, m_koder);
+            dodajBajte(m_kos.constData(), m_kos.size());
+        }
+    } else {
+        m_znaki.append(p.jeBajti() ? p.toString() : p.znaki());
+    }
+}
+
+void PisecSeznama::dodajAscii(std::string_view s) {
+    if (m_1250)
+        dodajBajte(s.data(), qsizetype(s.size()));
+    else
+        m_znaki.append(QLatin1StringView(s.data(), qsizetype(s.size())));
+}
+
+void PisecSeznama::konecVrstice() {
+    dodajAscii("\r\n");
+}
+
+void PisecSeznama::dodajBajte(const char *b, qsizetype n) {
+    if (m_n + n > m_bajti.size()) {
+        izprazni();
+        if (n > m_bajti.size()) {
+            pisi(b, n);
+            return;
+        }
+    }
+    std::memcpy(m_bajti.data() + m_n, b, size_t(n));
+    m_n += n;
+}
+
+void PisecSeznama::pisi(const char *b, qsizetype n) {
+    if (m_zapisano && n > 0)
+        m_zapisano = m_izhod.write(b, n) == n;
+}
+
+void PisecSeznama::izprazni() {
+    pisi(m_bajti.constData(), m_n);
+    m_n = 0;
+    if (!m_1250 && !m_znaki.isEmpty()) {
+        const QByteArray b = m_koder.encode(m_znaki);
+        pisi(b.constData(), b.size());
+        m_znaki.resize(0);
+    }
+}
