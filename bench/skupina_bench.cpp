@@ -8,9 +8,6 @@
 //
 //   cmake --build build-release -j2 --target taborin-bench-skupina
 //   build-release/bench/taborin-bench-skupina
-//
-// taborin-cli itself runs with transparent huge pages; to time this the same way, start it with
-// GLIBC_TUNABLES=glibc.malloc.hugetlb=1.
 #include "generator.h"
 #include "skupina.h"
 #include "workingstate.h"
