@@ -72,6 +72,9 @@ void PisecSeznama::konecVrstice() {
 }
 
 void PisecSeznama::dodajBajte(const char *b, qsizetype n) {
+    // An empty view (a list without a byte-order mark) may have no data at all.
+    if (n <= 0)
+        return;
     if (m_n + n > m_bajti.size()) {
         izprazni();
         if (n > m_bajti.size()) {
