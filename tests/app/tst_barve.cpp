@@ -6,12 +6,12 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
-#include <QTreeView>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeView>
 
 #include <memory>
 
@@ -93,9 +93,9 @@ private Q_SLOTS:
     void labelsReadable_data() {
         QTest::addColumn<QString>("ime");
         QTest::addColumn<bool>("prej");
-        for (const char *ime :
-             {"MainFrm1", "UpdateFrm1", "NastavitveFrm1", "AboutFrm1", "ObdelavaFrm1", "IzbiraFrm1",
-              "VnosFrm1", "NapakeFrm1", "EmailFrm1", "PogojiFrm1", "ReportViewFrm1", "OpenDlg1"}) {
+        for (const char *ime : {"MainFrm1", "UpdateFrm1", "NastavitveFrm1", "AboutFrm1",
+                                "ObdelavaFrm1", "IzbiraFrm1", "VnosFrm1", "NapakeFrm1", "EmailFrm1",
+                                "PogojiFrm1", "ReportViewFrm1", "PoslaniFrm1", "OpenDlg1"}) {
             QTest::addRow("%s, scheme at start", ime) << QString::fromLatin1(ime) << true;
             QTest::addRow("%s, scheme changed", ime) << QString::fromLatin1(ime) << false;
         }

@@ -52,13 +52,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ime");
         QTest::addColumn<bool>("spremenljivo");
         // Windows whose content can grow can be resized.
-        for (const char *ime :
-             {"MainFrm1", "UpdateFrm1", "NastavitveFrm1", "AboutFrm1", "ObdelavaFrm1", "IzbiraFrm1",
-              "VnosFrm1", "NapakeFrm1", "EmailFrm1", "PogojiFrm1", "ReportViewFrm1", "OpenDlg1"}) {
+        for (const char *ime : {"MainFrm1", "UpdateFrm1", "NastavitveFrm1", "AboutFrm1",
+                                "ObdelavaFrm1", "IzbiraFrm1", "VnosFrm1", "NapakeFrm1", "EmailFrm1",
+                                "PogojiFrm1", "ReportViewFrm1", "PoslaniFrm1", "OpenDlg1"}) {
             const QString i = QString::fromLatin1(ime);
             QTest::newRow(ime) << i
-                               << QStringList{u"VnosFrm1"_qs, u"NapakeFrm1"_qs, u"PogojiFrm1"_qs,
-                                              u"ReportViewFrm1"_qs, u"OpenDlg1"_qs}
+                               << QStringList{u"VnosFrm1"_qs,    u"NapakeFrm1"_qs,
+                                              u"PogojiFrm1"_qs,  u"ReportViewFrm1"_qs,
+                                              u"PoslaniFrm1"_qs, u"OpenDlg1"_qs}
                                       .contains(i);
         }
     }

@@ -15,6 +15,7 @@
 #include "nastavitvefrm.h"
 #include "obdelavafrm.h"
 #include "pogojifrm.h"
+#include "poslanifrm.h"
 #include "reportviewfrm.h"
 #include "sporocila.h"
 #include "updatefrm.h"
@@ -118,6 +119,8 @@ public:
         EmailFrm1->nastaviBazo(&glavno->baza);
         PogojiFrm1 = new TPogojiFrm1(stanje, glavno.get());
         ReportViewFrm1 = new TReportViewFrm1(stanje, glavno.get());
+        PoslaniFrm1 = new TPoslaniFrm1(stanje, glavno.get());
+        PoslaniFrm1->nastaviBazo(&glavno->baza);
         return true;
     }
 
@@ -135,6 +138,7 @@ public:
             {"EmailFrm1", EmailFrm1},
             {"PogojiFrm1", PogojiFrm1},
             {"ReportViewFrm1", ReportViewFrm1},
+            {"PoslaniFrm1", PoslaniFrm1},
             {"OpenDlg1", glavno ? glavno->OpenDlg1 : nullptr}};
         std::vector<std::pair<QString, QWidget *>> r;
         for (const auto &[ime, okno] : vsa)
@@ -163,6 +167,7 @@ public:
         EmailFrm1 = nullptr;
         PogojiFrm1 = nullptr;
         ReportViewFrm1 = nullptr;
+        PoslaniFrm1 = nullptr;
     }
 
     QString napaka;
