@@ -1,4 +1,5 @@
 #include "datoteke.h"
+#include "zagon.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,11 +39,7 @@ constexpr bool adresniSanitizer = false;
 
 namespace {
 
-struct Izid {
-    int koda = -1;
-    QString izhod;  // standard output
-    QString napake; // standard error
-};
+using Izid = Zagon;
 
 const QStringList Podjetje = {"--davcna", "12345678",   "--pogodba", "123456789",
                               "--datum",  "15.02.2018", "--placnik", "0"};
@@ -205,20 +202,7 @@ Izid TestCli::zazeni(const QStringList &argumenti, const QByteArray &stdinBajti)
 }
 
 Izid TestCli::zazeniPrek(const QString &program, const QStringList &argumenti, QProcess *proces) {
-    QProcess lastni;
-    QProcess &p = proces ? *proces : lastni;
-    p.setWorkingDirectory(m_dir.path());
-    p.start(program, argumenti);
-    if (!p.waitForStarted())
-        return {};
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000))
-        p.kill();
-    Izid i;
-    i.koda = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    i.izhod = QString::fromUtf8(p.readAllStandardOutput());
-    i.napake = QString::fromUtf8(p.readAllStandardError());
-    return i;
+    return zazeniProgram(program, argumenti, m_dir.path(), proces);
 }
 
 QString TestCli::vhod(const QString &ime, const QByteArray &bajti) {

@@ -1,5 +1,6 @@
 #include "baza.h"
 #include "datoteke.h"
+#include "zagon.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,12 +20,6 @@ using testi::preberi;
 using testi::zapisi;
 
 namespace {
-
-struct Zagon {
-    int koda = -1;
-    QString izhod;  // standard output
-    QString napake; // standard error
-};
 
 const QStringList Moznosti = {"--davcna", "12345678",   "--pogodba", "123456789",
                               "--datum",  "15.02.2018", "--placnik", "0"};
@@ -104,19 +99,7 @@ private Q_SLOTS:
 };
 
 Zagon TestSkupina::zazeni(const QStringList &argumenti, const QString &program) {
-    QProcess p;
-    p.setWorkingDirectory(m_dir.path());
-    p.start(program, argumenti);
-    if (!p.waitForStarted())
-        return {};
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000))
-        p.kill();
-    Zagon i;
-    i.koda = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    i.izhod = QString::fromUtf8(p.readAllStandardOutput());
-    i.napake = QString::fromUtf8(p.readAllStandardError());
-    return i;
+    return zazeniProgram(program, argumenti, m_dir.path());
 }
 
 QString TestSkupina::vhod(const Primer &p, const QString &mapa) {
