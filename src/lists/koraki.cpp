@@ -3,11 +3,60 @@
 #include "listformat.h"
 #include "workingstate.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
+// The fields of a row are a few characters long: a plain loop finds in them sooner than a call
+// to the library does.
 template <typename Z> qsizetype najdi(std::basic_string_view<Z> t, char c) {
-    const size_t p = t.find(Z(c));
-    return p == std::basic_string_view<Z>::npos ? -1 : qsizetype(p);
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i] == Z(c))
+            return qsizetype(i);
+    return -1;
+}
+
+// Whether z[0, n) holds a unit that the cleaning removes: a blank, a quotation mark, ":", "#" or
+// the second ";" of a pair. Sixteen bytes at a time where the processor can, for the many rows
+// that need no cleaning.
+template <typename Z> bool zaCiscenje(const Z *z, size_t n) {
+    const auto enota = [z, n](size_t i) {
+        const unsigned c = kodaZnaka(z[i]);
+        return c == ' ' || c == '"' || c == ':' || c == '#' ||
+               (c == ';' && i + 1 < n && z[i + 1] == Z(';'));
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (sizeof(Z) == 1) {
+        // Each block of 16 with the byte after it, for the pairs of ";"; the last block overlaps
+        // the one before so that no byte is left to the plain loop.
+        const auto blok = [z](size_t od) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(z + od));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(z + od + 1));
+            const __m128i podpicje = _mm_set1_epi8(';');
+            __m128i m = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')),
+                                     _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
+            m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8(':')));
+            m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('#')));
+            m = _mm_or_si128(
+                m, _mm_and_si128(_mm_cmpeq_epi8(x, podpicje), _mm_cmpeq_epi8(y, podpicje)));
+            return _mm_movemask_epi8(m) != 0;
+        };
+        if (n >= 17) {
+            for (; i + 17 <= n; i += 16)
+                if (blok(i))
+                    return true;
+            // The last byte has no pair after it: checked alone below.
+            return (i < n - 1 && blok(n - 17)) || enota(n - 1);
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        if (enota(i))
+            return true;
+    return false;
 }
 
 // Whether upper-casing leaves the text as it is (checked cheaply for the usual ASCII digits).
@@ -114,13 +163,7 @@ std::basic_string_view<Z> ocisti(std::basic_string_view<Z> what, std::basic_stri
     while (konec > 0 && kodaZnaka(what[konec - 1]) <= 32)
         --konec;
     const Z *z = what.data();
-    bool spremeni = konec != what.size();
-    for (size_t i = 0; i < konec && !spremeni; ++i) {
-        const unsigned c = kodaZnaka(z[i]);
-        spremeni = c == ' ' || c == '"' || c == ':' || c == '#' ||
-                   (c == ';' && i + 1 < konec && z[i + 1] == Z(';'));
-    }
-    if (!spremeni)
+    if (konec == what.size() && !zaCiscenje(z, konec))
         return what;
     r.clear();
     bool prejPodpicje = false;

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +175,32 @@ private Q_SLOTS:
         QCOMPARE(preberi(dir.filePath(u"15.01.2018 (01) - seznam (4).htm"_qs)), QByteArray("Gama"));
         QVERIFY(vsebinaMape(drugam.path()).isEmpty());
         QCOMPARE(vsebinaMape(dir.path()).size(), 4); // no temporary file left
+    }
+
+    // A pair completed without waiting for the disk keeps the old contents under its names until
+    // it is put in place, also after the writing moved to another owner (as a batch of lists
+    // does, to wait for the disk once for all of them).
+    void pairPutInPlaceLater() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        ustvari(dir.filePath(u"seznam.csv"_qs), "staro");
+        std::optional<SkupnoPisanje> kasneje;
+        {
+            SkupnoPisanje pisanje(QFile::encodeName(dir.path()));
+            QVERIFY(!pisanje.odpri({"seznam.csv", "Report.htm"}));
+            QVERIFY(pisanje.datoteka(0).write("novo") == 4);
+            QVERIFY(pisanje.datoteka(1).write("<html>") == 6);
+            QVERIFY(!pisanje.dokoncaj(false));
+            kasneje = std::move(pisanje);
+        }
+        QCOMPARE(preberi(dir.filePath(u"seznam.csv"_qs)), QByteArray("staro"));
+        QVERIFY(!QFile::exists(dir.filePath(u"Report.htm"_qs)));
+        QVERIFY(::syncfs(kasneje->mapa()) == 0);
+        QVERIFY(!kasneje->postavi(false));
+        kasneje.reset();
+        QCOMPARE(preberi(dir.filePath(u"seznam.csv"_qs)), QByteArray("novo"));
+        QCOMPARE(preberi(dir.filePath(u"Report.htm"_qs)), QByteArray("<html>"));
+        QCOMPARE(vsebinaMape(dir.path()), QStringList({u"Report.htm"_qs, u"seznam.csv"_qs}));
     }
 
     void newFileFailures() {
