@@ -9,15 +9,6 @@
 
 namespace {
 
-// The fields of a row are a few characters long: a plain loop finds in them sooner than a call
-// to the library does.
-template <typename Z> qsizetype najdi(std::basic_string_view<Z> t, char c) {
-    for (size_t i = 0; i < t.size(); ++i)
-        if (t[i] == Z(c))
-            return qsizetype(i);
-    return -1;
-}
-
 // Whether z[0, n) holds a unit that the cleaning removes: a blank, a quotation mark, ":", "#" or
 // the second ";" of a pair. Sixteen bytes at a time where the processor can, for the many rows
 // that need no cleaning.
@@ -182,39 +173,8 @@ std::basic_string_view<Z> ocisti(std::basic_string_view<Z> what, std::basic_stri
     return r;
 }
 
-template <typename Z> PoljaVrstice<Z> poljaVrstice(std::basic_string_view<Z> v) {
-    PoljaVrstice<Z> d;
-    const qsizetype p1 = najdi(v, ';');
-    if (p1 >= 0 && jePOD(v.substr(0, size_t(p1)))) {
-        const std::basic_string_view<Z> za = v.substr(size_t(p1) + 1);
-        const qsizetype p2 = najdi(za, ';');
-        d.imaDavcno = p2 >= 0;
-        d.davcna = za.substr(0, size_t(qMax<qsizetype>(p2, 0)));
-        d.ostanek = p2 >= 0 ? za.substr(size_t(p2) + 1) : za;
-        return d;
-    }
-    d.imaDavcno = p1 >= 0;
-    d.velikeCrke = p1 >= 0;
-    d.davcna = v.substr(0, size_t(qMax<qsizetype>(p1, 0)));
-    d.ostanek = p1 >= 0 ? v.substr(size_t(p1) + 1) : v;
-    return d;
-}
-
-template <typename Z> std::basic_string_view<Z> znesekOstanka(std::basic_string_view<Z> ostanek) {
-    const qsizetype pp = najdi(ostanek, ';');
-    std::basic_string_view<Z> znesek = pp > 0 ? ostanek.substr(0, size_t(pp)) : ostanek;
-    const qsizetype prvaVejica = najdi(ostanek, ',');
-    if (prvaVejica >= 0 && prvaVejica == qsizetype(znesek.size()) - 1)
-        znesek.remove_suffix(1);
-    return znesek;
-}
-
 template std::string_view ocisti(std::string_view, std::string &);
 template std::u16string_view ocisti(std::u16string_view, std::u16string &);
-template PoljaVrstice<char> poljaVrstice(std::string_view);
-template PoljaVrstice<char16_t> poljaVrstice(std::u16string_view);
-template std::string_view znesekOstanka(std::string_view);
-template std::u16string_view znesekOstanka(std::u16string_view);
 
 namespace {
 
@@ -280,7 +240,8 @@ PopravekZneska popraviZnesek(QStringView davcna, QStringView znesek, const Vpras
         r.znesek = QStringLiteral("0,00");
     }
     const QStringView zn = r.znesek.isNull() ? znesek : QStringView(r.znesek);
-    const qsizetype pv = zn.indexOf(u','); // 0-based; the position counted from 1 is pv + 1
+    // 0-based; the position counted from 1 is pv + 1
+    const qsizetype pv = najdiZnak(std::u16string_view(zn.utf16(), size_t(zn.size())), ',');
     const qsizetype L = zn.size();
     if (pv < 0) {
         // Neither answer would make a number of it.

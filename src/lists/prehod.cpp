@@ -114,6 +114,14 @@ struct Blok {
     int stevilo = 0;
     bool kontrolna = false; // the tax number fails its check digit
     void dodaj(const QString &s) { sporocila[static_cast<size_t>(stevilo++)] = &s; }
+    // As new, field by field: a whole new block copied over the old one makes the processor
+    // wait for its own stores, once per row.
+    void pocisti() {
+        vrstica = 0;
+        pozicija = -1;
+        stevilo = 0;
+        kontrolna = false;
+    }
     bool prazen() const { return stevilo == 0; }
     // The tax number judged: its message, and whether the row needs manual correction.
     bool davcna(NapakaDavcne napaka) {
@@ -147,7 +155,7 @@ template <typename Z>
 bool obdelajVrsticoCSV(Pogled<Z> ociscena, const Vprasanje &vprasaj, VrsticaCSV<Z> &v) {
     // One row object serves every row of a pass (clearing a fresh one per row costs more than
     // the row's checks): every field is set anew.
-    v.blok = Blok();
+    v.blok.pocisti();
     v.velika = QString();
     v.polja = poljaVrstice(ociscena);
     if (v.polja.velikeCrke) {
