@@ -2,9 +2,11 @@
 
 #include <QIODevice>
 
-PisanjeVOzadju::PisanjeVOzadju(QIODevice &izhod) : m_izhod(izhod), m_nit([this] { delaj(); }) {}
+PisanjeVOzadju::PisanjeVOzadju(QIODevice &izhod) : m_izhod(izhod) {}
 
 PisanjeVOzadju::~PisanjeVOzadju() {
+    if (!m_nit.joinable())
+        return;
     {
         const std::lock_guard zaklep(m_m);
         m_konec = true;
@@ -13,7 +15,18 @@ PisanjeVOzadju::~PisanjeVOzadju() {
     m_nit.join();
 }
 
+bool PisanjeVOzadju::zadnji(const char *b, qsizetype n) {
+    if (m_nit.joinable()) {
+        oddaj(QByteArray(b, n), n);
+        return pocakaj();
+    }
+    m_ok = m_ok && (n <= 0 || m_izhod.write(b, n) == n);
+    return m_ok;
+}
+
 QByteArray PisanjeVOzadju::oddaj(QByteArray b, qsizetype n) {
+    if (!m_nit.joinable())
+        m_nit = std::thread([this] { delaj(); });
     const qsizetype velikost = b.size();
     QByteArray naslednji;
     {

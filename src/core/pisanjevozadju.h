@@ -12,7 +12,8 @@ class QIODevice;
 
 // Writes buffers to a device on a thread of its own, in the order they are handed over, so that
 // the system's copying of a large output into the file runs beside the work that fills the next
-// buffer. Between the first hand-over and pocakaj() the device belongs to that thread alone.
+// buffer. The thread starts with the first piece handed over; between then and pocakaj() the
+// device belongs to it alone.
 class PisanjeVOzadju {
 public:
     explicit PisanjeVOzadju(QIODevice &izhod);
@@ -24,6 +25,9 @@ public:
     // (one already written, when there is one). Waits while two are still to be written, so
     // that a slow disk holds the work back rather than the memory growing.
     QByteArray oddaj(QByteArray b, qsizetype n);
+    // The last piece: written at once on the calling thread when it is the only one (a small
+    // output starts no thread), else handed over and waited for. False as pocakaj().
+    bool zadnji(const char *b, qsizetype n);
     // Waits until everything handed over is written; the device is then the caller's again.
     // False when a write failed (then nothing after it was written).
     bool pocakaj();
@@ -43,5 +47,5 @@ private:
     bool m_pise = false;              // a piece is being written
     bool m_konec = false;
     bool m_ok = true;
-    std::thread m_nit; // last: it starts once the rest is in place
+    std::thread m_nit; // started with the first piece
 };

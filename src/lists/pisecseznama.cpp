@@ -45,6 +45,11 @@ void PisecSeznama::vrstica(const VrsticaPrehoda &v) {
 }
 
 void PisecSeznama::koncaj(qsizetype) {
+    if (m_ozadje && m_1250) {
+        m_zapisano = m_ozadje->zadnji(m_bajti.constData(), m_n) && m_zapisano;
+        m_n = 0;
+        return;
+    }
     izprazni();
 }
 

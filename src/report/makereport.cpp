@@ -130,9 +130,14 @@ public:
     }
     // Hands everything so far to the device; false when a write failed.
     bool zakljuci() {
-        izprazni();
-        if (m_ozadje)
-            m_ok = m_ozadje->pocakaj() && m_ok;
+        if (m_ozadje) {
+            const qsizetype n = m_pos - m_buf.constData();
+            m_ok = m_ozadje->zadnji(m_buf.constData(), n) && m_ok;
+            m_bajtov += n;
+        } else {
+            izprazni();
+        }
+        m_pos = m_buf.data();
         return m_ok;
     }
     // The bytes handed to the device so far.
