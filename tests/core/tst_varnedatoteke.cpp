@@ -1,4 +1,5 @@
 #include "datoteke.h"
+#include "pisanjevozadju.h"
 #include "varnedatoteke.h"
 
 #include <QDir>
@@ -6,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 #include <fcntl.h>
@@ -201,6 +203,41 @@ private Q_SLOTS:
         QCOMPARE(preberi(dir.filePath(u"seznam.csv"_qs)), QByteArray("novo"));
         QCOMPARE(preberi(dir.filePath(u"Report.htm"_qs)), QByteArray("<html>"));
         QCOMPARE(vsebinaMape(dir.path()), QStringList({u"Report.htm"_qs, u"seznam.csv"_qs}));
+    }
+
+    // Pieces written beside the work arrive whole and in order; a failed write is told, not lost.
+    void writingBesideTheWork() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile f(dir.filePath(u"izhod"_qs));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray pricakovano;
+        {
+            PisanjeVOzadju pisanje(f);
+            QByteArray kos(4096, Qt::Uninitialized);
+            for (int i = 0; i < 200; ++i) {
+                const qsizetype n = 1 + i * 17 % 4096;
+                std::fill_n(kos.data(), n, char('a' + i % 26));
+                pricakovano += kos.first(n);
+                kos = pisanje.oddaj(std::move(kos), n);
+                QCOMPARE(kos.size(), qsizetype(4096));
+            }
+            QVERIFY(pisanje.zadnji("konec", 5));
+            pricakovano += "konec";
+        }
+        f.close();
+        QCOMPARE(preberi(f.fileName()), pricakovano);
+
+        QFile poln(u"/dev/full"_qs);
+        if (!poln.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            QSKIP("/dev/full cannot be opened here");
+        PisanjeVOzadju pisanje(poln);
+        pisanje.oddaj(QByteArray(4096, 'x'), 4096);
+        QVERIFY(!pisanje.zadnji("konec", 5));
+        QVERIFY(!pisanje.pocakaj());
+        // A small output written at once on the caller's thread fails alike.
+        PisanjeVOzadju takoj(poln);
+        QVERIFY(!takoj.zadnji("konec", 5));
     }
 
     void newFileFailures() {
