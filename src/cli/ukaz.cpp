@@ -442,14 +442,21 @@ IzidUkaza obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, Working
     // A question nobody answers stops the processing: the No of a question on an amount would
     // change it too.
     klici.vprasanje = [&](VrstaVprasanja, const QString &besedilo) {
-        pisi(konzola.napake, zaTerminal(besedilo) + u'\n');
-        std::optional<bool> odgovor;
+        const QString vprasanje = zaTerminal(besedilo) + u'\n';
         if (m.odgovori) {
             const QList<bool> &o = *m.odgovori;
-            odgovor = o.at(qMin(naslednjiOdgovor++, o.size() - 1));
-            pisi(konzola.napake,
-                 *odgovor ? QStringLiteral("Odgovor: da\n") : QStringLiteral("Odgovor: ne\n"));
-        } else if (konzola.preberiVrstico) {
+            const bool da = o.at(qMin(naslednjiOdgovor++, o.size() - 1));
+            // The question with its answer in one write: a long list may ask thousands of times.
+            pisi(konzola.napake, vprasanje + (da ? QStringLiteral("Odgovor: da\n")
+                                                 : QStringLiteral("Odgovor: ne\n")));
+            if (da)
+                return Sporocila::Odgovor::Da;
+            odgovorNe = true;
+            return Sporocila::Odgovor::Ne;
+        }
+        pisi(konzola.napake, vprasanje);
+        std::optional<bool> odgovor;
+        if (konzola.preberiVrstico) {
             while (!odgovor) {
                 pisi(konzola.napake, QStringLiteral("Odgovor (da/ne): "));
                 const std::optional<QString> vrstica = konzola.preberiVrstico();
