@@ -47,7 +47,8 @@ QString zRazlogom(const QString &stavek, const QString &razlog) {
 // finished, and go when it is not.
 class IzhodObdelave {
 public:
-    IzhodObdelave(const QString &mapa, const QString &ime, KodiranjeSeznama kodiranje)
+    IzhodObdelave(const QString &mapa, const QString &ime, KodiranjeSeznama kodiranje,
+                  std::function<ReportGlava()> glava)
         : m_seznam(QFile::encodeName(mapa), 0600), m_porocilo(QFile::encodeName(mapa), 0600) {
         m_napakaSeznama = m_seznam.odpri({QFile::encodeName(ime)});
         if (!m_napakaSeznama)
@@ -55,9 +56,7 @@ public:
         const QByteArray porocilo = QFile::encodeName(imena::porocilo);
         m_napakaPorocila = m_porocilo.odpri({porocilo});
         if (!m_napakaPorocila)
-            m_napakaPorocila = m_porocilo.odpriPomozno(porocilo);
-        if (!m_napakaPorocila)
-            m_pisecPorocila.emplace(m_porocilo.pomozna());
+            m_pisecPorocila.emplace(m_porocilo.datoteka(0), std::move(glava));
     }
     // The writers of the files that could be made.
     std::vector<PrejemnikVrstic *> prejemniki() {
@@ -80,11 +79,8 @@ public:
     Izid<void> zapisiPorocilo(const ReportGlava &glava) {
         if (m_napakaPorocila)
             return Izid<void>::napaka(opisNapake(*m_napakaPorocila));
-        QFile &cilj = m_porocilo.datoteka(0);
-        if (!m_pisecPorocila->zakljuci(glava, cilj).zapisano)
-            return Izid<void>::napaka(cilj.error() != QFileDevice::NoError
-                                          ? cilj.errorString()
-                                          : m_porocilo.pomozna().errorString());
+        if (!m_pisecPorocila->zakljuci(glava).zapisano)
+            return Izid<void>::napaka(m_porocilo.datoteka(0).errorString());
         if (const auto napaka = m_porocilo.zakljuci())
             return Izid<void>::napaka(opisNapake(*napaka));
         return {};
@@ -96,7 +92,7 @@ private:
     std::optional<NapakaCilja> m_napakaSeznama;
     std::optional<NapakaCilja> m_napakaPorocila;
     std::optional<PisecSeznama> m_pisecSeznama;
-    std::optional<PisecPorocila> m_pisecPorocila; // the rows into a file of their own first
+    std::optional<PisecPorocila> m_pisecPorocila;
 };
 
 // The steps after the processing dialog run without a window of their own.
@@ -304,7 +300,8 @@ bool TMainFrm1::fileIsSelected(const QString &fName) {
 
     // Processing writes the corrected list and the report's rows as it goes.
     std::optional<IzhodObdelave> izhod;
-    izhod.emplace(tempPath, seznamFileName, kodiranje);
+    izhod.emplace(tempPath, seznamFileName, kodiranje,
+                  [this] { return reportGlava(*this, QDate::currentDate()); });
     ObdelavaFrm1->vir = std::move(*vir);
     ObdelavaFrm1->prejemniki = izhod->prejemniki();
     // The blocks this processing adds follow those of a first processing of the list.

@@ -268,8 +268,38 @@ int najhujsaKoda(int a, int b) {
     return mesto(b) > mesto(a) ? b : a;
 }
 
-IzidSeznama preveriSeznam(const MoznostiObdelave &m) {
+namespace {
+
+// One list of a batch as its worker leaves it: the outcome, the messages as written to its
+// folder, and the corrected list and report complete but not yet in place.
+struct PreverjenSeznam {
     IzidSeznama izid;
+    QByteArray sporocila;
+    std::optional<SkupnoPisanje> nepostavljeno;
+};
+
+// A record, not a result: written in place, without waiting for the disk. False when it cannot
+// be written; the messages then go into the summary's messages.
+bool zapisiSporocila(const MoznostiObdelave &m, PreverjenSeznam &p) {
+    const auto napaka = zapisiZapis(m.izhod, imeSporocil, p.sporocila);
+    if (!napaka)
+        return true;
+    p.izid.koda = najhujsaKoda(p.izid.koda, NapakaPisanja);
+    const QString razlog = napaka->vrsta == NapakaCilja::Vrsta::NiDatoteka
+                               ? QStringLiteral("je povezava ali ni navadna datoteka")
+                               : napaka->sistem;
+    p.izid.napaka = QStringLiteral("Sporočil seznama \"%1\" ni mogoče zapisati v \"%2\" (%3):\n")
+                        .arg(prikaz(m.seznam), prikaz(zdruzi(m.izhod, imeSporocil)), razlog) +
+                    QString::fromUtf8(p.sporocila);
+    return false;
+}
+
+// Checks the list `m.seznam` on the calling thread, with a state of its own and nothing shared
+// with another thread: its output folder `m.izhod` (made when missing) gets the run's messages,
+// and the corrected list and the report are left complete for postaviVse().
+PreverjenSeznam preveriSeznam(MoznostiObdelave m) {
+    PreverjenSeznam p;
+    IzidSeznama &izid = p.izid;
     errno = 0;
     if (!ustvariMapo(m.izhod)) {
         izid.koda = NapakaPisanja;
@@ -277,13 +307,14 @@ IzidSeznama preveriSeznam(const MoznostiObdelave &m) {
                                      "obdelan.")
                           .arg(prikaz(m.izhod), qt_error_string(errno != 0 ? errno : ENOTDIR),
                                prikaz(m.seznam));
-        return izid;
+        return p;
     }
+    m.postaviPozneje = true;
     Zapisnik zapisnik;
     {
         WorkingState stanje;
         const Konzola konzola{zapisnik.tok(), zapisnik.tok(), {}};
-        const IzidUkaza ukaz = obdelajUkaz(m, konzola, stanje);
+        IzidUkaza ukaz = obdelajUkaz(m, konzola, stanje);
         izid.koda = ukaz.koda;
         if (izid.koda == Uspeh || izid.koda == RocniPopravek) {
             // The rows of the processed list, also when they are left for manual correction.
@@ -291,20 +322,59 @@ IzidSeznama preveriSeznam(const MoznostiObdelave &m) {
             izid.skupaj = ukaz.skupaj;
             izid.vrsticSSporocili = vrsticSSporocili(stanje.napake);
         }
+        p.nepostavljeno = std::move(ukaz.nepostavljeno);
     }
-    const QByteArray sporocila = zapisnik.zakljuci();
-    // A record, not a result: written in place, without waiting for the disk.
-    if (const auto napaka = zapisiZapis(m.izhod, imeSporocil, sporocila)) {
-        izid.koda = najhujsaKoda(izid.koda, NapakaPisanja);
-        const QString razlog = napaka->vrsta == NapakaCilja::Vrsta::NiDatoteka
-                                   ? QStringLiteral("je povezava ali ni navadna datoteka")
-                                   : napaka->sistem;
-        izid.napaka = QStringLiteral("Sporočil seznama \"%1\" ni mogoče zapisati v \"%2\" (%3):\n")
-                          .arg(prikaz(m.seznam), prikaz(zdruzi(m.izhod, imeSporocil)), razlog) +
-                      QString::fromUtf8(sporocila);
-    }
-    return izid;
+    p.sporocila = zapisnik.zakljuci();
+    zapisiSporocila(m, p);
+    return p;
 }
+
+// Syncs every file system the folders of `seznami` lie on, each once.
+void naDisk(const std::vector<PreverjenSeznam> &seznami) {
+    std::vector<dev_t> sinhronizirani;
+    for (const PreverjenSeznam &p : seznami) {
+        struct stat st {};
+        if (!p.nepostavljeno || ::fstat(p.nepostavljeno->mapa(), &st) != 0 ||
+            std::find(sinhronizirani.begin(), sinhronizirani.end(), st.st_dev) !=
+                sinhronizirani.end())
+            continue;
+        ::syncfs(p.nepostavljeno->mapa());
+        sinhronizirani.push_back(st.st_dev);
+    }
+}
+
+// Puts the written pairs of a batch in place. Each pair was waited for on its own before; a
+// batch of many small lists would then wait for the disk a few times per list. Here the contents
+// of all lists reach the disk at once, then every pair takes its place, then the new names reach
+// the disk at once: a list's files are in place only with their whole contents, as when checked
+// alone.
+void postaviVse(const QList<Clan> &clani, std::vector<PreverjenSeznam> &seznami,
+                const MoznostiObdelave &skupne) {
+    naDisk(seznami);
+    for (size_t i = 0; i < seznami.size(); ++i) {
+        PreverjenSeznam &p = seznami[i];
+        if (!p.nepostavljeno)
+            continue;
+        const std::optional<NapakaCilja> napaka = p.nepostavljeno->postavi(false);
+        if (!napaka)
+            continue;
+        // The list's messages then end with why its files are not there.
+        MoznostiObdelave m = skupne;
+        m.seznam = clani[qsizetype(i)].pot;
+        m.izhod = clani[qsizetype(i)].mapa;
+        p.izid.koda = najhujsaKoda(p.izid.koda, NapakaPisanja);
+        const QString opis = opisNapakeCilja(*napaka, m.izhod) + u'\n';
+        p.sporocila += opis.toUtf8();
+        if (p.izid.napaka.isEmpty())
+            zapisiSporocila(m, p);
+        else
+            p.izid.napaka += opis; // the messages are in the summary's already
+        p.nepostavljeno.reset();
+    }
+    naDisk(seznami);
+}
+
+} // namespace
 
 bool jeSkupina(const RazclenjeniUkaz &r) {
     return r.json || r.seznami.size() > 1 || (r.seznami.size() == 1 && jeMapa(r.seznami.first()));
@@ -333,7 +403,7 @@ int obdelajSkupino(const QList<QByteArray> &vhodi, const MoznostiObdelave &skupn
     }
 
     const QList<Clan> &clani = r.clani;
-    std::vector<IzidSeznama> izidi(size_t(clani.size()));
+    std::vector<PreverjenSeznam> preverjeni(size_t(clani.size()));
     // The largest lists first, so that no worker is left with a long one at the end.
     std::vector<qsizetype> vrstniRed(size_t(clani.size()));
     for (size_t i = 0; i < vrstniRed.size(); ++i)
@@ -345,15 +415,15 @@ int obdelajSkupino(const QList<QByteArray> &vhodi, const MoznostiObdelave &skupn
     const auto delavec = [&] {
         for (size_t k; (k = naslednji.fetch_add(1)) < vrstniRed.size();) {
             const qsizetype i = vrstniRed[k];
-            IzidSeznama &izid = izidi[size_t(i)];
+            PreverjenSeznam &p = preverjeni[size_t(i)];
             try {
                 MoznostiObdelave m = skupne;
                 m.seznam = clani[i].pot;
                 m.izhod = clani[i].mapa;
-                izid = preveriSeznam(m);
+                p = preveriSeznam(m);
             } catch (const std::bad_alloc &) {
-                izid = IzidSeznama{};
-                izid.koda = NapakaSistema;
+                p = PreverjenSeznam{};
+                p.izid.koda = NapakaSistema;
             }
         }
     };
@@ -370,6 +440,11 @@ int obdelajSkupino(const QList<QByteArray> &vhodi, const MoznostiObdelave &skupn
         }
         delavec();
     }
+    postaviVse(clani, preverjeni, skupne);
+    std::vector<IzidSeznama> izidi;
+    izidi.reserve(preverjeni.size());
+    for (PreverjenSeznam &p : preverjeni)
+        izidi.push_back(std::move(p.izid));
 
     int koda = Uspeh;
     for (size_t i = 0; i < izidi.size(); ++i) {

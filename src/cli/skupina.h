@@ -27,12 +27,6 @@ struct IzidSeznama {
     QString napaka; // what could not be told in the list's own folder; empty when all was
 };
 
-// Checks the list `m.seznam` on the calling thread, with a state of its own and nothing shared
-// with another thread: its output folder `m.izhod` (made when missing) gets the corrected list
-// and the report, written as a pair, and always the run's messages. Questions are answered
-// from `m.odgovori` only; without them the first question stops the list.
-IzidSeznama preveriSeznam(const MoznostiObdelave &m);
-
 // Whether the command asks for a batch: more than one list, a folder, or --json.
 bool jeSkupina(const RazclenjeniUkaz &r);
 

@@ -321,6 +321,30 @@ RazclenjeniUkaz razcleniUkaz(const QList<QByteArray> &argumenti) {
     return r;
 }
 
+QString opisNapakeCilja(const NapakaCilja &n, const QByteArray &mapa) {
+    const QString pot = prikaz(zdruzi(mapa, n.ime));
+    switch (n.vrsta) {
+    case NapakaCilja::Vrsta::Mapa:
+        return QStringLiteral("Izhodne mape \"%1\" ni mogoče odpreti (%2); nič ni zapisano.")
+            .arg(prikaz(mapa), n.sistem);
+    case NapakaCilja::Vrsta::NiDatoteka:
+        return QStringLiteral("\"%1\" je simbolna povezava ali ni navadna datoteka; program je ne "
+                              "zamenja. Nič ni zapisano.")
+            .arg(pot);
+    case NapakaCilja::Vrsta::Pisanje:
+        return (n.ime == imena::porocilo.toUtf8()
+                    ? QStringLiteral("Poročila ni mogoče zapisati v \"%1\" (%2); nič ni zapisano.")
+                    : QStringLiteral("Popravljenega seznama ni mogoče zapisati v \"%1\" (%2); nič "
+                                     "ni zapisano."))
+            .arg(pot, n.sistem);
+    case NapakaCilja::Vrsta::Zamenjava:
+        break;
+    }
+    return QStringLiteral("Datoteke \"%1\" ni mogoče postaviti na njeno mesto (%2); prejšnji "
+                          "datoteki sta ostali nespremenjeni.")
+        .arg(pot, n.sistem);
+}
+
 IzidUkaza obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, WorkingState &stanje) {
     auto sporoci = [&](const QString &besedilo) { pisi(konzola.napake, besedilo + u'\n'); };
 
@@ -357,31 +381,7 @@ IzidUkaza obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, Working
         return istovetnostPoti(zdruzi(m.izhod, ime)) == vhod.istovetnost();
     };
     const auto sporociNapakoCilja = [&](const NapakaCilja &n) {
-        const QString pot = prikaz(zdruzi(m.izhod, n.ime));
-        switch (n.vrsta) {
-        case NapakaCilja::Vrsta::Mapa:
-            sporoci(QStringLiteral("Izhodne mape \"%1\" ni mogoče odpreti (%2); nič ni zapisano.")
-                        .arg(prikaz(m.izhod), n.sistem));
-            break;
-        case NapakaCilja::Vrsta::NiDatoteka:
-            sporoci(QStringLiteral("\"%1\" je simbolna povezava ali ni navadna datoteka; program "
-                                   "je ne zamenja. Nič ni zapisano.")
-                        .arg(pot));
-            break;
-        case NapakaCilja::Vrsta::Pisanje:
-            sporoci((n.ime == porocilo
-                         ? QStringLiteral("Poročila ni mogoče zapisati v \"%1\" (%2); nič ni "
-                                          "zapisano.")
-                         : QStringLiteral("Popravljenega seznama ni mogoče zapisati v \"%1\" "
-                                          "(%2); nič ni zapisano."))
-                        .arg(pot, n.sistem));
-            break;
-        case NapakaCilja::Vrsta::Zamenjava:
-            sporoci(QStringLiteral("Datoteke \"%1\" ni mogoče postaviti na njeno mesto (%2); "
-                                   "prejšnji datoteki sta ostali nespremenjeni.")
-                        .arg(pot, n.sistem));
-            break;
-        }
+        sporoci(opisNapakeCilja(n, m.izhod));
         return NapakaPisanja;
     };
     const auto prepisVhoda = [&] {
@@ -409,8 +409,6 @@ IzidUkaza obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, Working
     SkupnoPisanje pisanje(m.izhod);
     if (auto napaka = pisanje.odpri({ime, porocilo}))
         return sporociNapakoCilja(*napaka);
-    if (auto napaka = pisanje.odpriPomozno(porocilo))
-        return sporociNapakoCilja(*napaka);
 
     std::optional<VirSeznama> vir;
     {
@@ -434,7 +432,8 @@ IzidUkaza obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, Working
     stanje.tempPath = QFile::decodeName(m.izhod) + u'/';
 
     PisecSeznama pisecSeznama(pisanje.datoteka(0), vir->kodiranje());
-    PisecPorocila pisecPorocila(pisanje.pomozna());
+    PisecPorocila pisecPorocila(pisanje.datoteka(1),
+                                [&] { return reportGlava(stanje, QDate::currentDate()); });
 
     qsizetype naslednjiOdgovor = 0;
     bool odgovorNe = false; // a question was answered No or not at all
@@ -443,14 +442,21 @@ IzidUkaza obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, Working
     // A question nobody answers stops the processing: the No of a question on an amount would
     // change it too.
     klici.vprasanje = [&](VrstaVprasanja, const QString &besedilo) {
-        pisi(konzola.napake, zaTerminal(besedilo) + u'\n');
-        std::optional<bool> odgovor;
+        const QString vprasanje = zaTerminal(besedilo) + u'\n';
         if (m.odgovori) {
             const QList<bool> &o = *m.odgovori;
-            odgovor = o.at(qMin(naslednjiOdgovor++, o.size() - 1));
-            pisi(konzola.napake,
-                 *odgovor ? QStringLiteral("Odgovor: da\n") : QStringLiteral("Odgovor: ne\n"));
-        } else if (konzola.preberiVrstico) {
+            const bool da = o.at(qMin(naslednjiOdgovor++, o.size() - 1));
+            // The question with its answer in one write: a long list may ask thousands of times.
+            pisi(konzola.napake, vprasanje + (da ? QStringLiteral("Odgovor: da\n")
+                                                 : QStringLiteral("Odgovor: ne\n")));
+            if (da)
+                return Sporocila::Odgovor::Da;
+            odgovorNe = true;
+            return Sporocila::Odgovor::Ne;
+        }
+        pisi(konzola.napake, vprasanje);
+        std::optional<bool> odgovor;
+        if (konzola.preberiVrstico) {
             while (!odgovor) {
                 pisi(konzola.napake, QStringLiteral("Odgovor (da/ne): "));
                 const std::optional<QString> vrstica = konzola.preberiVrstico();
@@ -496,17 +502,16 @@ IzidUkaza obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, Working
     } else {
         QFile &datotekaPorocila = pisanje.datoteka(1);
         const bool porociloZapisano =
-            pisecPorocila.zakljuci(reportGlava(stanje, QDate::currentDate()), datotekaPorocila)
-                .zapisano;
+            pisecPorocila.zakljuci(reportGlava(stanje, QDate::currentDate())).zapisano;
         std::optional<NapakaCilja> napaka;
         if (!pisecSeznama.zapisano())
             napaka =
                 NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, pisanje.datoteka(0).errorString()};
         else if (!porociloZapisano)
-            napaka = NapakaCilja{NapakaCilja::Vrsta::Pisanje, porocilo,
-                                 datotekaPorocila.error() != QFileDevice::NoError
-                                     ? datotekaPorocila.errorString()
-                                     : pisanje.pomozna().errorString()};
+            napaka =
+                NapakaCilja{NapakaCilja::Vrsta::Pisanje, porocilo, datotekaPorocila.errorString()};
+        else if (m.postaviPozneje)
+            napaka = pisanje.dokoncaj(false);
         else
             napaka = pisanje.zakljuci();
         if (napaka) {
@@ -537,7 +542,10 @@ IzidUkaza obdelajUkaz(const MoznostiObdelave &m, const Konzola &konzola, Working
                     .arg(rezultat.napacneKontrolne.size()));
     if (rezultat.doExit)
         return koda;
-    return {koda, rezultat.vrstic, pisecPorocila.skupaj()};
+    IzidUkaza izid(koda, rezultat.vrstic, pisecPorocila.skupaj());
+    if (m.postaviPozneje && koda == Uspeh)
+        izid.nepostavljeno = std::move(pisanje);
+    return izid;
 }
 
 int zazeni(const QList<QByteArray> &argumenti, const Konzola &konzola, WorkingState &stanje) {

@@ -4,6 +4,7 @@
 // line, with the questions answered from the command line or at the terminal.
 
 #include "pravila.h"
+#include "varnedatoteke.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,6 +38,10 @@ struct MoznostiObdelave {
     QString naziv;
     std::optional<QList<bool>> odgovori; // true = Yes; the last one repeats
     QByteArray izhod = ".";
+    // The corrected list and the report are left complete but not in place, nor waited for on
+    // the disk: the caller puts them in place later (IzidUkaza::nepostavljeno), after one wait
+    // for many checks.
+    bool postaviPozneje = false;
 };
 
 // What the company register gives (--podjetje): the company with this tax number, its name
@@ -82,7 +87,13 @@ struct IzidUkaza {
     int koda = 0;
     qsizetype vrstic = 0;
     Desettisocinke skupaj = 0;
+    // With MoznostiObdelave::postaviPozneje, the written pair still to be put in place.
+    std::optional<SkupnoPisanje> nepostavljeno;
 };
+
+// The message for a file of the pair written into `mapa` that could not be written or put in
+// place.
+QString opisNapakeCilja(const NapakaCilja &n, const QByteArray &mapa);
 
 // Runs one check in `stanje` (a fresh state): a plain function of the options, the console and
 // the state, so that checks run side by side on threads of their own. The corrected list and

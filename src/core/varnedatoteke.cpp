@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,24 @@ public:
 
 private:
     int m_fd;
+};
+
+// A file whose written pages the system begins to write out as they pile up, so that the wait
+// for the disk at the end is short: the disk works while the content is still being made.
+class ZgodnjePisanje : public QFile {
+protected:
+    qint64 writeData(const char *data, qint64 len) override {
+        const qint64 n = QFile::writeData(data, len);
+        if (n > 0 && (m_nezacetih += n) >= Korak) {
+            ::sync_file_range(handle(), 0, 0, SYNC_FILE_RANGE_WRITE); // a start, no wait
+            m_nezacetih = 0;
+        }
+        return n;
+    }
+
+private:
+    static constexpr qint64 Korak = qint64(8) << 20;
+    qint64 m_nezacetih = 0;
 };
 
 // Names in the folder that are removed when the owner goes, unless released first.
@@ -239,6 +258,17 @@ QByteArray zdruzi(const QByteArray &mapa, const QByteArray &ime) {
     return mapa.endsWith('/') ? mapa + ime : mapa + '/' + ime;
 }
 
+void velikeStrani(QByteArray &prostor) {
+    // Only the whole large pages inside the buffer, and only pages not yet touched gain.
+    constexpr quintptr Stran = quintptr(2) << 20;
+    const quintptr zacetek =
+        (reinterpret_cast<quintptr>(prostor.data()) + Stran - 1) & ~(Stran - 1);
+    const quintptr konec =
+        (reinterpret_cast<quintptr>(prostor.data()) + quintptr(prostor.size())) & ~(Stran - 1);
+    if (konec > zacetek)
+        ::madvise(reinterpret_cast<void *>(zacetek), konec - zacetek, MADV_HUGEPAGE);
+}
+
 VhodnaDatoteka::VhodnaDatoteka(const QByteArray &pot, qint64 najvecBajtov)
     : m_najvec(najvecBajtov) {
     // Without blocking: a named pipe must not hang the open; it is refused below.
@@ -271,6 +301,7 @@ std::optional<QByteArray> VhodnaDatoteka::preberi() {
         return std::nullopt;
     // One byte more than the file had shows whether it has grown meanwhile.
     QByteArray bajti(m_velikost + 1, Qt::Uninitialized);
+    velikeStrani(bajti);
     qint64 prebrano = 0;
     for (;;) {
         if (prebrano == bajti.size()) {
@@ -375,18 +406,20 @@ struct SkupnoPisanje::Podatki {
     std::unique_ptr<Deskriptor> mapa;
     std::unique_ptr<Pospravi> pospravi;
     std::vector<Cilj> cilji;
-    std::unique_ptr<Deskriptor> pomoznaFd;
-    std::unique_ptr<QFile> pomozna;
 };
 
 SkupnoPisanje::SkupnoPisanje(QByteArray mapa, std::optional<mode_t> nacin)
     : d(std::make_unique<Podatki>(std::move(mapa), nacin)) {}
 
+SkupnoPisanje::SkupnoPisanje(SkupnoPisanje &&) noexcept = default;
+SkupnoPisanje &SkupnoPisanje::operator=(SkupnoPisanje &&) noexcept = default;
+
 SkupnoPisanje::~SkupnoPisanje() {
+    if (!d)
+        return; // moved away
     // The files close before the temporary names go, and the folder last.
     for (Podatki::Cilj &c : d->cilji)
         c.datoteka.reset();
-    d->pomozna.reset();
     d->pospravi.reset();
 }
 
@@ -402,7 +435,7 @@ std::optional<NapakaCilja> SkupnoPisanje::odpri(const QList<QByteArray> &imena) 
         if (auto napaka = preveriCilj(d->mapa->fd(), ime, &p.nacin, &p.obstaja))
             return napaka;
         c.fd = std::make_unique<Deskriptor>(
-            ustvariZacasno(d->mapa->fd(), p.zacasno, d->nacin.value_or(0666)));
+            ustvariZacasno(d->mapa->fd(), p.zacasno, d->nacin.value_or(0666), true));
         if (c.fd->fd() < 0)
             return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, sistemskoSporocilo(errno)};
         d->pospravi->dodaj(p.zacasno);
@@ -412,8 +445,8 @@ std::optional<NapakaCilja> SkupnoPisanje::odpri(const QList<QByteArray> &imena) 
                                                          : std::nullopt;
         if (koncni && ::fchmod(c.fd->fd(), *koncni) != 0)
             return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, sistemskoSporocilo(errno)};
-        c.datoteka = std::make_unique<QFile>();
-        if (!c.datoteka->open(c.fd->fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        c.datoteka = std::make_unique<ZgodnjePisanje>();
+        if (!c.datoteka->open(c.fd->fd(), QIODevice::ReadWrite, QFileDevice::DontCloseHandle))
             return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, c.datoteka->errorString()};
         d->cilji.push_back(std::move(c));
     }
@@ -424,27 +457,18 @@ QFile &SkupnoPisanje::datoteka(qsizetype i) {
     return *d->cilji[size_t(i)].datoteka;
 }
 
-std::optional<NapakaCilja> SkupnoPisanje::odpriPomozno(const QByteArray &ime) {
-    QByteArray zacasno;
-    d->pomoznaFd = std::make_unique<Deskriptor>(
-        ustvariZacasno(d->mapa->fd(), zacasno, d->nacin.value_or(0600), true));
-    if (d->pomoznaFd->fd() < 0)
-        return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, sistemskoSporocilo(errno)};
-    // Without a name it cannot be left behind, whatever ends the program.
-    ::unlinkat(d->mapa->fd(), zacasno.constData(), 0);
-    d->pomozna = std::make_unique<QFile>();
-    if (!d->pomozna->open(d->pomoznaFd->fd(), QIODevice::ReadWrite, QFileDevice::DontCloseHandle))
-        return NapakaCilja{NapakaCilja::Vrsta::Pisanje, ime, d->pomozna->errorString()};
-    return std::nullopt;
-}
-
-QFile &SkupnoPisanje::pomozna() {
-    return *d->pomozna;
-}
-
 std::optional<NapakaCilja> SkupnoPisanje::zakljuci() {
-    const int mapa = d->mapa->fd();
-    // Every content complete and on disk before any name changes.
+    if (auto napaka = dokoncaj(true))
+        return napaka;
+    return postavi(true);
+}
+
+int SkupnoPisanje::mapa() const {
+    return d->mapa ? d->mapa->fd() : -1;
+}
+
+std::optional<NapakaCilja> SkupnoPisanje::dokoncaj(bool naDisk) {
+    // Every content complete (and on disk, when asked) before any name changes.
     for (Podatki::Cilj &c : d->cilji) {
         QFile &f = *c.datoteka;
         const bool napisano = f.error() == QFileDevice::NoError && f.flush();
@@ -452,11 +476,17 @@ std::optional<NapakaCilja> SkupnoPisanje::zakljuci() {
         f.close();
         if (!napisano)
             return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.postavitev.ime, opis};
-        if (::fsync(c.fd->fd()) != 0 || !c.fd->zapri())
+        if (!naDisk)
+            ::sync_file_range(c.fd->fd(), 0, 0, SYNC_FILE_RANGE_WRITE); // a start, no more
+        if ((naDisk && ::fsync(c.fd->fd()) != 0) || !c.fd->zapri())
             return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.postavitev.ime,
                                sistemskoSporocilo(errno)};
     }
+    return std::nullopt;
+}
 
+std::optional<NapakaCilja> SkupnoPisanje::postavi(bool naDisk) {
+    const int mapa = d->mapa->fd();
     // All or none: a target that cannot take its new content puts back the ones before it.
     for (size_t i = 0; i < d->cilji.size(); ++i) {
         Postavitev &p = d->cilji[i].postavitev;
@@ -465,7 +495,7 @@ std::optional<NapakaCilja> SkupnoPisanje::zakljuci() {
         if (!napaka && obstaja != p.obstaja)
             napaka = NapakaCilja{NapakaCilja::Vrsta::Zamenjava, p.ime,
                                  sistemskoSporocilo(obstaja ? EEXIST : ENOENT)};
-        if (!napaka && !postavi(mapa, p, *d->pospravi))
+        if (!napaka && !::postavi(mapa, p, *d->pospravi))
             napaka = NapakaCilja{NapakaCilja::Vrsta::Zamenjava, p.ime, sistemskoSporocilo(errno)};
         if (napaka) {
             for (size_t j = i; j-- > 0;)
@@ -473,7 +503,8 @@ std::optional<NapakaCilja> SkupnoPisanje::zakljuci() {
             return napaka;
         }
     }
-    ::fsync(mapa); // the new names as durable as the contents
+    if (naDisk)
+        ::fsync(mapa); // the new names as durable as the contents
     return std::nullopt;
 }
 

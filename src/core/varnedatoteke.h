@@ -38,6 +38,10 @@ QByteArray zdruzi(const QByteArray &mapa, const QByteArray &ime);
 
 // A file opened for reading. Only a regular file is taken, and one larger than the limit is
 // refused before anything is read.
+// Asks the system to back a large buffer not yet written with large memory pages: a list of
+// many megabytes is then read with a few hundred page faults fewer per megabyte.
+void velikeStrani(QByteArray &prostor);
+
 class VhodnaDatoteka {
 public:
     enum class Stanje { Odprta, Neberljiva, NiDatoteka, Prevelika };
@@ -116,15 +120,24 @@ public:
     ~SkupnoPisanje();
     SkupnoPisanje(const SkupnoPisanje &) = delete;
     SkupnoPisanje &operator=(const SkupnoPisanje &) = delete;
+    SkupnoPisanje(SkupnoPisanje &&) noexcept;
+    SkupnoPisanje &operator=(SkupnoPisanje &&) noexcept;
 
     std::optional<NapakaCilja> odpri(const QList<QByteArray> &imena);
-    // The file that takes the place of name i.
+    // The file that takes the place of name i, open for writing and reading.
     QFile &datoteka(qsizetype i);
-    // A file in the folder that no name leads to, open for reading and writing, for work that
-    // goes into the file of `ime`; gone with the object.
-    std::optional<NapakaCilja> odpriPomozno(const QByteArray &ime);
-    QFile &pomozna();
+    // dokoncaj(), then postavi(), each waiting for the disk.
     std::optional<NapakaCilja> zakljuci();
+    // The contents complete and their files closed. With `naDisk` they are on the disk when it
+    // returns; without it the system has only begun to write them, and whoever puts the files
+    // in place later makes them durable first (syncfs() of the folder's file system, once for
+    // many).
+    std::optional<NapakaCilja> dokoncaj(bool naDisk);
+    // The completed files in place of their names, all or none; with `naDisk` the names are on
+    // the disk when it returns.
+    std::optional<NapakaCilja> postavi(bool naDisk);
+    // The folder, open, for syncfs() and fstat() between dokoncaj() and postavi().
+    int mapa() const;
 
 private:
     struct Podatki;

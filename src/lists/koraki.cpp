@@ -3,11 +3,51 @@
 #include "listformat.h"
 #include "workingstate.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-template <typename Z> qsizetype najdi(std::basic_string_view<Z> t, char c) {
-    const size_t p = t.find(Z(c));
-    return p == std::basic_string_view<Z>::npos ? -1 : qsizetype(p);
+// Whether z[0, n) holds a unit that the cleaning removes: a blank, a quotation mark, ":", "#" or
+// the second ";" of a pair. Sixteen bytes at a time where the processor can, for the many rows
+// that need no cleaning.
+template <typename Z> bool zaCiscenje(const Z *z, size_t n) {
+    const auto enota = [z, n](size_t i) {
+        const unsigned c = kodaZnaka(z[i]);
+        return c == ' ' || c == '"' || c == ':' || c == '#' ||
+               (c == ';' && i + 1 < n && z[i + 1] == Z(';'));
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (sizeof(Z) == 1) {
+        // Each block of 16 with the byte after it, for the pairs of ";"; the last block overlaps
+        // the one before so that no byte is left to the plain loop.
+        const auto blok = [z](size_t od) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(z + od));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(z + od + 1));
+            const __m128i podpicje = _mm_set1_epi8(';');
+            __m128i m = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')),
+                                     _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
+            m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8(':')));
+            m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('#')));
+            m = _mm_or_si128(
+                m, _mm_and_si128(_mm_cmpeq_epi8(x, podpicje), _mm_cmpeq_epi8(y, podpicje)));
+            return _mm_movemask_epi8(m) != 0;
+        };
+        if (n >= 17) {
+            for (; i + 17 <= n; i += 16)
+                if (blok(i))
+                    return true;
+            // The last byte has no pair after it: checked alone below.
+            return (i < n - 1 && blok(n - 17)) || enota(n - 1);
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        if (enota(i))
+            return true;
+    return false;
 }
 
 // Whether upper-casing leaves the text as it is (checked cheaply for the usual ASCII digits).
@@ -114,13 +154,7 @@ std::basic_string_view<Z> ocisti(std::basic_string_view<Z> what, std::basic_stri
     while (konec > 0 && kodaZnaka(what[konec - 1]) <= 32)
         --konec;
     const Z *z = what.data();
-    bool spremeni = konec != what.size();
-    for (size_t i = 0; i < konec && !spremeni; ++i) {
-        const unsigned c = kodaZnaka(z[i]);
-        spremeni = c == ' ' || c == '"' || c == ':' || c == '#' ||
-                   (c == ';' && i + 1 < konec && z[i + 1] == Z(';'));
-    }
-    if (!spremeni)
+    if (konec == what.size() && !zaCiscenje(z, konec))
         return what;
     r.clear();
     bool prejPodpicje = false;
@@ -139,39 +173,8 @@ std::basic_string_view<Z> ocisti(std::basic_string_view<Z> what, std::basic_stri
     return r;
 }
 
-template <typename Z> PoljaVrstice<Z> poljaVrstice(std::basic_string_view<Z> v) {
-    PoljaVrstice<Z> d;
-    const qsizetype p1 = najdi(v, ';');
-    if (p1 >= 0 && jePOD(v.substr(0, size_t(p1)))) {
-        const std::basic_string_view<Z> za = v.substr(size_t(p1) + 1);
-        const qsizetype p2 = najdi(za, ';');
-        d.imaDavcno = p2 >= 0;
-        d.davcna = za.substr(0, size_t(qMax<qsizetype>(p2, 0)));
-        d.ostanek = p2 >= 0 ? za.substr(size_t(p2) + 1) : za;
-        return d;
-    }
-    d.imaDavcno = p1 >= 0;
-    d.velikeCrke = p1 >= 0;
-    d.davcna = v.substr(0, size_t(qMax<qsizetype>(p1, 0)));
-    d.ostanek = p1 >= 0 ? v.substr(size_t(p1) + 1) : v;
-    return d;
-}
-
-template <typename Z> std::basic_string_view<Z> znesekOstanka(std::basic_string_view<Z> ostanek) {
-    const qsizetype pp = najdi(ostanek, ';');
-    std::basic_string_view<Z> znesek = pp > 0 ? ostanek.substr(0, size_t(pp)) : ostanek;
-    const qsizetype prvaVejica = najdi(ostanek, ',');
-    if (prvaVejica >= 0 && prvaVejica == qsizetype(znesek.size()) - 1)
-        znesek.remove_suffix(1);
-    return znesek;
-}
-
 template std::string_view ocisti(std::string_view, std::string &);
 template std::u16string_view ocisti(std::u16string_view, std::u16string &);
-template PoljaVrstice<char> poljaVrstice(std::string_view);
-template PoljaVrstice<char16_t> poljaVrstice(std::u16string_view);
-template std::string_view znesekOstanka(std::string_view);
-template std::u16string_view znesekOstanka(std::u16string_view);
 
 namespace {
 
@@ -237,7 +240,8 @@ PopravekZneska popraviZnesek(QStringView davcna, QStringView znesek, const Vpras
         r.znesek = QStringLiteral("0,00");
     }
     const QStringView zn = r.znesek.isNull() ? znesek : QStringView(r.znesek);
-    const qsizetype pv = zn.indexOf(u','); // 0-based; the position counted from 1 is pv + 1
+    // 0-based; the position counted from 1 is pv + 1
+    const qsizetype pv = najdiZnak(std::u16string_view(zn.utf16(), size_t(zn.size())), ',');
     const qsizetype L = zn.size();
     if (pv < 0) {
         // Neither answer would make a number of it.

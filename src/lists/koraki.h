@@ -85,11 +85,45 @@ template <typename Z> struct PoljaVrstice {
     bool velikeCrke = false; // the field is the first one and is read in upper case
     std::basic_string_view<Z> ostanek;
 };
-template <typename Z> PoljaVrstice<Z> poljaVrstice(std::basic_string_view<Z> vrstica);
+
+// Where `c` first stands in `t`, -1 when it does not. The fields of a row are a few characters
+// long: a plain loop finds in them sooner than a call to the library does.
+template <typename Z> qsizetype najdiZnak(std::basic_string_view<Z> t, char c) {
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i] == Z(c))
+            return qsizetype(i);
+    return -1;
+}
+
+template <typename Z> inline PoljaVrstice<Z> poljaVrstice(std::basic_string_view<Z> v) {
+    PoljaVrstice<Z> d;
+    const qsizetype p1 = najdiZnak(v, ';');
+    if (p1 >= 0 && jePOD(v.substr(0, size_t(p1)))) {
+        const std::basic_string_view<Z> za = v.substr(size_t(p1) + 1);
+        const qsizetype p2 = najdiZnak(za, ';');
+        d.imaDavcno = p2 >= 0;
+        d.davcna = za.substr(0, size_t(qMax<qsizetype>(p2, 0)));
+        d.ostanek = p2 >= 0 ? za.substr(size_t(p2) + 1) : za;
+        return d;
+    }
+    d.imaDavcno = p1 >= 0;
+    d.velikeCrke = p1 >= 0;
+    d.davcna = v.substr(0, size_t(qMax<qsizetype>(p1, 0)));
+    d.ostanek = p1 >= 0 ? v.substr(size_t(p1) + 1) : v;
+    return d;
+}
 
 // The amount in the rest of a row: the text before its first ";", or all of the rest when that
 // text is empty; a first "," of the rest that is the amount's last character is dropped.
-template <typename Z> std::basic_string_view<Z> znesekOstanka(std::basic_string_view<Z> ostanek);
+template <typename Z>
+inline std::basic_string_view<Z> znesekOstanka(std::basic_string_view<Z> ostanek) {
+    const qsizetype pp = najdiZnak(ostanek, ';');
+    std::basic_string_view<Z> znesek = pp > 0 ? ostanek.substr(0, size_t(pp)) : ostanek;
+    const qsizetype prvaVejica = najdiZnak(ostanek, ',');
+    if (prvaVejica >= 0 && prvaVejica == qsizetype(znesek.size()) - 1)
+        znesek.remove_suffix(1);
+    return znesek;
+}
 
 // The same on UTF-16 text.
 struct DavcnaVrstice {

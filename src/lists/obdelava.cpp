@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -116,32 +115,32 @@ private:
 
 } // namespace
 
-qsizetype Polje::indexOf(std::string_view ascii, qsizetype od) const {
-    const qsizetype n = qsizetype(ascii.size());
-    if (n == 0)
-        return od <= m_n ? od : -1;
-    // Called for every row: the first unit is looked for by the library, the rest compared.
-    const auto prvi = static_cast<unsigned char>(ascii[0]);
-    for (qsizetype i = od; i + n <= m_n; ++i) {
-        if (jeBajti()) {
-            const void *z = std::memchr(m_bajti + i, prvi, size_t(m_n - n + 1 - i));
-            if (!z)
-                return -1;
-            i = static_cast<const char *>(z) - m_bajti;
-        } else {
-            const char16_t *k = m_znaki + (m_n - n + 1);
-            const char16_t *z = std::find(m_znaki + i, k, char16_t(prvi));
-            if (z == k)
-                return -1;
-            i = z - m_znaki;
-        }
-        qsizetype k = 1;
-        while (k < n && koda(i + k) == static_cast<unsigned char>(ascii[size_t(k)]))
-            ++k;
-        if (k == n)
+namespace {
+
+// Where `ascii` first stands in t[od, n), -1 when it does not. The fields of a row are a few
+// characters long: a plain loop is the quickest.
+template <typename Z>
+qsizetype najdiAscii(const Z *t, qsizetype n, std::string_view ascii, qsizetype od) {
+    const qsizetype k = qsizetype(ascii.size());
+    const auto prvi = Z(static_cast<unsigned char>(ascii[0]));
+    for (qsizetype i = od; i + k <= n; ++i) {
+        if (t[i] != prvi)
+            continue;
+        qsizetype j = 1;
+        while (j < k && t[i + j] == Z(static_cast<unsigned char>(ascii[size_t(j)])))
+            ++j;
+        if (j == k)
             return i;
     }
     return -1;
+}
+
+} // namespace
+
+qsizetype Polje::indexOf(std::string_view ascii, qsizetype od) const {
+    if (ascii.empty())
+        return od <= m_n ? od : -1;
+    return jeBajti() ? najdiAscii(m_bajti, m_n, ascii, od) : najdiAscii(m_znaki, m_n, ascii, od);
 }
 
 bool Polje::startsWith(std::string_view ascii) const {

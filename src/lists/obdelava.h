@@ -7,6 +7,7 @@
 // a pass holds no state outside itself, so passes run without windows and side by side.
 
 #include "listformat.h"
+#include "pravila.h"
 #include "sporocila.h"
 #include "virseznama.h"
 
@@ -155,6 +156,11 @@ public:
     // a walk over the blocks stops there, and such a taker is given all rows once more, with the
     // texts that hold.
     virtual bool zBesedili() const { return false; }
+    // Before the rows, a taker that lays out what precedes them by their sum (the report's head)
+    // is told the sum they will likely make: the amounts as every question answered Yes would
+    // leave them. Only takers that want it, and then once per pass.
+    virtual bool zeliVsotoVnaprej() const { return false; }
+    virtual void vsotaVnaprej(Desettisocinke) {}
 };
 
 // A text beside the lines of a list held as lines, kept as runs: a line from which a text holds

@@ -1,6 +1,6 @@
 #include "pisecseznama.h"
 
-#include <QIODevice>
+#include <QFileDevice>
 
 #include <cstring>
 
@@ -13,6 +13,8 @@ constexpr qsizetype Kos = 1 << 20;
 PisecSeznama::PisecSeznama(QIODevice &izhod, KodiranjeSeznama kodiranje)
     : m_izhod(izhod), m_1250(kodiranje == KodiranjeSeznama::Windows1250), m_koder(koder(kodiranje)),
       m_bajti(Kos, Qt::Uninitialized) {
+    if (qobject_cast<QFileDevice *>(&izhod))
+        m_ozadje.emplace(izhod);
     if (!m_1250)
         m_znaki.reserve(Kos / 2 + 4096);
     const QByteArrayView o = oznaka(kodiranje);
@@ -43,7 +45,18 @@ void PisecSeznama::vrstica(const VrsticaPrehoda &v) {
 }
 
 void PisecSeznama::koncaj(qsizetype) {
+    if (m_ozadje && m_1250) {
+        m_zapisano = m_ozadje->zadnji(m_bajti.constData(), m_n) && m_zapisano;
+        m_n = 0;
+        return;
+    }
     izprazni();
+}
+
+bool PisecSeznama::zapisano() {
+    if (m_ozadje)
+        m_zapisano = m_ozadje->pocakaj() && m_zapisano;
+    return m_zapisano;
 }
 
 void PisecSeznama::dodaj(const Polje &p) {
@@ -78,7 +91,7 @@ void PisecSeznama::dodajBajte(const char *b, qsizetype n) {
     if (m_n + n > m_bajti.size()) {
         izprazni();
         if (n > m_bajti.size()) {
-            pisi(b, n);
+            pisi(QByteArray(b, n), n);
             return;
         }
     }
@@ -86,17 +99,24 @@ void PisecSeznama::dodajBajte(const char *b, qsizetype n) {
     m_n += n;
 }
 
-void PisecSeznama::pisi(const char *b, qsizetype n) {
-    if (m_zapisano && n > 0)
-        m_zapisano = m_izhod.write(b, n) == n;
+// Writes the first `n` bytes of `b` and gives a buffer of its size back to fill.
+QByteArray PisecSeznama::pisi(QByteArray b, qsizetype n) {
+    if (n <= 0)
+        return b;
+    if (m_ozadje)
+        return m_ozadje->oddaj(std::move(b), n);
+    if (m_zapisano)
+        m_zapisano = m_izhod.write(b.constData(), n) == n;
+    return b;
 }
 
 void PisecSeznama::izprazni() {
-    pisi(m_bajti.constData(), m_n);
+    m_bajti = pisi(std::move(m_bajti), m_n);
     m_n = 0;
     if (!m_1250 && !m_znaki.isEmpty()) {
-        const QByteArray b = m_koder.encode(m_znaki);
-        pisi(b.constData(), b.size());
+        QByteArray b = m_koder.encode(m_znaki);
+        const qsizetype n = b.size();
+        pisi(std::move(b), n);
         m_znaki.resize(0);
     }
 }

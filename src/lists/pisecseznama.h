@@ -2,6 +2,7 @@
 
 #include "listformat.h"
 #include "obdelava.h"
+#include "pisanjevozadju.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,18 +19,19 @@ public:
     void zacni(QStringView glava, QStringView nacrt) override;
     void vrstica(const VrsticaPrehoda &v) override;
     void koncaj(qsizetype vrstic) override;
-    // Every byte so far reached the device.
-    bool zapisano() const { return m_zapisano; }
+    // Every byte so far reached the device (the writes handed over are waited for).
+    bool zapisano();
 
 private:
     void dodaj(const Polje &p);
     void dodajAscii(std::string_view s);
     void konecVrstice();
     void dodajBajte(const char *b, qsizetype n);
-    void pisi(const char *b, qsizetype n);
+    QByteArray pisi(QByteArray b, qsizetype n);
     void izprazni();
 
     QIODevice &m_izhod;
+    std::optional<PisanjeVOzadju> m_ozadje; // for a file: its writes on a thread of their own
     const bool m_1250;
     QStringEncoder m_koder;
     QByteArray m_bajti; // the bytes not yet written (the mark, windows-1250), m_n of them

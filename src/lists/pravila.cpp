@@ -24,9 +24,22 @@ template <typename Z>
 std::optional<Desettisocinke> preberiZnesekZ(const Z *znesek, qsizetype dolzina) {
     constexpr int Decimalke = 4;
     // Digits are taken with overflow checks rather than a cap on their number, so that leading
-    // zeros never refuse an amount and every value that fits is read exactly.
-    const auto dodajStevko = [](Desettisocinke &v, char16_t c) {
-        return !__builtin_mul_overflow(v, 10, &v) && !__builtin_add_overflow(v, c - u'0', &v);
+    // zeros never refuse an amount and every value that fits is read exactly. The first 18
+    // digits (every amount a list really has) go into a 64-bit number, where no check is needed
+    // and the sum of a million rows reads quickly.
+    constexpr int HitrihStevk = 18;
+    quint64 hitro = 0;
+    int hitrih = 0;
+    Desettisocinke vrednost = 0;
+    const auto dodajStevko = [&](char16_t c) {
+        if (hitrih < HitrihStevk) {
+            hitro = hitro * 10 + quint64(c - u'0');
+            vrednost = Desettisocinke(hitro);
+            ++hitrih;
+            return true;
+        }
+        return !__builtin_mul_overflow(vrednost, 10, &vrednost) &&
+               !__builtin_add_overflow(vrednost, c - u'0', &vrednost);
     };
     const auto stevka = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     qsizetype i = 0;
@@ -35,10 +48,9 @@ std::optional<Desettisocinke> preberiZnesekZ(const Z *znesek, qsizetype dolzina)
         negativno = enota(znesek[i]) == u'-';
         ++i;
     }
-    Desettisocinke vrednost = 0;
     int stevk = 0;
     while (i < dolzina && stevka(enota(znesek[i]))) {
-        if (!dodajStevko(vrednost, enota(znesek[i])))
+        if (!dodajStevko(enota(znesek[i])))
             return std::nullopt;
         ++stevk;
         ++i;
@@ -47,16 +59,21 @@ std::optional<Desettisocinke> preberiZnesekZ(const Z *znesek, qsizetype dolzina)
     if (i < dolzina && enota(znesek[i]) == u',') {
         ++i;
         while (i < dolzina && stevka(enota(znesek[i]))) {
-            if (++decimalk > Decimalke || !dodajStevko(vrednost, enota(znesek[i])))
+            if (++decimalk > Decimalke || !dodajStevko(enota(znesek[i])))
                 return std::nullopt;
             ++i;
         }
     }
     if (i != dolzina || stevk + decimalk == 0)
         return std::nullopt;
-    for (int d = decimalk; d < Decimalke; ++d) {
-        if (__builtin_mul_overflow(vrednost, 10, &vrednost))
-            return std::nullopt;
+    if (stevk + Decimalke <= HitrihStevk) { // every digit in the 64-bit number, and room to scale
+        static constexpr quint64 potenca[] = {1, 10, 100, 1000, 10000};
+        vrednost = Desettisocinke(hitro * potenca[Decimalke - decimalk]);
+    } else {
+        for (int d = decimalk; d < Decimalke; ++d) {
+            if (__builtin_mul_overflow(vrednost, 10, &vrednost))
+                return std::nullopt;
+        }
     }
     return negativno ? -vrednost : vrednost;
 }

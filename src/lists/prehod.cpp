@@ -46,6 +46,8 @@ private:
 class Napredek {
 public:
     explicit Napredek(const PovratniKlici &k) : m_klic(k.napredek) {}
+    // Someone follows the progress: only then are the rows counted before the pass.
+    bool zeli() const { return bool(m_klic); }
     void nastaviMaksimum(qsizetype maksimum) { m_maksimum = maksimum; }
     void porocaj(qsizetype pozicija, qsizetype vseh, bool vedno = false) {
         if (!m_klic)
@@ -112,6 +114,14 @@ struct Blok {
     int stevilo = 0;
     bool kontrolna = false; // the tax number fails its check digit
     void dodaj(const QString &s) { sporocila[static_cast<size_t>(stevilo++)] = &s; }
+    // As new, field by field: a whole new block copied over the old one makes the processor
+    // wait for its own stores, once per row.
+    void pocisti() {
+        vrstica = 0;
+        pozicija = -1;
+        stevilo = 0;
+        kontrolna = false;
+    }
     bool prazen() const { return stevilo == 0; }
     // The tax number judged: its message, and whether the row needs manual correction.
     bool davcna(NapakaDavcne napaka) {
@@ -143,6 +153,10 @@ template <typename Z> struct VrsticaCSV {
 // False: a question stopped the processing.
 template <typename Z>
 bool obdelajVrsticoCSV(Pogled<Z> ociscena, const Vprasanje &vprasaj, VrsticaCSV<Z> &v) {
+    // One row object serves every row of a pass (clearing a fresh one per row costs more than
+    // the row's checks): every field is set anew.
+    v.blok.pocisti();
+    v.velika = QString();
     v.polja = poljaVrstice(ociscena);
     if (v.polja.velikeCrke) {
         const Znaki prvo(v.polja.davcna);
@@ -291,6 +305,7 @@ public:
         const bool imaPrvo = vrstice.naslednja(prva, zacetek);
         if (!glava(imaPrvo, prva))
             return;
+        napovejVsoto(vrstice);
         if (m_okvir.dat)
             dat(vrstice);
         else
@@ -376,6 +391,45 @@ private:
         ponovno.izvedi();
     }
 
+    // The sum foretold to the takers that want it: the amounts of the rows that processing would
+    // keep, corrected as every question answered Yes would correct them (a number without cents
+    // reads as whole euros alike), rows left for correction by hand counting nothing.
+    void napovejVsoto(Vrstice<Z> vrstice) {
+        if (std::none_of(m_prejemniki.begin(), m_prejemniki.end(),
+                         [](const PrejemnikVrstic *p) { return p->zeliVsotoVnaprej(); }))
+            return;
+        Desettisocinke vsota = 0;
+        std::basic_string<Z> hramba;
+        Pogled<Z> vrstica;
+        qsizetype zacetek = 0;
+        const auto preberi = [](const Polje &p) {
+            return p.jeBajti() ? preberiZnesek(p.bajti()) : preberiZnesek(p.znaki());
+        };
+        while (vrstice.naslednja(vrstica, zacetek)) {
+            std::optional<Desettisocinke> z;
+            if (m_okvir.dat) {
+                const Pogled<Z> v = brezPresledkov(vrstica, hramba);
+                if (v.size() < 3)
+                    continue;
+                VrsticaDAT<Z> r;
+                obdelajVrsticoDAT(v, r);
+                if (!r.rocno)
+                    z = preberi(r.znesek);
+            } else {
+                const Pogled<Z> v = ocisti(vrstica, hramba);
+                if (v.size() <= 8)
+                    continue;
+                z = preberi(Polje(znesekOstanka(poljaVrstice(v).ostanek)));
+            }
+            Desettisocinke nova = 0;
+            if (z && !__builtin_add_overflow(vsota, *z, &nova))
+                vsota = nova;
+        }
+        for (PrejemnikVrstic *p : m_prejemniki)
+            if (p->zeliVsotoVnaprej())
+                p->vsotaVnaprej(vsota);
+    }
+
     // The line's start in the text.
     qsizetype zacetekVrstice(Pogled<Z> v) const { return v.data() - m_besedilo.data(); }
 
@@ -383,7 +437,7 @@ private:
         // The rows as the progress counts them: lines longer than 8 characters, nearly always
         // the lines that the cleaning keeps; one that it drops lowers the count when it comes.
         qsizetype vseh = 1;
-        {
+        if (m_napredek.zeli()) {
             Vrstice<Z> stetje = vrstice;
             Pogled<Z> v;
             qsizetype z = 0;
@@ -395,6 +449,7 @@ private:
 
         std::basic_string<Z> hramba;
         std::vector<Blok> bloki;
+        VrsticaCSV<Z> v;
         qsizetype j = 0, obdrzanih = 0;
         Pogled<Z> vrstica;
         qsizetype zacetek = 0;
@@ -405,7 +460,6 @@ private:
                 continue;
             }
             ++j;
-            VrsticaCSV<Z> v;
             const size_t odgovorov = m_r.odgovori.size();
             if (!obdelajVrsticoCSV(ociscena, m_vprasaj, v)) {
                 m_r.doExit = true;
@@ -449,7 +503,7 @@ private:
     void dat(Vrstice<Z> vrstice) {
         // The bar keeps the maximum set before processing: the lines as read, minus the header.
         qsizetype n = 1;
-        {
+        if (m_napredek.zeli()) {
             Vrstice<Z> stetje = vrstice;
             Pogled<Z> v;
             qsizetype z = 0;

@@ -11,6 +11,10 @@
 #include <optional>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class VirSeznama {
 public:
     // A list without lines.
@@ -47,6 +51,40 @@ private:
 // najvecjiSeznamBajtov.
 std::optional<VirSeznama> preberiVir(const QString &pot);
 
+// The first CR or LF in b[i, n), or n. Sixteen bytes at a time where the processor can: lines of a
+// list are short, and finding their ends is most of what reading them costs.
+inline qsizetype konecVrstice(const char *b, qsizetype i, qsizetype n) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)));
+        if (m != 0)
+            return i + __builtin_ctz(unsigned(m));
+    }
+#endif
+    while (i < n && b[i] != '\r' && b[i] != '\n')
+        ++i;
+    return i;
+}
+inline qsizetype konecVrstice(const char16_t *b, qsizetype i, qsizetype n) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i lf = _mm_set1_epi16('\n');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        const int m =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(x, cr), _mm_cmpeq_epi16(x, lf)));
+        if (m != 0)
+            return i + __builtin_ctz(unsigned(m)) / 2;
+    }
+#endif
+    while (i < n && b[i] != u'\r' && b[i] != u'\n')
+        ++i;
+    return i;
+}
+
 // Lines of a text: a line ends at CR LF, a lone LF or a lone CR; a final line end adds no empty
 // line. `Z` is char (windows-1250 bytes) or char16_t.
 template <typename Z> class Vrstice {
@@ -59,9 +97,7 @@ public:
         if (m_p >= n)
             return false;
         const Z *b = m_t.data();
-        qsizetype i = m_p;
-        while (i < n && b[i] != Z('\r') && b[i] != Z('\n'))
-            ++i;
+        qsizetype i = konecVrstice(b, m_p, n);
         zacetek = m_p;
         vrstica = m_t.substr(size_t(m_p), size_t(i - m_p));
         if (i < n && b[i] == Z('\r') && i + 1 < n && b[i + 1] == Z('\n'))

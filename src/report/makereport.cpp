@@ -2,6 +2,7 @@
 
 #include "imena.h"
 #include "listformat.h"
+#include "pisanjevozadju.h"
 #include "postavitevporocila.h"
 #include "varnedatoteke.h"
 #include "windows1250.h"
@@ -11,9 +12,6 @@
 #include <QFileDevice>
 
 #include <algorithm>
-#include <cerrno>
-
-#include <unistd.h>
 
 namespace {
 
@@ -49,7 +47,12 @@ Vrstica razdeli(QStringView line) {
 // list of a million rows never has its whole report in memory.
 class PisecPorocila::Html {
 public:
-    explicit Html(QIODevice &out) : m_out(out), m_buf(Velikost, Qt::Uninitialized) {}
+    // With `vOzadju` the pieces are written on a thread of their own (the many rows of a list).
+    explicit Html(QIODevice &out, bool vOzadju = false)
+        : m_out(out), m_buf(Velikost, Qt::Uninitialized) {
+        if (vOzadju)
+            m_ozadje.emplace(out);
+    }
 
     Html &markup(QStringView s) {
         if (prostor(s.size()))
@@ -93,13 +96,48 @@ public:
         return *this;
     }
     void konecVrstice() { ascii("\r\n"); }
+
+    // Room for a whole row at once: after it the row's pieces go in without a check each. A row
+    // larger than the buffer (a field of megabytes) gets a buffer of its size.
+    void prostorZaVrstico(qsizetype bajtov) {
+        if (m_pos + bajtov <= m_buf.data() + m_buf.size())
+            return;
+        izprazni();
+        if (bajtov > m_buf.size()) {
+            m_buf.resize(bajtov);
+            m_pos = m_buf.data();
+        }
+    }
+    void vstavi(QByteArrayView s) { m_pos = std::copy_n(s.data(), s.size(), m_pos); }
+    void vstaviStevilo(qsizetype n) {
+        char cifre[24];
+        int k = 0;
+        do {
+            cifre[k++] = char('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        while (k > 0)
+            *m_pos++ = cifre[--k];
+    }
+    void vstaviBesedilo(const Polje &p) {
+        m_pos = p.jeBajti() ? windows1250::writeHtmlText(m_pos, p.bajti())
+                            : windows1250::writeHtmlText(m_pos, p.znaki());
+    }
+    void vstaviBesedilo(QStringView s) { m_pos = windows1250::writeHtmlText(m_pos, s); }
     void vrstica(QStringView s) {
         markup(s);
         konecVrstice();
     }
     // Hands everything so far to the device; false when a write failed.
     bool zakljuci() {
-        izprazni();
+        if (m_ozadje) {
+            const qsizetype n = m_pos - m_buf.constData();
+            m_ok = m_ozadje->zadnji(m_buf.constData(), n) && m_ok;
+            m_bajtov += n;
+        } else {
+            izprazni();
+        }
+        m_pos = m_buf.data();
         return m_ok;
     }
     // The bytes handed to the device so far.
@@ -125,10 +163,22 @@ private:
         else
             windows1250::appendHtml(b, s);
         izprazni();
-        pisi(b.constData(), b.size());
+        const qsizetype n = b.size();
+        if (m_ozadje) {
+            m_ozadje->oddaj(std::move(b), n);
+            m_bajtov += n;
+        } else {
+            pisi(b.constData(), n);
+        }
     }
     void izprazni() {
-        pisi(m_buf.constData(), m_pos - m_buf.constData());
+        const qsizetype n = m_pos - m_buf.constData();
+        if (m_ozadje && n > 0) {
+            m_buf = m_ozadje->oddaj(std::move(m_buf), n);
+            m_bajtov += n;
+        } else {
+            pisi(m_buf.constData(), n);
+        }
         m_pos = m_buf.data();
     }
     void pisi(const char *data, qsizetype n) {
@@ -139,6 +189,7 @@ private:
 
     QIODevice &m_out;
     QByteArray m_buf;
+    std::optional<PisanjeVOzadju> m_ozadje;
     char *m_pos = m_buf.data();
     bool m_ok = true;
     qint64 m_bajtov = 0;
@@ -146,43 +197,65 @@ private:
 
 namespace {
 
-// Appends the first `n` bytes of `iz` to `v`: by the system when both are files, else a piece
-// at a time.
-bool prepisi(QIODevice &iz, qint64 n, QIODevice &v) {
-    qint64 prepisano = 0;
-    auto *fi = qobject_cast<QFileDevice *>(&iz);
-    auto *fv = qobject_cast<QFileDevice *>(&v);
-    if (fi && fv && fi->handle() >= 0 && fv->handle() >= 0 && fi->flush() && fv->flush()) {
-        const qint64 zacetek = fv->pos();
-        loff_t od = 0;
-        while (prepisano < n) {
-            const ssize_t k = ::copy_file_range(fi->handle(), &od, fv->handle(), nullptr,
-                                                size_t(n - prepisano), 0);
-            if (k < 0 && errno == EINTR)
-                continue;
-            if (k <= 0)
-                break; // another file system, or none that copies: the pieces below
-            prepisano += k;
-        }
-        // The device's own position follows what the system wrote.
-        if (!fv->seek(zacetek + prepisano))
+// Moves the `n` bytes at `od` to `na` within the device, a piece at a time: from the end when
+// they move on, so that no piece overwrites bytes still to be moved.
+bool premakni(QIODevice &d, qint64 od, qint64 na, qint64 n) {
+    constexpr qint64 Kos = 1 << 20;
+    QByteArray kos(qMin(n, Kos), Qt::Uninitialized);
+    for (qint64 premaknjeno = 0; premaknjeno < n;) {
+        const qint64 k = qMin(Kos, n - premaknjeno);
+        const qint64 zamik = na > od ? n - premaknjeno - k : premaknjeno;
+        if (!d.seek(od + zamik) || d.read(kos.data(), k) != k || !d.seek(na + zamik) ||
+            d.write(kos.constData(), k) != k)
             return false;
-    }
-    if (prepisano == n)
-        return true;
-    if (!iz.seek(prepisano))
-        return false;
-    QByteArray kos(qMin<qint64>(n - prepisano, 1 << 20), Qt::Uninitialized);
-    while (prepisano < n) {
-        const qint64 r = iz.read(kos.data(), qMin<qint64>(kos.size(), n - prepisano));
-        if (r <= 0 || v.write(kos.constData(), r) != r)
-            return false;
-        prepisano += r;
+        premaknjeno += k;
     }
     return true;
 }
 
+// Cuts the device's content at `n` bytes: a file or a buffer.
+bool skrajsaj(QIODevice &d, qint64 n) {
+    if (auto *f = qobject_cast<QFileDevice *>(&d))
+        return f->resize(n);
+    if (auto *b = qobject_cast<QBuffer *>(&d)) {
+        b->buffer().truncate(n);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
+
+// The document's head: the company, the payment and the sum, then the table's heading.
+QByteArray PisecPorocila::glavaDokumenta(const ReportGlava &glava, Desettisocinke skupaj) {
+    namespace pv = postavitev;
+    QByteArray b;
+    QBuffer naprava(&b);
+    naprava.open(QIODevice::WriteOnly);
+    Html p(naprava);
+    for (const QString &l : pv::zacetekDokumenta())
+        p.vrstica(l);
+    const QString placnik = besediloPlacnika(glava.placnik);
+    const QString oddaja = glava.danes.toString(QStringLiteral("dd.MM.yyyy"));
+    const QStringView vrednosti[] = {glava.firmaTxt, glava.datum,  oddaja,
+                                     placnik,        glava.davcna, glava.pogodba};
+    // The contract number's line ends without a break; the sum's line has markup of its own.
+    for (size_t i = 0; i < std::size(vrednosti); ++i) {
+        p.markup(pv::Oznake[i]).besedilo(vrednosti[i]);
+        if (i + 1 < std::size(vrednosti))
+            p.ascii(pv::PrelomGlave);
+        p.konecVrstice();
+    }
+    p.ascii(pv::ZnesekZacetek)
+        .markup(pv::Oznake[6])
+        .besedilo(zapisiZnesek(skupaj))
+        .ascii(pv::ZnesekKonec)
+        .konecVrstice();
+    for (const QString &l : pv::naslovnaTabela())
+        p.vrstica(l);
+    p.zakljuci();
+    return b;
+}
 
 QString neberljivZnesekBesedilo() {
     return QStringLiteral("Znesek ni zapisan kot število, zato ni vštet v skupni znesek.");
@@ -239,14 +312,22 @@ struct PisecPorocila::Napaka {
     }
 };
 
-PisecPorocila::PisecPorocila(QIODevice &telo)
-    : m_telo(telo), m_pisec(std::make_unique<Html>(telo)) {}
+PisecPorocila::PisecPorocila(QIODevice &cilj, std::function<ReportGlava()> glava)
+    : m_cilj(cilj), m_glava(std::move(glava)) {
+    zacni({}, {});
+}
 
 PisecPorocila::~PisecPorocila() = default;
 
+void PisecPorocila::vsotaVnaprej(Desettisocinke vsota) {
+    m_prostor = glavaDokumenta(m_glava(), vsota).size();
+}
+
 void PisecPorocila::zacni(QStringView, QStringView) {
-    m_telo.seek(0);
-    m_pisec = std::make_unique<Html>(m_telo);
+    m_pisec.reset(); // rows of an earlier start are written before the device moves
+    m_cilj.seek(m_prostor);
+    // A file takes the many rows of a long list on a thread of its own.
+    m_pisec = std::make_unique<Html>(m_cilj, qobject_cast<QFileDevice *>(&m_cilj) != nullptr);
     m_skupaj = 0;
     m_neberljivih = 0;
 }
@@ -296,74 +377,83 @@ void PisecPorocila::pisiVrstico(qsizetype r, const Polje &davcna, const Polje &z
         ++m_neberljivih;
 
     Html &p = *m_pisec;
-    p.ascii(pv::odpiranjeVrstice(r % 2 == 1, !napaka.prazna() || !berljiv)).konecVrstice();
-    p.ascii(pv::CelicaStevilke).stevilo(r).ascii(pv::KonecCelice).konecVrstice();
-    p.ascii(pv::CelicaDavcne).besedilo(davcna).ascii(pv::KonecCelice).konecVrstice();
-    p.ascii(pv::CelicaZneska).besedilo(znesek).ascii(pv::KonecCelice).konecVrstice();
-    p.ascii(pv::PresledekVrstice).konecVrstice();
-    p.ascii(pv::CelicaNapak);
+    const QByteArrayView odpiranje = pv::odpiranjeVrstice(r % 2 == 1, !napaka.prazna() || !berljiv);
+    // The row's fixed text between its values, put together once.
+    static constexpr auto kv = pv::Niz("\r\n");
+    static constexpr auto poStevilki = pv::KonecCelice + kv + pv::CelicaDavcne;
+    static constexpr auto poDavcni = pv::KonecCelice + kv + pv::CelicaZneska;
+    static constexpr auto poZnesku =
+        pv::KonecCelice + kv + pv::PresledekVrstice + kv + pv::CelicaNapak;
+    static constexpr auto konec = pv::KonecCelice + kv + pv::KonecVrstice + kv;
+    static const QString neberljiv = neberljivZnesekBesedilo();
+    qsizetype besedil = davcna.size() + znesek.size() + (berljiv ? 0 : neberljiv.size() + 1);
+    if (napaka.besedila) {
+        for (const QString *t : *napaka.besedila)
+            besedil += t->size() + 1;
+    } else {
+        besedil += napaka.besedilo.size();
+    }
+    const qsizetype bajtov = odpiranje.size() + 2 + pv::CelicaStevilke.v().size() + 24 +
+                             poStevilki.v().size() + poDavcni.v().size() + poZnesku.v().size() +
+                             konec.v().size() + besedil * windows1250::NajvecNaZnak;
+    p.prostorZaVrstico(bajtov);
+    p.vstavi(odpiranje);
+    p.vstavi("\r\n");
+    p.vstavi(pv::CelicaStevilke);
+    p.vstaviStevilo(r);
+    p.vstavi(poStevilki);
+    p.vstaviBesedilo(davcna);
+    p.vstavi(poDavcni);
+    p.vstaviBesedilo(znesek);
+    p.vstavi(poZnesku);
     if (napaka.besedila) {
         for (qsizetype i = 0; i < napaka.besedila->size(); ++i) {
             if (i > 0)
-                p.ascii(";");
-            p.besedilo(*napaka.besedila->at(i));
+                p.vstavi(";");
+            p.vstaviBesedilo(*napaka.besedila->at(i));
         }
     } else {
-        p.besedilo(napaka.besedilo);
+        p.vstaviBesedilo(napaka.besedilo);
     }
     if (!berljiv) {
         if (!napaka.prazna())
-            p.ascii(";");
-        p.besedilo(neberljivZnesekBesedilo());
+            p.vstavi(";");
+        p.vstaviBesedilo(neberljiv);
     }
-    p.ascii(pv::KonecCelice).konecVrstice();
-    p.ascii(pv::KonecVrstice).konecVrstice();
+    p.vstavi(konec);
 }
 
-ReportIzid PisecPorocila::zakljuci(const ReportGlava &glava, QIODevice &cilj) {
+ReportIzid PisecPorocila::zakljuci(const ReportGlava &glava) {
     namespace pv = postavitev;
     ReportIzid izid;
     izid.skupaj = m_skupaj;
     izid.neberljivihZneskov = m_neberljivih;
-    const bool vrstice = m_pisec->zakljuci();
-
-    Html p(cilj);
-    for (const QString &l : pv::zacetekDokumenta())
-        p.vrstica(l);
-    const QString placnik = besediloPlacnika(glava.placnik);
-    const QString oddaja = glava.danes.toString(QStringLiteral("dd.MM.yyyy"));
-    const QStringView vrednosti[] = {glava.firmaTxt, glava.datum,  oddaja,
-                                     placnik,        glava.davcna, glava.pogodba};
-    // The contract number's line ends without a break; the sum's line has markup of its own.
-    for (size_t i = 0; i < std::size(vrednosti); ++i) {
-        p.markup(pv::Oznake[i]).besedilo(vrednosti[i]);
-        if (i + 1 < std::size(vrednosti))
-            p.ascii(pv::PrelomGlave);
-        p.konecVrstice();
-    }
-    p.ascii(pv::ZnesekZacetek)
-        .markup(pv::Oznake[6])
-        .besedilo(zapisiZnesek(m_skupaj))
-        .ascii(pv::ZnesekKonec)
-        .konecVrstice();
-    for (const QString &l : pv::naslovnaTabela())
-        p.vrstica(l);
-    const bool glavaZapisana = p.zakljuci();
-    const bool vsebina = vrstice && glavaZapisana && prepisi(m_telo, m_pisec->bajtov(), cilj);
+    bool ok = m_pisec->zakljuci();
+    const qint64 telo = m_pisec->bajtov();
+    const QByteArray glavaB = glavaDokumenta(glava, m_skupaj);
+    const qint64 zacetekVrstic = glavaB.size();
+    if (ok && zacetekVrstic != m_prostor)
+        ok = premakni(m_cilj, m_prostor, zacetekVrstic, telo);
+    ok = ok && m_cilj.seek(0) && m_cilj.write(glavaB) == glavaB.size() &&
+         m_cilj.seek(zacetekVrstic + telo);
+    Html p(m_cilj);
     for (const QByteArrayView l : pv::Konec)
         p.ascii(l).konecVrstice();
-    izid.zapisano = p.zakljuci() && vsebina;
+    ok = p.zakljuci() && ok;
+    // Rows moved back leave bytes of their old place after the end.
+    if (ok && zacetekVrstic < m_prostor)
+        ok = skrajsaj(m_cilj, zacetekVrstic + telo + p.bajtov());
+    izid.zapisano = ok;
     return izid;
 }
 
 ReportIzid pisiReport(const ReportGlava &glava, const QStringList &izpis, QIODevice &out) {
-    QByteArray telo;
-    QBuffer b(&telo);
-    b.open(QIODevice::ReadWrite);
-    PisecPorocila pisec(b);
+    PisecPorocila pisec(out, [&] { return glava; });
+    pisec.vsotaVnaprej(vsotaZneskov(izpis).skupaj);
+    pisec.zacni({}, {});
     for (qsizetype r = 1; r < izpis.size(); ++r)
         pisec.vrsticaIzpisa(r, izpis.at(r));
-    return pisec.zakljuci(glava, out);
+    return pisec.zakljuci(glava);
 }
 
 ReportGlava reportGlava(const WorkingState &state, const QDate &danes) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,17 +56,22 @@ struct ReportIzid {
     int neberljivihZneskov = 0; // rows whose amount is left out of the sum
 };
 
-// The report written as processing hands over the rows: each row goes to `telo` as it comes
-// (with the texts attached to it), summed on the way; zakljuci() then writes the whole document,
-// the head with the sum before the rows. `telo` is open for reading and writing; a file there
-// lets the rows be copied by the system.
+// The report written as processing hands over the rows: each row goes to `cilj` as it comes
+// (with the texts attached to it), summed on the way, after room left for the head; zakljuci()
+// then writes the head with the sum before them and the end after them. The room is laid out for
+// the sum the pass foretells (vsotaVnaprej), so that the rows are written once, into their
+// place; only when the sum's text turns out longer or shorter are they moved. `cilj` is
+// seekable, and readable for that move.
 class PisecPorocila : public PrejemnikVrstic {
 public:
-    explicit PisecPorocila(QIODevice &telo);
+    // `glava`: what the head will show, asked for when the sum is foretold.
+    PisecPorocila(QIODevice &cilj, std::function<ReportGlava()> glava);
     ~PisecPorocila() override;
     PisecPorocila(const PisecPorocila &) = delete;
     PisecPorocila &operator=(const PisecPorocila &) = delete;
 
+    bool zeliVsotoVnaprej() const override { return true; }
+    void vsotaVnaprej(Desettisocinke vsota) override;
     // The rows start afresh (a pass gives them again when their texts turn out otherwise).
     void zacni(QStringView glava, QStringView nacrt) override;
     void vrstica(const VrsticaPrehoda &v) override;
@@ -75,15 +81,19 @@ public:
     void vrsticaIzpisa(qsizetype r, QStringView vrstica);
     // The sum of the amounts of the rows so far that are numbers.
     Desettisocinke skupaj() const { return m_skupaj; }
-    // Writes the document to `cilj`.
-    ReportIzid zakljuci(const ReportGlava &glava, QIODevice &cilj);
+    // Completes the document with the head for `glava` (its values as the rows were written, or
+    // a later submission date).
+    ReportIzid zakljuci(const ReportGlava &glava);
 
 private:
     class Html;
     struct Napaka;
+    static QByteArray glavaDokumenta(const ReportGlava &glava, Desettisocinke skupaj);
     void pisiVrstico(qsizetype r, const Polje &davcna, const Polje &znesek, const Napaka &napaka);
 
-    QIODevice &m_telo;
+    QIODevice &m_cilj;
+    std::function<ReportGlava()> m_glava;
+    qint64 m_prostor = 0; // the bytes left for the head before the rows
     std::unique_ptr<Html> m_pisec;
     Desettisocinke m_skupaj = 0;
     int m_neberljivih = 0;

@@ -141,7 +141,13 @@ char *writeHtmlText(char *out, std::string_view text1250) {
     const auto &table = bytes();
     const auto &decoded = chars();
     for (const char b : text1250) {
-        const char16_t c = decoded[static_cast<unsigned char>(b)];
+        // Digits and most of a list's text stand as they are.
+        const auto u = static_cast<unsigned char>(b);
+        if (u < 0x80 && u != '&' && u != '<' && u != '>' && u != '"') {
+            *out++ = b;
+            continue;
+        }
+        const char16_t c = decoded[u];
         qsizetype i = 0;
         out = writeChar<true>(out, table, &c, 1, i);
     }

@@ -1,10 +1,14 @@
 #include "datoteke.h"
+#include "pisanjevozadju.h"
 #include "varnedatoteke.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -173,6 +177,67 @@ private Q_SLOTS:
         QCOMPARE(preberi(dir.filePath(u"15.01.2018 (01) - seznam (4).htm"_qs)), QByteArray("Gama"));
         QVERIFY(vsebinaMape(drugam.path()).isEmpty());
         QCOMPARE(vsebinaMape(dir.path()).size(), 4); // no temporary file left
+    }
+
+    // A pair completed without waiting for the disk keeps the old contents under its names until
+    // it is put in place, also after the writing moved to another owner (as a batch of lists
+    // does, to wait for the disk once for all of them).
+    void pairPutInPlaceLater() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        ustvari(dir.filePath(u"seznam.csv"_qs), "staro");
+        std::optional<SkupnoPisanje> kasneje;
+        {
+            SkupnoPisanje pisanje(QFile::encodeName(dir.path()));
+            QVERIFY(!pisanje.odpri({"seznam.csv", "Report.htm"}));
+            QVERIFY(pisanje.datoteka(0).write("novo") == 4);
+            QVERIFY(pisanje.datoteka(1).write("<html>") == 6);
+            QVERIFY(!pisanje.dokoncaj(false));
+            kasneje = std::move(pisanje);
+        }
+        QCOMPARE(preberi(dir.filePath(u"seznam.csv"_qs)), QByteArray("staro"));
+        QVERIFY(!QFile::exists(dir.filePath(u"Report.htm"_qs)));
+        QVERIFY(::syncfs(kasneje->mapa()) == 0);
+        QVERIFY(!kasneje->postavi(false));
+        kasneje.reset();
+        QCOMPARE(preberi(dir.filePath(u"seznam.csv"_qs)), QByteArray("novo"));
+        QCOMPARE(preberi(dir.filePath(u"Report.htm"_qs)), QByteArray("<html>"));
+        QCOMPARE(vsebinaMape(dir.path()), QStringList({u"Report.htm"_qs, u"seznam.csv"_qs}));
+    }
+
+    // Pieces written beside the work arrive whole and in order; a failed write is told, not lost.
+    void writingBesideTheWork() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile f(dir.filePath(u"izhod"_qs));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray pricakovano;
+        {
+            PisanjeVOzadju pisanje(f);
+            QByteArray kos(4096, Qt::Uninitialized);
+            for (int i = 0; i < 200; ++i) {
+                const qsizetype n = 1 + i * 17 % 4096;
+                std::fill_n(kos.data(), n, char('a' + i % 26));
+                pricakovano += kos.first(n);
+                kos = pisanje.oddaj(std::move(kos), n);
+                QCOMPARE(kos.size(), qsizetype(4096));
+            }
+            QVERIFY(pisanje.zadnji("konec", 5));
+            pricakovano += "konec";
+        }
+        f.close();
+        QCOMPARE(preberi(f.fileName()), pricakovano);
+
+        QFile poln(u"/dev/full"_qs);
+        if (!poln.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            QSKIP("/dev/full cannot be opened here");
+        PisanjeVOzadju pisanje(poln);
+        pisanje.oddaj(QByteArray(4096, 'x'), 4096);
+        QVERIFY(!pisanje.zadnji("konec", 5));
+        QVERIFY(!pisanje.pocakaj());
+        // A small output written at once on the caller's thread fails alike.
+        PisanjeVOzadju takoj(poln);
+        QVERIFY(!takoj.zadnji("konec", 5));
     }
 
     void newFileFailures() {

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void writtenFile();
     void fileKeepsCharactersOutsideCodePage();
     void unwritableFolder();
+    void foretoldSum_data();
+    void foretoldSum();
 };
 
 void TestMakeReport::wholeDocument() {
@@ -451,4 +453,67 @@ void TestMakeReport::unwritableFolder() {
 }
 
 QTEST_GUILESS_MAIN(TestMakeReport)
+// The report's rows are written once, after room for a head laid out for the sum processing
+// foretold; when the real sum's text is shorter or longer, the rows move and the document is
+// the same to the byte, in memory and in a file.
+void TestMakeReport::foretoldSum_data() {
+    QTest::addColumn<QString>("napoved"); // the sum foretold, in euros
+    QTest::addColumn<bool>("datoteka");
+    for (const bool datoteka : {false, true}) {
+        const char *kam = datoteka ? "file" : "buffer";
+        QTest::addRow("exact, %s", kam) << QStringLiteral("1095,50") << datoteka;
+        QTest::addRow("shorter text, %s", kam) << QStringLiteral("0") << datoteka;
+        QTest::addRow("longer text, %s", kam) << QStringLiteral("123456789012,34") << datoteka;
+    }
+}
+
+void TestMakeReport::foretoldSum() {
+    QFETCH(QString, napoved);
+    QFETCH(bool, datoteka);
+    // Enough rows that the rows fill more than one piece of the writer.
+    QStringList izpis{Glava};
+    for (int i = 0; i < 20000; ++i)
+        izpis << (i % 3 == 0 ? QStringLiteral("87654321;0,05;Napaka pri znesku.")
+                             : QStringLiteral("11223344;0,05"));
+    izpis << QStringLiteral("55667788;95,50");
+    ReportGlava glava;
+    glava.firmaTxt = QStringLiteral("Podjetje d.o.o.");
+    glava.datum = QStringLiteral("15.02.2018");
+    glava.placnik = 0;
+    glava.davcna = QStringLiteral("12345678");
+    glava.pogodba = QStringLiteral("123456789");
+    glava.danes = Danes;
+    QByteArray pricakovano;
+    {
+        QBuffer b(&pricakovano);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        QVERIFY(pisiReport(glava, izpis, b).zapisano);
+    }
+    QVERIFY(vrstice(pricakovano).contains(QStringLiteral("<br><b>Skupni znesek: 1095,50</b>")));
+
+    QTemporaryDir mapa;
+    QVERIFY(mapa.isValid());
+    QByteArray v;
+    QBuffer buffer(&v);
+    QFile file(mapa.filePath(QStringLiteral("Report.htm")));
+    QIODevice &naprava = datoteka ? static_cast<QIODevice &>(file) : buffer;
+    QVERIFY(naprava.open(QIODevice::ReadWrite));
+    {
+        PisecPorocila pisec(naprava, [&] { return glava; });
+        pisec.vsotaVnaprej(*preberiZnesek(QStringView(napoved)));
+        pisec.zacni({}, {});
+        for (qsizetype r = 1; r < izpis.size(); ++r)
+            pisec.vrsticaIzpisa(r, izpis.at(r));
+        const ReportIzid izid = pisec.zakljuci(glava);
+        QVERIFY(izid.zapisano);
+        QCOMPARE(zapisiZnesek(izid.skupaj), QStringLiteral("1095,50"));
+    }
+    if (datoteka) {
+        file.close();
+        QCOMPARE(testi::preberi(file.fileName()), pricakovano);
+    } else {
+        QCOMPARE(v, pricakovano);
+    }
+}
+
 #include "tst_makereport.moc"
