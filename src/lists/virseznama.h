@@ -53,34 +53,21 @@ std::optional<VirSeznama> preberiVir(const QString &pot);
 
 // The first CR or LF in b[i, n), or n. Sixteen bytes at a time where the processor can: lines of a
 // list are short, and finding their ends is most of what reading them costs.
-inline qsizetype konecVrstice(const char *b, qsizetype i, qsizetype n) {
+template <typename Z> inline qsizetype konecVrstice(const Z *b, qsizetype i, qsizetype n) {
 #if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; i + 16 <= n; i += 16) {
+    constexpr bool bajti = sizeof(Z) == 1;
+    constexpr qsizetype naenkrat = 16 / qsizetype(sizeof(Z));
+    const __m128i cr = bajti ? _mm_set1_epi8('\r') : _mm_set1_epi16('\r');
+    const __m128i lf = bajti ? _mm_set1_epi8('\n') : _mm_set1_epi16('\n');
+    for (; i + naenkrat <= n; i += naenkrat) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
-        const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)));
-        if (m != 0)
-            return i + __builtin_ctz(unsigned(m));
+        const __m128i konca = bajti ? _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf))
+                                    : _mm_or_si128(_mm_cmpeq_epi16(x, cr), _mm_cmpeq_epi16(x, lf));
+        if (const int m = _mm_movemask_epi8(konca); m != 0)
+            return i + __builtin_ctz(unsigned(m)) / qsizetype(sizeof(Z));
     }
 #endif
-    while (i < n && b[i] != '\r' && b[i] != '\n')
-        ++i;
-    return i;
-}
-inline qsizetype konecVrstice(const char16_t *b, qsizetype i, qsizetype n) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi16('\r');
-    const __m128i lf = _mm_set1_epi16('\n');
-    for (; i + 8 <= n; i += 8) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
-        const int m =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(x, cr), _mm_cmpeq_epi16(x, lf)));
-        if (m != 0)
-            return i + __builtin_ctz(unsigned(m)) / 2;
-    }
-#endif
-    while (i < n && b[i] != u'\r' && b[i] != u'\n')
+    while (i < n && b[i] != Z('\r') && b[i] != Z('\n'))
         ++i;
     return i;
 }

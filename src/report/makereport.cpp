@@ -73,28 +73,6 @@ public:
             zunaj(s, true);
         return *this;
     }
-    Html &besedilo(const Polje &p) {
-        if (!p.jeBajti())
-            return besedilo(p.znaki());
-        if (prostor(p.size()))
-            m_pos = windows1250::writeHtmlText(m_pos, p.bajti());
-        else
-            besedilo(p.toString());
-        return *this;
-    }
-    Html &stevilo(qsizetype n) {
-        if (prostor(1)) {
-            char cifre[24];
-            int k = 0;
-            do {
-                cifre[k++] = char('0' + n % 10);
-                n /= 10;
-            } while (n > 0);
-            while (k > 0)
-                *m_pos++ = cifre[--k];
-        }
-        return *this;
-    }
     void konecVrstice() { ascii("\r\n"); }
 
     // Room for a whole row at once: after it the row's pieces go in without a check each. A row
