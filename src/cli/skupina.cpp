@@ -19,10 +19,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <span>
 #include <thread>
 #include <vector>
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -329,10 +331,11 @@ PreverjenSeznam preveriSeznam(MoznostiObdelave m) {
     return p;
 }
 
-// Syncs every file system the folders of `seznami` lie on, each once.
-void naDisk(const std::vector<PreverjenSeznam> &seznami) {
+// Syncs every file system the folders of the lists `izbrani` lie on, each once.
+void naDisk(const std::vector<PreverjenSeznam> &seznami, std::span<const qsizetype> izbrani) {
     std::vector<dev_t> sinhronizirani;
-    for (const PreverjenSeznam &p : seznami) {
+    for (const qsizetype i : izbrani) {
+        const PreverjenSeznam &p = seznami[size_t(i)];
         struct stat st {};
         if (!p.nepostavljeno || ::fstat(p.nepostavljeno->mapa(), &st) != 0 ||
             std::find(sinhronizirani.begin(), sinhronizirani.end(), st.st_dev) !=
@@ -349,10 +352,10 @@ void naDisk(const std::vector<PreverjenSeznam> &seznami) {
 // the disk at once: a list's files are in place only with their whole contents, as when checked
 // alone.
 void postaviVse(const QList<Clan> &clani, std::vector<PreverjenSeznam> &seznami,
-                const MoznostiObdelave &skupne) {
-    naDisk(seznami);
-    for (size_t i = 0; i < seznami.size(); ++i) {
-        PreverjenSeznam &p = seznami[i];
+                std::span<const qsizetype> izbrani, const MoznostiObdelave &skupne) {
+    naDisk(seznami, izbrani);
+    for (const qsizetype i : izbrani) {
+        PreverjenSeznam &p = seznami[size_t(i)];
         if (!p.nepostavljeno)
             continue;
         const std::optional<NapakaCilja> napaka = p.nepostavljeno->postavi(false);
@@ -360,8 +363,8 @@ void postaviVse(const QList<Clan> &clani, std::vector<PreverjenSeznam> &seznami,
             continue;
         // The list's messages then end with why its files are not there.
         MoznostiObdelave m = skupne;
-        m.seznam = clani[qsizetype(i)].pot;
-        m.izhod = clani[qsizetype(i)].mapa;
+        m.seznam = clani[i].pot;
+        m.izhod = clani[i].mapa;
         p.izid.koda = najhujsaKoda(p.izid.koda, NapakaPisanja);
         const QString opis = opisNapakeCilja(*napaka, m.izhod) + u'\n';
         p.sporocila += opis.toUtf8();
@@ -371,7 +374,18 @@ void postaviVse(const QList<Clan> &clani, std::vector<PreverjenSeznam> &seznami,
             p.izid.napaka += opis; // the messages are in the summary's already
         p.nepostavljeno.reset();
     }
-    naDisk(seznami);
+    naDisk(seznami, izbrani);
+    for (const qsizetype i : izbrani)
+        seznami[size_t(i)].nepostavljeno.reset(); // its folder closed
+}
+
+// How many lists' pairs may wait to be put in place at once: each holds its folder open, and a
+// process may open only so many files (often 1,024), of which the workers need a few more.
+size_t velikostSkupine() {
+    rlimit r{};
+    const rlim_t odprtih = ::getrlimit(RLIMIT_NOFILE, &r) == 0 ? r.rlim_cur : 1024;
+    constexpr rlim_t Rezerva = 48;
+    return size_t(std::clamp<rlim_t>(odprtih > Rezerva ? (odprtih - Rezerva) / 2 : 1, 1, 256));
 }
 
 } // namespace
@@ -411,9 +425,12 @@ int obdelajSkupino(const QList<QByteArray> &vhodi, const MoznostiObdelave &skupn
     std::stable_sort(vrstniRed.begin(), vrstniRed.end(), [&](qsizetype a, qsizetype b) {
         return clani[a].velikost > clani[b].velikost;
     });
+    // The lists in groups: a group's pairs are put in place together before the next group.
+    const size_t skupina = velikostSkupine();
     std::atomic<size_t> naslednji{0};
+    size_t konecSkupine = 0;
     const auto delavec = [&] {
-        for (size_t k; (k = naslednji.fetch_add(1)) < vrstniRed.size();) {
+        for (size_t k; (k = naslednji.fetch_add(1)) < konecSkupine;) {
             const qsizetype i = vrstniRed[k];
             PreverjenSeznam &p = preverjeni[size_t(i)];
             try {
@@ -427,20 +444,27 @@ int obdelajSkupino(const QList<QByteArray> &vhodi, const MoznostiObdelave &skupn
             }
         }
     };
-    {
-        const qsizetype niti =
-            std::max<qsizetype>(1, std::min<qsizetype>(QThread::idealThreadCount(), clani.size()));
-        std::vector<std::jthread> pomocniki;
-        for (qsizetype n = 1; n < niti; ++n) {
-            try {
-                pomocniki.emplace_back(delavec);
-            } catch (const std::system_error &) {
-                break; // the threads there are do the work
+    for (size_t zacetek = 0; zacetek < vrstniRed.size(); zacetek = konecSkupine) {
+        konecSkupine = std::min(vrstniRed.size(), zacetek + skupina);
+        naslednji = zacetek;
+        {
+            const qsizetype niti =
+                std::max<qsizetype>(1, std::min<qsizetype>(QThread::idealThreadCount(),
+                                                           qsizetype(konecSkupine - zacetek)));
+            std::vector<std::jthread> pomocniki;
+            for (qsizetype n = 1; n < niti; ++n) {
+                try {
+                    pomocniki.emplace_back(delavec);
+                } catch (const std::system_error &) {
+                    break; // the threads there are do the work
+                }
             }
+            delavec();
         }
-        delavec();
+        postaviVse(clani, preverjeni,
+                   std::span<const qsizetype>(vrstniRed).subspan(zacetek, konecSkupine - zacetek),
+                   skupne);
     }
-    postaviVse(clani, preverjeni, skupne);
     std::vector<IzidSeznama> izidi;
     izidi.reserve(preverjeni.size());
     for (PreverjenSeznam &p : preverjeni)

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void outputOverItsInputIsRefused();
     void neverThroughALink_data();
     void neverThroughALink();
+    void moreListsThanOpenFiles();
     void companyFromRegister_data();
     void companyFromRegister();
 };
@@ -360,6 +361,29 @@ void TestSkupina::neverThroughALink() {
     QCOMPARE(QJsonDocument::fromJson(vrstice[1].toUtf8()).object()["stanje"].toString(),
              QStringLiteral("rocni_popravek"));
     QVERIFY(QFile::exists(m_izhod + "/b_rocno/Sporocila.txt"));
+}
+
+// A bureau's folder may hold more lists than the process may open files: the pairs waiting to
+// be put in place hold their folders open, so they go in place in groups, and every list is
+// written.
+void TestSkupina::moreListsThanOpenFiles() {
+    constexpr int Seznamov = 120;
+    for (int n = 0; n < Seznamov; ++n)
+        QVERIFY(!vhod({QStringLiteral("s%1.csv").arg(n, 3, 10, QLatin1Char('0')), Zapisan.vsebina})
+                     .isEmpty());
+    // The shell lowers the limit for the checker alone.
+    const Zagon i = zazeni(QStringList{"-c", "ulimit -n 64 && exec \"$0\" \"$@\"", TABORIN_CLI,
+                                       "obdelaj", m_vhod, "--json", "--izhod", m_izhod} +
+                               Moznosti,
+                           QStringLiteral("/bin/sh"));
+    QVERIFY2(i.koda == 0, qPrintable(i.napake));
+    QCOMPARE(i.izhod.count(QStringLiteral("\"stanje\":\"zapisano\"")), Seznamov);
+    for (int n = 0; n < Seznamov; ++n) {
+        const QString mapa = m_izhod + QStringLiteral("/s%1").arg(n, 3, 10, QLatin1Char('0'));
+        QCOMPARE(QDir(mapa).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({"Report.htm", "Sporocila.txt",
+                              QStringLiteral("s%1.csv").arg(n, 3, 10, QLatin1Char('0'))}));
+    }
 }
 
 void TestSkupina::companyFromRegister_data() {
