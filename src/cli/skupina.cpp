@@ -379,14 +379,58 @@ void postaviVse(const QList<Clan> &clani, std::vector<PreverjenSeznam> &seznami,
         seznami[size_t(i)].nepostavljeno.reset(); // its folder closed
 }
 
-// How many lists' pairs may wait to be put in place at once: each holds its folder open, and a
-// process may open only so many files (often 1,024), of which the workers need a few more.
+// How many lists make a group: a group's pairs wait to be put in place while the next group is
+// checked, and each waiting pair holds its folder open. A process may open only so many files
+// (often 1,024), of which the workers need a few more. Smaller groups let the waits for the
+// disk overlap more of the checking; each costs two syncs.
 size_t velikostSkupine() {
     rlimit r{};
     const rlim_t odprtih = ::getrlimit(RLIMIT_NOFILE, &r) == 0 ? r.rlim_cur : 1024;
     constexpr rlim_t Rezerva = 48;
-    return size_t(std::clamp<rlim_t>(odprtih > Rezerva ? (odprtih - Rezerva) / 2 : 1, 1, 256));
+    return size_t(std::clamp<rlim_t>(odprtih > Rezerva ? (odprtih - Rezerva) / 4 : 1, 1, 128));
 }
+
+// Puts the groups of a batch in place one after another on a thread of its own, while the
+// workers check the next group.
+class PostavljanjeSkupin {
+public:
+    PostavljanjeSkupin(const QList<Clan> &clani, std::vector<PreverjenSeznam> &seznami,
+                       const MoznostiObdelave &skupne)
+        : m_clani(clani), m_seznami(seznami), m_skupne(skupne) {}
+    ~PostavljanjeSkupin() { pocakaj(); }
+    PostavljanjeSkupin(const PostavljanjeSkupin &) = delete;
+    PostavljanjeSkupin &operator=(const PostavljanjeSkupin &) = delete;
+
+    // Starts on `skupina` once the group before is in place.
+    void dodaj(std::span<const qsizetype> skupina) {
+        pocakaj();
+        try {
+            m_nit = std::thread([this, skupina] { postavi(skupina); });
+        } catch (const std::system_error &) {
+            postavi(skupina); // no thread to be had: here, then
+        }
+    }
+    void pocakaj() {
+        if (m_nit.joinable())
+            m_nit.join();
+    }
+
+private:
+    void postavi(std::span<const qsizetype> skupina) {
+        try {
+            postaviVse(m_clani, m_seznami, skupina, m_skupne);
+        } catch (const std::bad_alloc &) {
+            for (const qsizetype i : skupina)
+                m_seznami[size_t(i)].izid.koda =
+                    najhujsaKoda(m_seznami[size_t(i)].izid.koda, NapakaSistema);
+        }
+    }
+
+    const QList<Clan> &m_clani;
+    std::vector<PreverjenSeznam> &m_seznami;
+    const MoznostiObdelave &m_skupne;
+    std::thread m_nit;
+};
 
 } // namespace
 
@@ -425,8 +469,10 @@ int obdelajSkupino(const QList<QByteArray> &vhodi, const MoznostiObdelave &skupn
     std::stable_sort(vrstniRed.begin(), vrstniRed.end(), [&](qsizetype a, qsizetype b) {
         return clani[a].velikost > clani[b].velikost;
     });
-    // The lists in groups: a group's pairs are put in place together before the next group.
+    // The lists in groups: a group's pairs are put in place together, beside the checking of
+    // the next group.
     const size_t skupina = velikostSkupine();
+    PostavljanjeSkupin postavljanje(clani, preverjeni, skupne);
     std::atomic<size_t> naslednji{0};
     size_t konecSkupine = 0;
     const auto delavec = [&] {
@@ -461,10 +507,10 @@ int obdelajSkupino(const QList<QByteArray> &vhodi, const MoznostiObdelave &skupn
             }
             delavec();
         }
-        postaviVse(clani, preverjeni,
-                   std::span<const qsizetype>(vrstniRed).subspan(zacetek, konecSkupine - zacetek),
-                   skupne);
+        postavljanje.dodaj(
+            std::span<const qsizetype>(vrstniRed).subspan(zacetek, konecSkupine - zacetek));
     }
+    postavljanje.pocakaj();
     std::vector<IzidSeznama> izidi;
     izidi.reserve(preverjeni.size());
     for (PreverjenSeznam &p : preverjeni)
