@@ -258,6 +258,10 @@ QByteArray zdruzi(const QByteArray &mapa, const QByteArray &ime) {
     return mapa.endsWith('/') ? mapa + ime : mapa + '/' + ime;
 }
 
+namespace {
+
+// Asks the system to back a large buffer not yet written with large memory pages: a list of
+// many megabytes is then read with a few hundred page faults fewer per megabyte.
 void velikeStrani(QByteArray &prostor) {
     // Only the whole large pages inside the buffer, and only pages not yet touched gain.
     constexpr quintptr Stran = quintptr(2) << 20;
@@ -268,6 +272,8 @@ void velikeStrani(QByteArray &prostor) {
     if (konec > zacetek)
         ::madvise(reinterpret_cast<void *>(zacetek), konec - zacetek, MADV_HUGEPAGE);
 }
+
+} // namespace
 
 VhodnaDatoteka::VhodnaDatoteka(const QByteArray &pot, qint64 najvecBajtov)
     : m_najvec(najvecBajtov) {

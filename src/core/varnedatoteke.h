@@ -38,10 +38,6 @@ QByteArray zdruzi(const QByteArray &mapa, const QByteArray &ime);
 
 // A file opened for reading. Only a regular file is taken, and one larger than the limit is
 // refused before anything is read.
-// Asks the system to back a large buffer not yet written with large memory pages: a list of
-// many megabytes is then read with a few hundred page faults fewer per megabyte.
-void velikeStrani(QByteArray &prostor);
-
 class VhodnaDatoteka {
 public:
     enum class Stanje { Odprta, Neberljiva, NiDatoteka, Prevelika };

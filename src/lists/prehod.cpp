@@ -430,20 +430,26 @@ private:
                 p->vsotaVnaprej(vsota);
     }
 
+    // The lines left in `vrstice` that `steje` takes, for the progress bar; none when no one
+    // follows the progress.
+    template <typename F> qsizetype prestej(Vrstice<Z> vrstice, F steje) const {
+        qsizetype n = 0;
+        if (!m_napredek.zeli())
+            return n;
+        Pogled<Z> v;
+        qsizetype z = 0;
+        while (vrstice.naslednja(v, z))
+            n += steje(v);
+        return n;
+    }
+
     // The line's start in the text.
     qsizetype zacetekVrstice(Pogled<Z> v) const { return v.data() - m_besedilo.data(); }
 
     void csv(Vrstice<Z> vrstice) {
         // The rows as the progress counts them: lines longer than 8 characters, nearly always
         // the lines that the cleaning keeps; one that it drops lowers the count when it comes.
-        qsizetype vseh = 1;
-        if (m_napredek.zeli()) {
-            Vrstice<Z> stetje = vrstice;
-            Pogled<Z> v;
-            qsizetype z = 0;
-            while (stetje.naslednja(v, z))
-                vseh += v.size() > 8;
-        }
+        qsizetype vseh = 1 + prestej(vrstice, [](Pogled<Z> v) { return v.size() > 8; });
         m_napredek.nastaviMaksimum(vseh - 1);
         m_napredek.porocaj(1, vseh, true);
 
@@ -502,14 +508,7 @@ private:
 
     void dat(Vrstice<Z> vrstice) {
         // The bar keeps the maximum set before processing: the lines as read, minus the header.
-        qsizetype n = 1;
-        if (m_napredek.zeli()) {
-            Vrstice<Z> stetje = vrstice;
-            Pogled<Z> v;
-            qsizetype z = 0;
-            while (stetje.naslednja(v, z))
-                ++n;
-        }
+        const qsizetype n = 1 + prestej(vrstice, [](Pogled<Z>) { return true; });
         m_napredek.nastaviMaksimum(n - 1);
         m_napredek.porocaj(1, n, true);
 
