@@ -2,7 +2,8 @@
 """The reference for the list engine's speed: a naive check of a CSV list with Python's csv module.
 
 It reads the list (windows-1250), compares the header with the company, checks every payment
-row's tax number and amount, completes missing cents, drops zero rows, tags the rows as
+row's tax number (eight digits and the check digit) and amount, completes missing cents, drops
+zero rows, tags the rows as
 "POD;tax number;amount;plan" and writes the corrected list; the error list goes to standard
 output. No report, no questions (every one answered Yes).
 
@@ -11,6 +12,14 @@ output. No report, no questions (every one answered Yes).
 
 import csv
 import sys
+
+
+def davcna_ustreza(tax):
+    """Eight digits, the first not 0, the last the check digit of the seven before it."""
+    if len(tax) != 8 or not tax.isdigit() or tax[0] == "0":
+        return False
+    ostanek = sum(int(tax[i]) * (8 - i) for i in range(7)) % 11
+    return ostanek != 0 and (11 - ostanek) % 10 == int(tax[7])
 
 
 def popravi_znesek(znesek):
@@ -51,7 +60,7 @@ def main(vhod, izhod, davcna, pogodba):
             tax, znesek = polja[0], popravi_znesek(polja[1])
             if nacrt is None:
                 nacrt = "01" if "".join(polja[2:3]).lstrip("0") == "1" else "03"
-            if len(tax) != 8 or not tax.isdigit():
+            if not davcna_ustreza(tax):
                 napake.append("tax number: " + tax)
             if znesek is None:
                 napake.append("amount: " + polja[1])

@@ -4,7 +4,7 @@
 #   - `iconv -f WINDOWS-1250 -t UTF-16` of the same file (reading and decoding it once),
 #   - taborin-cli obdelaj (every question answered Yes; the corrected list and the report),
 #   - naivno_preverjanje.py, a naive Python csv script that checks and tags the rows (no report).
-# Each is run RUNS times in turns (default 3); the medians of wall clock, CPU time (user + system)
+# Each is run RUNS times in turns (default 5); the medians of wall clock, CPU time (user + system)
 # and peak memory are compared with the goals:
 #   1M rows: taborin-cli within 5x iconv (wall and CPU) and at least 5x faster than the script;
 #   peak memory at 1M and 4M rows at most the file's size + 64 MB;
@@ -15,7 +15,7 @@
 set -euo pipefail
 
 build=${1:?usage: prehod.sh BUILD_FOLDER}
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 cli="$build/taborin-cli"
 gen="$build/bench/taborin-gen"

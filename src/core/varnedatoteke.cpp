@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -41,22 +45,91 @@ private:
     int m_fd;
 };
 
-// A file whose written pages the system begins to write out as they pile up, so that the wait
-// for the disk at the end is short: the disk works while the content is still being made.
+// Asks the device, on a thread of its own, to keep what has been written to a file so far
+// (fdatasync), whenever asked again. A disk with a write cache of its own otherwise keeps a large
+// content until the final fsync, which then waits for all of it.
+class SprotnoShranjevanje {
+public:
+    explicit SprotnoShranjevanje(int fd) : m_fd(fd), m_nit([this] { delaj(); }) {}
+    ~SprotnoShranjevanje() { ustavi(); }
+    SprotnoShranjevanje(const SprotnoShranjevanje &) = delete;
+    SprotnoShranjevanje &operator=(const SprotnoShranjevanje &) = delete;
+
+    void zahtevaj() {
+        {
+            const std::lock_guard zaklep(m_m);
+            m_zahtevano = true;
+        }
+        m_sprememba.notify_one();
+    }
+    // Waits for the one under way; the error of one that failed, else 0. The failure must be
+    // kept here: the system tells it once per open file, and the final fsync on the same
+    // descriptor would no longer hear of it.
+    int ustavi() {
+        {
+            const std::lock_guard zaklep(m_m);
+            m_konec = true;
+        }
+        m_sprememba.notify_one();
+        if (m_nit.joinable())
+            m_nit.join();
+        return m_napaka;
+    }
+
+private:
+    void delaj() {
+        std::unique_lock zaklep(m_m);
+        for (;;) {
+            m_sprememba.wait(zaklep, [this] { return m_zahtevano || m_konec; });
+            if (m_konec)
+                return;
+            m_zahtevano = false;
+            zaklep.unlock();
+            const int napaka = ::fdatasync(m_fd) == 0 ? 0 : errno;
+            zaklep.lock();
+            if (m_napaka == 0)
+                m_napaka = napaka;
+        }
+    }
+
+    const int m_fd;
+    std::mutex m_m;
+    std::condition_variable m_sprememba;
+    bool m_zahtevano = false;
+    bool m_konec = false;
+    int m_napaka = 0;
+    std::thread m_nit; // last: it starts with the members above in place
+};
+
+// A file whose written pages the system begins to write out as they pile up, and that the device
+// keeps every few steps, so that the wait for the disk at the end is short: the disk works while
+// the content is still being made. A small file starts no thread.
 class ZgodnjePisanje : public QFile {
+public:
+    // The error of a write-out on the side that failed, else 0; the device is left alone after.
+    int shranjeno() { return m_sprotno ? m_sprotno->ustavi() : 0; }
+
 protected:
     qint64 writeData(const char *data, qint64 len) override {
         const qint64 n = QFile::writeData(data, len);
         if (n > 0 && (m_nezacetih += n) >= Korak) {
             ::sync_file_range(handle(), 0, 0, SYNC_FILE_RANGE_WRITE); // a start, no wait
             m_nezacetih = 0;
+            if (++m_korakov % KorakovDoShranjevanja == 0) {
+                if (!m_sprotno)
+                    m_sprotno = std::make_unique<SprotnoShranjevanje>(handle());
+                m_sprotno->zahtevaj();
+            }
         }
         return n;
     }
 
 private:
     static constexpr qint64 Korak = qint64(8) << 20;
+    static constexpr int KorakovDoShranjevanja = 4;
     qint64 m_nezacetih = 0;
+    int m_korakov = 0;
+    std::unique_ptr<SprotnoShranjevanje> m_sprotno;
 };
 
 // Names in the folder that are removed when the owner goes, unless released first.
@@ -402,7 +475,7 @@ struct SkupnoPisanje::Podatki {
     struct Cilj {
         Postavitev postavitev;
         std::unique_ptr<Deskriptor> fd;
-        std::unique_ptr<QFile> datoteka;
+        std::unique_ptr<ZgodnjePisanje> datoteka;
     };
 
     Podatki(QByteArray pot, std::optional<mode_t> nacin) : pot(std::move(pot)), nacin(nacin) {}
@@ -482,6 +555,9 @@ std::optional<NapakaCilja> SkupnoPisanje::dokoncaj(bool naDisk) {
         f.close();
         if (!napisano)
             return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.postavitev.ime, opis};
+        if (const int napaka = c.datoteka->shranjeno())
+            return NapakaCilja{NapakaCilja::Vrsta::Pisanje, c.postavitev.ime,
+                               sistemskoSporocilo(napaka)};
         if (!naDisk)
             ::sync_file_range(c.fd->fd(), 0, 0, SYNC_FILE_RANGE_WRITE); // a start, no more
         if ((naDisk && ::fsync(c.fd->fd()) != 0) || !c.fd->zapri())

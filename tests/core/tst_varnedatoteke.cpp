@@ -2,6 +2,7 @@
 #include "pisanjevozadju.h"
 #include "varnedatoteke.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -202,6 +203,45 @@ private Q_SLOTS:
         kasneje.reset();
         QCOMPARE(preberi(dir.filePath(u"seznam.csv"_qs)), QByteArray("novo"));
         QCOMPARE(preberi(dir.filePath(u"Report.htm"_qs)), QByteArray("<html>"));
+        QCOMPARE(vsebinaMape(dir.path()), QStringList({u"Report.htm"_qs, u"seznam.csv"_qs}));
+    }
+
+    // A content of many megabytes, which the device is asked to keep on the way while the next
+    // pieces are still written beside the work, takes its place whole.
+    void largeContentKeptOnTheWay() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        ustvari(dir.filePath(u"Report.htm"_qs), "staro");
+        QCryptographicHash pricakovano(QCryptographicHash::Sha256);
+        qint64 velikost = 0;
+        {
+            SkupnoPisanje pisanje(QFile::encodeName(dir.path()));
+            QVERIFY(!pisanje.odpri({"seznam.csv", "Report.htm"}));
+            QVERIFY(pisanje.datoteka(0).write("novo") == 4);
+            {
+                PisanjeVOzadju ozadje(pisanje.datoteka(1));
+                constexpr qsizetype Kos = qsizetype(1) << 20;
+                QByteArray kos(Kos, Qt::Uninitialized);
+                for (int i = 0; i < 72; ++i) { // nine steps of 8 MB: the device asked twice
+                    const qsizetype n = Kos - i;
+                    std::fill_n(kos.data(), n, char('A' + i % 26));
+                    pricakovano.addData(kos.first(n));
+                    velikost += n;
+                    kos = ozadje.oddaj(std::move(kos), n);
+                }
+                QVERIFY(ozadje.zadnji("</html>", 7));
+                pricakovano.addData("</html>");
+                velikost += 7;
+            }
+            QVERIFY(!pisanje.zakljuci());
+        }
+        QFile f(dir.filePath(u"Report.htm"_qs));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.size(), velikost);
+        QCryptographicHash prebrano(QCryptographicHash::Sha256);
+        QVERIFY(prebrano.addData(&f));
+        QCOMPARE(prebrano.result().toHex(), pricakovano.result().toHex());
+        QCOMPARE(preberi(dir.filePath(u"seznam.csv"_qs)), QByteArray("novo"));
         QCOMPARE(vsebinaMape(dir.path()), QStringList({u"Report.htm"_qs, u"seznam.csv"_qs}));
     }
 
