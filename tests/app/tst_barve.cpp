@@ -40,10 +40,19 @@ QPalette temnaShema() {
     return p;
 }
 
+// The device pixels of the image that cover `obmocje`, given in the window's coordinates: a
+// window grabbed on a scaled screen has more pixels than coordinates.
+QRect vSliki(const QImage &slika, const QRect &obmocje) {
+    const qreal k = slika.devicePixelRatio();
+    return QRectF(obmocje.x() * k, obmocje.y() * k, obmocje.width() * k, obmocje.height() * k)
+               .toAlignedRect() &
+           slika.rect();
+}
+
 // The colour most of `obmocje` of `slika` has: what a text there is drawn on.
 QColor prevladujoca(const QImage &slika, const QRect &obmocje) {
     QHash<QRgb, int> stetje;
-    const QRect r = obmocje & slika.rect();
+    const QRect r = vSliki(slika, obmocje);
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
             ++stetje[slika.pixel(x, y)];
@@ -61,7 +70,7 @@ QColor prevladujoca(const QImage &slika, const QRect &obmocje) {
 double najvecjiKontrast(const QImage &slika, const QRect &obmocje) {
     const QColor ozadje = prevladujoca(slika, obmocje);
     double najvec = 1;
-    const QRect r = obmocje & slika.rect();
+    const QRect r = vSliki(slika, obmocje);
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
             najvec = std::max(najvec, barve::kontrast(QColor::fromRgb(slika.pixel(x, y)), ozadje));
